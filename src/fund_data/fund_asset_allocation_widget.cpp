@@ -52,7 +52,6 @@ FundAssetAllocationWidget::FundAssetAllocationWidget(PageHost *host, QWidget *pa
 
 void FundAssetAllocationWidget::refresh()
 {
-    table()->clear();
     request_query_fund_report_asset_allocation_cninfo();
 }
 
@@ -79,9 +78,11 @@ void FundAssetAllocationWidget::handle_query_fund_report_asset_allocation_cninfo
         return; // superseded by a newer refresh
     emit status_bar_text_changed(QStringLiteral("资产配置数据请求完毕."));
     if (reply.failure) {
+        show_load_failure(reply.failure->text);
         MsgBox::error_box(this, reply.failure->text);
         return;
     }
+    take_reply_rows();
     if (!reply.rows.has_data) {
         MsgBox::warning_box(this, QStringLiteral("查询基金资产配置为空."));
         return;

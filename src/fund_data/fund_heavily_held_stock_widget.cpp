@@ -104,6 +104,14 @@ void FundHeavilyHeldStockWidget::handle_query_fund_report_stock_cninfo_response(
     auto fail = [this, &request](const QString &text, bool warning = false) {
         if (!paging_.page_failed(request.generation))
             return;
+        // A first page that did not come says so in the table's place; a later one leaves the
+        // rows shown (the paging stays where it was).
+        if (request.page == 1) {
+            if (warning)
+                take_reply_rows();
+            else
+                show_load_failure(text);
+        }
         if (warning)
             MsgBox::warning_box(this, text);
         else
@@ -131,6 +139,8 @@ void FundHeavilyHeldStockWidget::handle_query_fund_report_stock_cninfo_response(
     // page's own size (the reply's page_size numbers nothing).
     if (!paging_.page_arrived(request.generation, request.page, reply.rows.page_count))
         return;
+    if (request.page == 1)
+        take_reply_rows(); // emptied at the restart already: the notice goes
     set_table_data(reply.rows.rows, (request.page - 1) * default_page_size + 1);
     report_left_out(reply.rows);
 }

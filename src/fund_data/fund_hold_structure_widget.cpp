@@ -39,7 +39,6 @@ FundHoldStructureWidget::FundHoldStructureWidget(PageHost *host, QWidget *parent
 
 void FundHoldStructureWidget::refresh()
 {
-    table()->clear();
     request_query_fund_hold_structure_em();
 }
 
@@ -64,9 +63,11 @@ void FundHoldStructureWidget::handle_query_fund_hold_structure_em_response(const
     if (!generation_.is_current(generation))
         return; // superseded by a newer refresh
     if (reply.failure) {
+        show_load_failure(reply.failure->text);
         MsgBox::error_box(this, reply.failure->text);
         return;
     }
+    take_reply_rows();
     if (!reply.rows.has_data) {
         MsgBox::warning_box(this, QStringLiteral("查询持有人结构为空."));
         return;

@@ -46,12 +46,13 @@ QStringList FundIndustryAllocationWidget::generate_quarter_end_dates(int start_y
 
 void FundIndustryAllocationWidget::refresh()
 {
-    table()->clear();
+    // The same date again: its rows stay until the reply decides.
     request_query_fund_report_industry_allocation_cninfo(report_date_combo()->currentText());
 }
 
 void FundIndustryAllocationWidget::on_combo_report_date_current_text_changed(const QString &text)
 {
+    // Another date: no row of the date before stays under it.
     table()->clear();
     request_query_fund_report_industry_allocation_cninfo(text);
 }
@@ -78,9 +79,11 @@ void FundIndustryAllocationWidget::handle_query_fund_report_industry_allocation_
     if (!generation_.is_current(generation))
         return; // another date or a refresh superseded it: never mix two dates
     if (reply.failure) {
+        show_load_failure(reply.failure->text);
         MsgBox::error_box(this, reply.failure->text);
         return;
     }
+    take_reply_rows();
     if (!reply.rows.has_data) {
         MsgBox::warning_box(this, QStringLiteral("查询基金行业配置为空."));
         return;

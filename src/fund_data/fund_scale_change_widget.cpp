@@ -1,7 +1,6 @@
 #include "fund_data/fund_scale_change_widget.h"
 
 #include "components/simple_message_box.h"
-#include "components/view_notice.h"
 #include "services/market_stats.h"
 
 #include <QPushButton>
@@ -36,16 +35,10 @@ FundScaleChangeWidget::FundScaleChangeWidget(PageHost *host, QWidget *parent)
     : MarketStatsPage(host, page_options(), parent)
 {
     connect(refresh_button(), &QPushButton::clicked, this, &FundScaleChangeWidget::on_action_refresh);
-    notice_ = new ViewNotice(table());
-    connect(notice_, &ViewNotice::reload_requested, this, &FundScaleChangeWidget::refresh);
 }
 
 void FundScaleChangeWidget::refresh()
 {
-    // A table without rows (or under the notice of a failure) says that they are on their way;
-    // rows shown stay until the reply.
-    if (table()->topLevelItemCount() == 0 || notice_->state() != ViewNotice::State::None)
-        notice_->show_loading();
     request_query_fund_scale_change_em();
 }
 
@@ -70,14 +63,11 @@ void FundScaleChangeWidget::handle_query_fund_scale_change_em_response(const fun
     if (!generation_.is_current(generation))
         return; // superseded by a newer refresh
     if (reply.failure) {
-        notice_->show_failed(table()->topLevelItemCount() > 0 ? ViewNotice::reload_failed_text()
-                                                              : ViewNotice::load_failed_text(),
-                             reply.failure->text);
+        show_load_failure(reply.failure->text);
         MsgBox::simple_message_box(this, box_title, reply.failure->text, MsgBoxType::Critical);
         return;
     }
-    notice_->clear();
-    table()->clear();
+    take_reply_rows();
     if (!reply.rows.has_data) {
         fund_list_.clear();
         MsgBox::simple_message_box(this, box_title, QStringLiteral("查询规模变动为空."), MsgBoxType::Warning);

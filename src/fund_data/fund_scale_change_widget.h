@@ -2,8 +2,6 @@
 
 #include "fund_data/market_stats_page.h"
 
-class ViewNotice;
-
 // The page "规模变动": per report date, the funds that disclosed, the units subscribed and redeemed
 // in the period and the total units and net assets at its end, as one list from the service.
 class FundScaleChangeWidget : public fund_data::MarketStatsPage
@@ -28,5 +26,4 @@ private:
     void set_table_data(const QList<services::Record> &fund_list);
 
     QList<services::Record> fund_list_;
-    ViewNotice *notice_ = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "fund_data/market_stats_page.h"
 
+#include "components/view_notice.h"
+
 #include "common/clock.h"
 #include "components/custom_tree_widget_item.h"
 #include "components/fund_list_cells.h"
@@ -100,6 +102,8 @@ MarketStatsPage::MarketStatsPage(PageHost *host, const Options &options, QWidget
     layout->setContentsMargins(5, 5, 5, 5);
 
     style_table(table_);
+    notice_ = new ViewNotice(table_);
+    connect(notice_, &ViewNotice::reload_requested, refresh_button_, &QPushButton::click);
     connect(this, &BasicWidget::status_bar_text_changed, this,
             [this](const QString &text) { last_said_ = text; });
 }
@@ -134,8 +138,25 @@ void MarketStatsPage::report_progress(const QString &label, qint64 received, qin
 
 int MarketStatsPage::begin_load()
 {
+    // A table without rows (or under the notice of a failure) says that they are on their way; rows
+    // shown stay until the reply.
+    if (table_->topLevelItemCount() == 0 || notice_->state() != ViewNotice::State::None)
+        notice_->show_loading();
     // The aborted requests end at once, and their handlers drop them.
     return generation_.supersede_calls(this);
+}
+
+void MarketStatsPage::take_reply_rows()
+{
+    notice_->clear();
+    table_->clear();
+}
+
+void MarketStatsPage::show_load_failure(const QString &reason)
+{
+    notice_->show_failed(table_->topLevelItemCount() > 0 ? ViewNotice::reload_failed_text()
+                                                         : ViewNotice::load_failed_text(),
+                         reason);
 }
 
 void MarketStatsPage::track_download(QNetworkReply *reply, const QString &label, int generation)

@@ -22,6 +22,8 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+class ViewNotice;
+
 namespace fund_data {
 
 // Quarter-end report dates ("yyyyMMdd": 31 March, 30 June, 30 September, 31 December) from
@@ -82,8 +84,10 @@ struct StatsReply
 //
 // The common frame of the market statistics pages: a header row (title, optional note, optional
 // report-date combo, "刷新"), the dark table below it, the progress rule for downloads and
-// filling, and the filling of the table from a batch of records. Requests and reply handling are
-// the pages' own.
+// filling, the filling of the table from a batch of records, and the table's notice: "载入中…" over
+// it (while it has no rows) from a load's start until its reply is read, the failure in its place (a click on
+// it loads again, as "刷新" does) when the reply cannot be used. Requests and reply handling are the pages'
+// own.
 class MarketStatsPage : public BasicWidget
 {
     Q_OBJECT
@@ -117,8 +121,15 @@ protected:
 
     // Starts a new load of the page and returns its generation: every request of the loads before
     // it that is still waiting or on the wire is aborted (its handlers find it superseded), so a
-    // hung one holds no connection the new load needs.
+    // hung one holds no connection the new load needs. The table's rows stay until the reply
+    // decides; a table without them says "载入中…" meanwhile.
     int begin_load();
+    // The current load's reply is read: the rows it brings (none for an empty reply) replace the
+    // table's, and the notice goes.
+    void take_reply_rows();
+    // The current load failed: its failure stands in the table's place (the rows it had stay
+    // beneath, not shown as current).
+    void show_load_failure(const QString &reason);
 
     // Forwards the reply's download progress under `label` while `generation` is current, and gives
     // the load its sign (load_sign): "开始<label>..." on the status line as it starts (unless the page
@@ -141,6 +152,7 @@ private:
     QTreeWidget *table_ = nullptr;
     QComboBox *combo_ = nullptr;
     QPushButton *refresh_button_ = nullptr;
+    ViewNotice *notice_ = nullptr;
     QString last_label_;
     int last_percent_ = -1;
     QString last_said_; // the last status text the page said
