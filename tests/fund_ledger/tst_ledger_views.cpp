@@ -10,7 +10,9 @@
 #include "service_fault.h"
 
 #include "components/custom_bar_chart.h"
+#include "fund_ledger/dialogs/group_detail_dialog.h"
 #include "fund_ledger/dialogs/group_management_dialog.h"
+#include "fund_ledger/dialogs/new_group_dialog.h"
 #include "fund_ledger/fund_ledger_widget.h"
 #include "fund_ledger/ledger_selector_widget.h"
 #include "fund_ledger/modules/asset_map_widget.h"
@@ -159,6 +161,8 @@ private slots:
     void module_load_failure_in_place_data();
     void module_load_failure_in_place();
     void group_list_after_a_failed_reload();
+    void group_dialog_lists_after_a_failed_load_data();
+    void group_dialog_lists_after_a_failed_load();
     void ledger_combo_after_a_failed_first_load();
     void ledger_management_list_says_it_loads_data();
     void ledger_management_list_says_it_loads();
@@ -451,6 +455,73 @@ void TestLedgerViews::group_list_after_a_failed_reload()
     });
     QTest::mouseClick(holdings->btn_manage_group, Qt::LeftButton);
     QVERIFY(checked);
+}
+
+// "新增组合" and "组合详情", opened from "管理分组": the first load of their fund list fails: the
+// list says so in place (beside its one box), and a click on the notice loads it again.
+void TestLedgerViews::group_dialog_lists_after_a_failed_load_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("新增组合") << QStringLiteral("新增组合");
+    QTest::newRow("组合详情") << QStringLiteral("组合详情");
+}
+
+void TestLedgerViews::group_dialog_lists_after_a_failed_load()
+{
+    QFETCH(QString, dialog);
+    add_holding(env->ledger_id, QStringLiteral("000001"), QStringLiteral("稳健甲"), 97,
+                QStringLiteral("稳健组合"));
+    add_holding(env->ledger_id, QStringLiteral("000002"), QStringLiteral("进取乙"), 50);
+    std::unique_ptr<FundLedgerWidget> ledger_page = open_ledger_page();
+    QVERIFY(ledger_page);
+    choose_ledger(ledger_page.get(), env->ledger_id);
+    HoldingDetailWidget *holdings = ledger_page->holding_widget;
+    QTRY_COMPARE(holdings->holding_tree->topLevelItemCount(), 2);
+    bool checked = false;
+    when_modal<GroupManagementDialog>([&](GroupManagementDialog *groups) {
+        end_later(groups, 30000);
+        QTRY_COMPARE(groups->group_list->count(), 1);
+        int group_id = 0;
+        env->service->with_state([&](ServiceState &state) {
+            for (const ServiceState::HoldingGroup *group : state.groups_of(env->user.id, env->ledger_id))
+                group_id = group->id;
+        });
+        const QString path = dialog == QStringLiteral("新增组合")
+                                 ? QStringLiteral("/fund_ledger/%1/holdings/ungrouped").arg(env->ledger_id)
+                                 : QStringLiteral("/fund_ledger/holding-groups/%1").arg(group_id);
+        env->service->set_reply(path, 500, R"({"code":500,"message":"服务异常"})");
+        const int boxes = env->boxes.count();
+        const auto look = [&](QWidget *list) {
+            QTRY_VERIFY_WITH_TIMEOUT(says_failed(list), 10000);
+            QTRY_COMPARE(env->boxes.count(), boxes + 1);
+            env->service->clear_fault(path);
+            QTest::mouseClick(notice_on(list), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(no_notice(list), 10000);
+            checked = true;
+        };
+        if (dialog == QStringLiteral("新增组合")) {
+            when_modal<NewGroupDialog>([&](NewGroupDialog *made) {
+                end_later(made, 20000);
+                look(made->fund_list);
+                QTRY_COMPARE(made->fund_list->topLevelItemCount(), 1);
+                made->done(QDialog::Rejected);
+            });
+            QTest::mouseClick(groups->btn_new, Qt::LeftButton);
+        } else {
+            when_modal<GroupDetailDialog>([&](GroupDetailDialog *detail) {
+                end_later(detail, 20000);
+                look(detail->fund_list);
+                QTRY_COMPARE(detail->fund_list->count(), 1);
+                detail->done(QDialog::Rejected);
+            });
+            QListWidget *list = groups->group_list;
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualItemRect(list->item(0)).center());
+        }
+        groups->done(QDialog::Rejected);
+    });
+    QTest::mouseClick(holdings->btn_manage_group, Qt::LeftButton);
+    QTRY_VERIFY(checked);
 }
 
 // The ledger page's first load of the ledger list fails: the combo says so in place, "刷新" loads

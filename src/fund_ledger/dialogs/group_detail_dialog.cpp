@@ -1,12 +1,12 @@
 #include "fund_ledger/dialogs/group_detail_dialog.h"
 
 #include "components/simple_message_box.h"
+#include "components/view_notice.h"
 #include "fund_ledger/dialogs/add_asset_dialog.h"
 #include "fund_ledger/dialogs/group_assignment.h"
 #include "fund_ledger/dialogs/group_records.h"
 #include "fund_ledger/dialogs/text_prompt.h"
 #include "fund_ledger/ledger_pending.h"
-#include "components/view_notice.h"
 #include "services/ledger_changes.h"
 
 #include <QFont>
@@ -41,6 +41,8 @@ GroupDetailDialog::GroupDetailDialog(services::LedgerId ledger_id_, qlonglong gr
                 if (kind == LedgerPending::Kind::Group && id == group_id)
                     offer_group_changes();
             });
+    // A list that did not load says so in its place, and a click on that loads again.
+    connect(ViewNotice::of(fund_list), &ViewNotice::reload_requested, this, [this] { load_group_detail(); });
     load_group_detail();
 }
 
@@ -140,10 +142,15 @@ void GroupDetailDialog::load_group_detail(const std::shared_ptr<AnnouncedReload>
             // A reply that does not read keeps the previous state.
             if (!generation_.is_current(generation))
                 return;
-            if (!reload->failed(this, failure.text))
+            if (!reload->failed(this, failure.text)) {
+                ViewNotice::of(fund_list)->show_failed(fund_list->count() > 0
+                                                           ? ViewNotice::reload_failed_text()
+                                                           : ViewNotice::load_failed_text(),
+                                                       failure.text);
                 warn(failure.text);
-            else
+            } else {
                 ViewNotice::of(fund_list)->show_reload_failed();
+            }
         });
 }
 

@@ -1,5 +1,7 @@
 #include "fund_ledger/dialogs/new_group_dialog.h"
 
+#include "components/view_notice.h"
+
 #include "components/simple_message_box.h"
 #include "fund_ledger/dialogs/group_assignment.h"
 #include "services/ledger_changes.h"
@@ -19,6 +21,9 @@ NewGroupDialog::NewGroupDialog(services::LedgerId ledger_id_, QWidget *parent)
 {
     set_failure_box(&group_assignment::warn);
     init_ui();
+    // The list says that its funds load, or why they did not come (a click loads again).
+    connect(ViewNotice::of(fund_list), &ViewNotice::reload_requested, this,
+            &NewGroupDialog::load_ungrouped_funds);
     load_ungrouped_funds();
 }
 
@@ -66,9 +71,12 @@ void NewGroupDialog::warn(const QString &text)
 
 void NewGroupDialog::load_ungrouped_funds()
 {
+    if (fund_list->topLevelItemCount() == 0)
+        ViewNotice::of(fund_list)->show_loading();
     services::fetch_ungrouped_holdings(
         ledger_id, QStringLiteral("加载未分组基金失败: "), this,
         [this](const QList<services::GroupHolding> &rows) {
+            ViewNotice::of(fund_list)->clear();
             fund_list->setUpdatesEnabled(false);
             fund_list->clear();
             for (const services::GroupHolding &row : rows) {
@@ -87,7 +95,13 @@ void NewGroupDialog::load_ungrouped_funds()
             fund_list->setColumnWidth(0, 80);
             fund_list->setUpdatesEnabled(true);
         },
-        [this](const services::Failure &failure) { warn(failure.text); });
+        [this](const services::Failure &failure) {
+            ViewNotice::of(fund_list)->show_failed(fund_list->topLevelItemCount() > 0
+                                                       ? ViewNotice::reload_failed_text()
+                                                       : ViewNotice::load_failed_text(),
+                                                   failure.text);
+            warn(failure.text);
+        });
 }
 
 void NewGroupDialog::on_accept()
