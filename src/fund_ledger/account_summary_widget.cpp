@@ -6,10 +6,10 @@
 #include "components/fund_detail_opener.h"
 #include "components/simple_message_box.h"
 #include "components/trend_chart.h"
+#include "components/view_notice.h"
 #include "fund_ledger/fitted_tree_widget.h"
 #include "fund_ledger/ledger_view_format.h"
 #include "fund_ledger/summary_card.h"
-#include "components/view_notice.h"
 #include "options/option_config.h"
 #include "services/content_type.h"
 

@@ -2,9 +2,9 @@
 
 #include "components/control_style.h"
 #include "components/fund_archive_lookup.h"
+#include "components/view_notice.h"
 #include "fund_ledger/fitted_tree_widget.h"
 #include "fund_ledger/summary_item_widget.h"
-#include "components/view_notice.h"
 #include "services/content_type.h"
 
 #include <QComboBox>

@@ -3,10 +3,10 @@
 #include "fund_ledger/holding_detail_widget.h"
 
 #include "components/simple_message_box.h"
+#include "components/view_notice.h"
 #include "fund_ledger/dialogs/announced_reload.h"
 #include "fund_ledger/ledger_view_format.h"
 #include "fund_ledger/summary_item_widget.h"
-#include "components/view_notice.h"
 #include "services/content_type.h"
 
 #include <QComboBox>

@@ -7,7 +7,6 @@
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
 #include "fund_ledger/dialogs/ledger_edit_dialog.h"
 #include "fund_ledger/ledger_pending.h"
-#include "components/view_notice.h"
 #include "services/ledger_changes.h"
 
 #include <QComboBox>

@@ -3,11 +3,11 @@
 #include "common/settings.h"
 #include "components/control_style.h"
 #include "components/simple_message_box.h"
+#include "components/view_notice.h"
 #include "fund_ledger/dialogs/announced_reload.h"
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
 #include "fund_ledger/ledger_view_format.h"
 #include "fund_ledger/transaction_actions.h"
-#include "components/view_notice.h"
 
 #include <QComboBox>
 #include <QDialog>

@@ -6,6 +6,7 @@
 #include "services/ledger_rows.h"
 #include "widget_shot.h"
 
+#include "components/view_notice.h"
 #include "fund_ledger/account_summary_widget.h"
 #include "fund_ledger/dialogs/ledger_edit_dialog.h"
 #include "fund_ledger/fund_ledger_widget.h"
@@ -15,7 +16,6 @@
 #include "fund_ledger/profit_statistics_widget.h"
 #include "fund_ledger/summary_item_widget.h"
 #include "fund_ledger/transaction_record_widget.h"
-#include "components/view_notice.h"
 #include "services/ledger_changes.h"
 #include "services/ledger_id.h"
 
