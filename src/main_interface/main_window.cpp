@@ -40,6 +40,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -393,15 +394,32 @@ void MainWindow::resizeEvent(QResizeEvent *event)
     // Back to the size it had, once the layout has taken in the pages that scroll now (never below
     // what it still needs).
     QMetaObject::invokeMethod(
-        this,
-        [this, before]() {
-            if (QLayout *frame = layout())
-                frame->activate();
-            const QSize back = before.expandedTo(minimumSize());
-            if (isVisible() && back != size())
-                resize(back);
-        },
-        Qt::QueuedConnection);
+        this, [this, before]() { return_to_size(before, 5); }, Qt::QueuedConnection);
+}
+
+void MainWindow::return_to_size(QSize before, int tries)
+{
+    if (!isVisible())
+        return;
+    if (QLayout *frame = layout())
+        frame->activate();
+    // What pushed the minimum up may be laid out only in a later turn (on a busy machine the log
+    // dock's own layout comes after this): judged again against the size the window had, a few
+    // times, before the window keeps what it needs.
+    if ((minimumWidth() > before.width() || minimumHeight() > before.height()) && tries > 0) {
+        size_before_growth_ = before;
+        fit_pages(true);
+        size_before_growth_ = QSize();
+        if (QLayout *frame = layout())
+            frame->activate();
+        if (minimumWidth() > before.width() || minimumHeight() > before.height()) {
+            QTimer::singleShot(50, this, [this, before, tries] { return_to_size(before, tries - 1); });
+            return;
+        }
+    }
+    const QSize back = before.expandedTo(minimumSize());
+    if (back != size())
+        resize(back);
 }
 
 void MainWindow::setVisible(bool visible)

@@ -242,6 +242,9 @@ private:
     // Keeps the window's minimum within the window and a laptop screen: a page that needs more than
     // its tab has scrolls inside it. Judged when what the pages need has changed, or when `force`.
     void fit_pages(bool force = false);
+    // After the layout made the window grow: back to `before` once its pages fit it (judged again
+    // up to `tries` more times, a turn apart), never below what it still needs.
+    void return_to_size(QSize before, int tries);
     QSize pages_need_judged_;
     // The window's size before its layout grew it, while the pages are judged for it.
     QSize size_before_growth_;

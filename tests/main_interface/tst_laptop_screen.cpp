@@ -251,7 +251,7 @@ private slots:
         save_shot(&w, QStringLiteral("ledger_holdings_%1").arg(QTest::currentDataTag()).replace(' ', '_'));
 
         // The window kept its size: no page pushed its bottom off the screen.
-        QCOMPARE(w.size(), shown);
+        QTRY_COMPARE_WITH_TIMEOUT(w.size(), shown, 5000);
         const QList<QWidget *> controls{ledgers,          page->btn_add,          page->btn_increase,
                                         page->btn_redeem, page->btn_convert,      page->btn_dividend,
                                         page->btn_delete, page->btn_manage_group, page->mode_combo};
@@ -312,7 +312,7 @@ private slots:
         QVERIFY2(chart->height() >= READABLE_CHART, qPrintable(QString::number(chart->height())));
         QCOMPARE(seen_in_window(chart), in_window(chart));
         QVERIFY(w.dock_log->height() >= 80);
-        QCOMPARE(w.size(), shown);
+        QTRY_COMPARE_WITH_TIMEOUT(w.size(), shown, 5000);
         w.hide();
     }
 
