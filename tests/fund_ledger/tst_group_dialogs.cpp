@@ -590,7 +590,8 @@ void TestGroupDialogs::new_group_creates_and_assigns()
     QCOMPARE(group_of(h3), group);
     QVERIFY(env->last_body(QStringLiteral("/fund_ledger/holdings/%1/group").arg(h3)) ==
             json({{"group_id", group}}));
-    QCOMPARE(env->boxes.texts(), QStringList{"组合创建成功"});
+    // The box comes once the reload is back or its wait is over, after the dialog has closed.
+    QTRY_COMPARE(env->boxes.texts(), QStringList{"组合创建成功"});
     QCOMPARE(env->boxes.titles(), QStringList{"成功"});
 }
 
@@ -623,6 +624,8 @@ void TestGroupDialogs::new_group_retry_reuses_group()
     QCOMPARE(env->service->request_count(QStringLiteral("/fund_ledger/holdings/%1/group").arg(h1)), 1);
     QCOMPARE(env->service->request_count(failing), 2);
     QCOMPARE(group_of(h2), group);
+    // Its box comes after the dialog has closed: waited for here, so that it lands in no later test.
+    QTRY_COMPARE(env->boxes.texts(), (QStringList{"添加基金到组合失败: 忙", "组合创建成功"}));
 }
 
 void TestGroupDialogs::add_asset_assigns_selection()
@@ -640,7 +643,7 @@ void TestGroupDialogs::add_asset_assigns_selection()
     QTRY_COMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(group_of(h2), g);
     QCOMPARE(group_of(h3), g);
-    QCOMPARE(env->boxes.texts().last(), QStringLiteral("添加基金到组合成功"));
+    QTRY_COMPARE(env->boxes.texts().last(), QStringLiteral("添加基金到组合成功"));
 }
 
 // Each failed assignment of the batch shows its own box; the dialog stays open.
