@@ -127,7 +127,7 @@ void prepare(QMessageBox &box, const QString &title, const QString &text)
 }
 
 // What a box is made of, kept until its turn (its owner may go meanwhile).
-struct BoxSpec
+struct BoxContent
 {
     QPointer<QWidget> owner;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -139,20 +139,20 @@ struct BoxSpec
     MsgBox::Answered answered;
 };
 
-std::unique_ptr<QMessageBox> make_box(const BoxSpec &spec)
+std::unique_ptr<QMessageBox> make_box(const BoxContent &content)
 {
-    auto box = std::make_unique<ProgramBox>(spec.owner.data());
-    prepare(*box, spec.title, spec.text);
-    box->setIcon(spec.icon);
-    box->setStandardButtons(spec.buttons);
-    if (spec.default_button != QMessageBox::NoButton)
-        box->setDefaultButton(spec.default_button);
+    auto box = std::make_unique<ProgramBox>(content.owner.data());
+    prepare(*box, content.title, content.text);
+    box->setIcon(content.icon);
+    box->setStandardButtons(content.buttons);
+    if (content.default_button != QMessageBox::NoButton)
+        box->setDefaultButton(content.default_button);
     // The one-button boxes always read "确定", whatever the language of the rest of the program.
-    if (spec.buttons == QMessageBox::Ok) {
+    if (content.buttons == QMessageBox::Ok) {
         if (QAbstractButton *ok = box->button(QMessageBox::Ok))
             ok->setText(QStringLiteral("确定"));
     }
-    for (const auto &[which, label] : spec.button_texts) {
+    for (const auto &[which, label] : content.button_texts) {
         if (QAbstractButton *button = box->button(which))
             button->setText(label);
     }
@@ -190,7 +190,7 @@ public:
     struct Turn
     {
         // A box, or else a step that waits for its window (when_on_screen).
-        std::optional<BoxSpec> box;
+        std::optional<BoxContent> box;
         std::function<void()> step;
         quint64 ticket = 0;
         QPointer<QWidget> window;
@@ -330,18 +330,18 @@ private:
                 insert_at_ = -1;
                 continue;
             }
-            BoxSpec spec = std::move(*front.box);
+            BoxContent content = std::move(*front.box);
             turns_.pop_front();
-            open(std::move(spec));
+            open(std::move(content));
         }
         pumping_ = false;
     }
 
-    void open(BoxSpec spec)
+    void open(BoxContent content)
     {
         const quint64 turn = ++next_turn_;
         up_ = turn;
-        std::unique_ptr<QMessageBox> box = make_box(spec);
+        std::unique_ptr<QMessageBox> box = make_box(content);
         if (stands_alone(*box)) {
             close_splash_screens();
             box->adjustSize();
@@ -349,20 +349,21 @@ private:
         }
         RecordingState &state = recording();
         if (state.active) {
-            record(*box, turn, std::move(spec.answered));
+            record(*box, turn, std::move(content.answered));
             return;
         }
         QMessageBox *shown = box.release();
         // The box is answered from its own buttons (or its owner goes with it while it is up).
-        connect(shown, &QDialog::finished, this,
-                [this, shown, turn, generation = generation_, answered = spec.answered](int result) mutable {
-                    shown->deleteLater();
-                    if (generation != generation_)
-                        return;
-                    end_turn(turn, static_cast<QMessageBox::StandardButton>(result), std::move(answered));
-                });
+        connect(
+            shown, &QDialog::finished, this,
+            [this, shown, turn, generation = generation_, answered = content.answered](int result) mutable {
+                shown->deleteLater();
+                if (generation != generation_)
+                    return;
+                end_turn(turn, static_cast<QMessageBox::StandardButton>(result), std::move(answered));
+            });
         connect(shown, &QObject::destroyed, this,
-                [this, turn, generation = generation_, answered = spec.answered]() mutable {
+                [this, turn, generation = generation_, answered = content.answered]() mutable {
                     if (generation == generation_)
                         end_turn(turn, QMessageBox::NoButton, std::move(answered));
                 });
@@ -487,7 +488,8 @@ void MsgBox::ask(QWidget *parent, QMessageBox::Icon icon, const QString &title, 
                  const QList<QPair<QMessageBox::StandardButton, QString>> &button_texts, Answered answered)
 {
     BoxQueue::Turn turn;
-    turn.box = BoxSpec{parent, icon, title, text, buttons, default_button, button_texts, std::move(answered)};
+    turn.box =
+        BoxContent{parent, icon, title, text, buttons, default_button, button_texts, std::move(answered)};
     BoxQueue::instance().add(std::move(turn));
 }
 
