@@ -331,13 +331,7 @@ void DelegatedTable::_follow_fund(const QString &fund_code)
     // to the request's own limit, whether or not the page is still open by then.
     const QPointer<DelegatedTable> page(this);
     auto [done, failed, late, again] = bound_to_sign_in<services::FollowOutcome>(
-        change,
-        [page, change](const services::FollowOutcome &outcome, const QVariant &user_id) {
-            if (page)
-                page->on_handle_add_followed_fund_success(outcome, change, user_id);
-            else
-                change->settle_and_end();
-        },
+        change, heard_by_page(page, change, &DelegatedTable::on_handle_add_followed_fund_success),
         [page](const services::Failure &failure) {
             if (page)
                 show_failure_box(page, failure);
@@ -421,13 +415,7 @@ void DelegatedTable::_unfollow_fund(const QString &fund_code)
     // follow's does.
     const QPointer<DelegatedTable> page(this);
     auto [done, failed, late, again] = bound_to_sign_in<services::UnfollowOutcome>(
-        change,
-        [page, change](const services::UnfollowOutcome &outcome, const QVariant &user_id) {
-            if (page)
-                page->on_handle_unfollowed_fund_success(outcome, change, user_id);
-            else
-                change->settle_and_end();
-        },
+        change, heard_by_page(page, change, &DelegatedTable::on_handle_unfollowed_fund_success),
         [page](const services::Failure &failure) {
             if (page)
                 show_failure_box(page, failure);

@@ -169,6 +169,21 @@ template <class Outcome> struct FollowChangeHandlers
     services::DoneHandler again;
 };
 
+// The `done` of a change whose page may be gone by its answer: the page's own `handle` while it
+// lives, else the change is settled quietly from the service's list.
+template <class Outcome, class Page>
+auto heard_by_page(const QPointer<Page> &page, const std::shared_ptr<FollowChange> &change,
+                   void (Page::*handle)(const Outcome &, const std::shared_ptr<FollowChange> &,
+                                        const QVariant &))
+{
+    return [page, change, handle](const Outcome &outcome, const QVariant &user_id) {
+        if (page)
+            (page.data()->*handle)(outcome, change, user_id);
+        else
+            change->settle_and_end();
+    };
+}
+
 // The handlers of `change` (claimed: see FollowChange::claim), bound to the sign-in of now: its fund
 // is pending until its outcome is known; after a log-out or another sign-in a reply changes no local
 // list and shows nothing. A time-out or a cut goes to change->told(), the request's late end to

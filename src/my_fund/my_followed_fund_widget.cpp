@@ -377,13 +377,7 @@ void MyFollowedFundWidget::on_action_add_followed()
     // still open by then.
     const QPointer<MyFollowedFundWidget> page(this);
     auto [done, failed, late, again] = bound_to_sign_in<services::UnfollowOutcome>(
-        change,
-        [page, change](const services::UnfollowOutcome &outcome, const QVariant &user_id) {
-            if (page)
-                page->on_handle_unfollowed_fund_success(outcome, change, user_id);
-            else
-                change->settle_and_end();
-        },
+        change, heard_by_page(page, change, &MyFollowedFundWidget::on_handle_unfollowed_fund_success),
         [page](const services::Failure &failure) {
             if (page)
                 page->on_handle_unfollowed_fund_error(failure);
