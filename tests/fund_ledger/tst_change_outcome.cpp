@@ -150,15 +150,25 @@ void TestChangeOutcome::outcome_told_at_its_answer_data()
     QTest::addColumn<QString>("change");
     QTest::addColumn<bool>("reload_fails");
     QTest::addColumn<QString>("text");
-    const QString stored = QStringLiteral("已保存; 正在重新载入, 结果会显示在页面上");
+    // The box's title and icon: a success is told as information, an unknown outcome as a warning.
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("icon");
+    // Words that stay true while the box is up: the reload's state is the page's to show.
+    const QString stored = QStringLiteral("已保存");
     const QString cut = QStringLiteral("连接在完整应答前中断, 结果未知; 正在重新载入, 载入后请在页面上核对");
-    QTest::newRow("加仓, reload slow") << "purchase" << false << stored;
-    QTest::newRow("加仓, reload fails") << "purchase" << true << stored;
-    QTest::newRow("赎回, reload slow") << "redemption" << false << stored;
-    QTest::newRow("加仓 cut after storing, reload slow") << "purchase cut" << false << cut;
-    QTest::newRow("加仓 cut after storing, reload fails") << "purchase cut" << true << cut;
-    QTest::newRow("交易记录 删除, reload slow") << "record deletion" << false << "交易记录删除成功";
-    QTest::newRow("交易记录 删除, reload fails") << "record deletion" << true << "交易记录删除成功";
+    const QString info = QStringLiteral("提示:");
+    const QString warning = QStringLiteral("警告:");
+    const int information = QMessageBox::Information;
+    const int warn = QMessageBox::Warning;
+    QTest::newRow("加仓, reload slow") << "purchase" << false << stored << info << information;
+    QTest::newRow("加仓, reload fails") << "purchase" << true << stored << info << information;
+    QTest::newRow("赎回, reload slow") << "redemption" << false << stored << info << information;
+    QTest::newRow("加仓 cut after storing, reload slow") << "purchase cut" << false << cut << warning << warn;
+    QTest::newRow("加仓 cut after storing, reload fails") << "purchase cut" << true << cut << warning << warn;
+    QTest::newRow("交易记录 删除, reload slow")
+        << "record deletion" << false << "交易记录删除成功" << info << information;
+    QTest::newRow("交易记录 删除, reload fails")
+        << "record deletion" << true << "交易记录删除成功" << info << information;
 }
 
 void TestChangeOutcome::outcome_told_at_its_answer()
@@ -166,6 +176,8 @@ void TestChangeOutcome::outcome_told_at_its_answer()
     QFETCH(QString, change);
     QFETCH(bool, reload_fails);
     QFETCH(QString, text);
+    QFETCH(QString, title);
+    QFETCH(int, icon);
     ServiceFault reload;
     reload.delay_ms = reload_fails ? 2000 : 4000;
     if (reload_fails) {
@@ -191,6 +203,8 @@ void TestChangeOutcome::outcome_told_at_its_answer()
         emit tree->customContextMenuRequested(tree->visualItemRect(row).center());
         QTRY_COMPARE_WITH_TIMEOUT(env->boxes.count(), 2, 10000); // the question, then the deletion's
         QCOMPARE(at_box.last().text, text);
+        QCOMPARE(env->boxes.shown().last().title, title);
+        QCOMPARE(int(env->boxes.shown().last().icon), icon);
         // Told before the list came back, with the list from before the deletion gone meanwhile.
         QCOMPARE(at_box.last().rows, 0);
         QCOMPARE(at_box.last().notice, ViewNotice::loading_text());
@@ -244,6 +258,10 @@ void TestChangeOutcome::outcome_told_at_its_answer()
     QVERIFY(shown);
     QTRY_COMPARE_WITH_TIMEOUT(env->boxes.count(), 1, 10000);
     QCOMPARE(at_box.first().text, text);
+    QCOMPARE(env->boxes.shown().first().title, title);
+    QCOMPARE(int(env->boxes.shown().first().icon), icon);
+    // The form has closed and gone: the box is the holdings page's, beneath it.
+    QCOMPARE(env->boxes.shown().first().parent, page.get());
     // The reload was still under way: no figure from before the change stood as current.
     QCOMPARE(at_box.first().tiles, QStringList(4, QStringLiteral("--")));
     QCOMPARE(at_box.first().notice, ViewNotice::loading_text());

@@ -1,6 +1,7 @@
 #include "fund_ledger/dialogs/announced_reload.h"
 
 #include "components/followed_funds_settle.h"
+#include "components/simple_message_box.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -151,8 +152,6 @@ QString AnnouncedReload::with_reload_under_way(const QString &change)
         QString text = change;
         return text.replace(reloaded_clause, QStringLiteral("正在重新载入, 载入后请在页面上核对"));
     }
-    if (change == stored_text())
-        return change + QStringLiteral("; 正在重新载入, 结果会显示在页面上");
     return change;
 }
 
@@ -276,6 +275,9 @@ void AnnouncedReload::tell_if_due()
         const QString text = with_reload_under_way(text_);
         if (box_)
             box_(page(), text);
+        else if (text_ == stored_text())
+            // A success, in words that stay true while the box is up: the page shows its reload.
+            MsgBox::information_box(page(), text);
         else
             tell_unknown_outcome(page(), text);
         return;

@@ -55,8 +55,10 @@ public:
     // Tells `text`, what became of the change, on `page` when the change's answer has come (see
     // above): in `box` when every load came back (no box when empty: the figures show it), else in
     // one warning box of unknown_box(), with the reload's failure (with_failed_reload()) or with
-    // the reload under way (with_reload_under_way(); a stored change without a box of its own says
-    // "已保存" so). Told once per change; a text given again before it was told replaces the first.
+    // the reload under way (with_reload_under_way()). A stored change without a box of its own
+    // whose reload is still under way says "已保存" in an information box ("提示:"), words that
+    // stay true while it is up: the reload's end shows on the page. Told once per change; a text
+    // given again before it was told replaces the first.
     void tell_change(QWidget *page, const QString &text, Box box = {});
 
     // Runs `step` once every load under way has come back (after the event loop runs again; at
@@ -79,8 +81,7 @@ public:
     // "重新载入失败: <failure>, 请稍后刷新核对"; else "<change>; 重新载入失败: <failure>, 请稍后刷新".
     static QString with_failed_reload(const QString &change, const QString &failure);
     // `change` told while its reload is still under way: "已重新载入, 请核对" in `change` becomes
-    // "正在重新载入, 载入后请在页面上核对"; "已保存" becomes "已保存; 正在重新载入, 结果会显示在页面上";
-    // else unchanged.
+    // "正在重新载入, 载入后请在页面上核对"; else unchanged.
     static QString with_reload_under_way(const QString &change);
 
     class LoadSlot;
