@@ -131,6 +131,9 @@ void GroupDetailDialog::load_group_detail(const std::shared_ptr<AnnouncedReload>
     const int generation = generation_.supersede(load_);
     // It takes on the change's reload of the load it replaces (detail_reload_).
     const std::shared_ptr<AnnouncedReload::Load> reload = detail_reload_.next(announced);
+    // Until the group is read the list says its funds are coming (the rows of a reload after a
+    // change are outdated meanwhile).
+    ViewNotice::of(fund_list)->show_loading();
     load_ = services::fetch_holding_group(
         group_id, this,
         [this, generation, reload](const services::HoldingGroup &group) {
