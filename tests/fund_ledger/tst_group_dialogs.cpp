@@ -4,6 +4,7 @@
 #include "opened_dialog.h"
 #include "widget_shot.h"
 
+#include "components/view_notice.h"
 #include "fund_ledger/dialogs/add_asset_dialog.h"
 #include "fund_ledger/dialogs/group_detail_dialog.h"
 #include "fund_ledger/dialogs/group_item_widget.h"
@@ -11,6 +12,7 @@
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
 #include "fund_ledger/dialogs/new_group_dialog.h"
 #include "fund_ledger/dialogs/text_prompt.h"
+#include "fund_ledger/holding_detail_widget.h"
 
 #include "common/service_client.h"
 #include "services/failure.h"
@@ -23,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
@@ -68,6 +71,9 @@ private slots:
     void failed_reload_told_once_data();
     void failed_reload_told_once();
     void change_outlives_its_dialogs();
+    void assignment_pending_while_on_the_wire_data();
+    void assignment_pending_while_on_the_wire();
+    void detail_says_it_loads();
 
 private:
     // Puts holding `holding_id` into a new group `name`; the group's id.
@@ -1148,6 +1154,135 @@ void TestGroupDialogs::failed_reload_told_once()
     // Told in the change's box when it comes before that opens, else in one box after it.
     QCOMPARE(env->boxes.texts().join(QLatin1Char('|')), texts.join(QLatin1Char('|')));
     QVERIFY(!boxes_up.stacked());
+}
+
+// An assignment of a holding to a group ("管理分组" -> "新增组合", or "组合详情" -> "添加资产"), the
+// dialogs closed while the service holds it open: until its answer the holding is on its way like
+// every other ledger change. The holdings page offers neither its "删除" button nor its menu's
+// "删除" meanwhile, and "添加资产" opened again lists it as pending, not to be chosen; once the
+// assignment is answered, everything is offered again and one request went out.
+void TestGroupDialogs::assignment_pending_while_on_the_wire_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("新增组合") << "new group";
+    QTest::newRow("添加资产") << "add asset";
+}
+
+void TestGroupDialogs::assignment_pending_while_on_the_wire()
+{
+    QFETCH(QString, change);
+    LedgerChangeDialog::set_request_timeout_ms(8000); // answered before its time-out
+    add_group(QStringLiteral("G"), {h1});
+    std::unique_ptr<HoldingDetailWidget> page = holdings_page(*env, 3);
+    QVERIFY(page);
+    ServiceFault slow;
+    slow.delay_ms = 2500;
+    slow.route_after_delay = true;
+    slow.times = 1;
+    env->service->set_fault(assign_path(h2), slow);
+
+    bool sent = false;
+    auto add_asset = [&](GroupDetailDialog *detail) {
+        end_later(detail, 8000);
+        QTRY_COMPARE(detail->fund_list->count(), 1);
+        when_modal<AddAssetDialog>([&](AddAssetDialog *add) {
+            end_later(add);
+            QTRY_COMPARE(add->fund_list->count(), 2);
+            add->fund_list->item(0)->setSelected(true); // 000002
+            QTest::mouseClick(ok(add->button_box), Qt::LeftButton);
+            sent = QTest::qWaitFor([&] { return env->service->request_count(assign_path(h2)) == 1; }, 5000);
+            QTest::keyClick(add, Qt::Key_Escape);
+        });
+        QTest::mouseClick(detail->btn_add_asset, Qt::LeftButton);
+        QTest::keyClick(detail, Qt::Key_Escape);
+    };
+    when_modal<GroupManagementDialog>([&](GroupManagementDialog *management) {
+        end_later(management, 10000);
+        QTRY_COMPARE(management->group_list->count(), 1);
+        if (change == QLatin1String("new group")) {
+            when_modal<NewGroupDialog>([&](NewGroupDialog *dialog) {
+                end_later(dialog);
+                QTRY_COMPARE(dialog->fund_list->topLevelItemCount(), 2);
+                fill_new_group(dialog, {0}); // 000002
+                QTest::mouseClick(ok(dialog->button_box), Qt::LeftButton);
+                sent =
+                    QTest::qWaitFor([&] { return env->service->request_count(assign_path(h2)) == 1; }, 5000);
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            });
+            QTest::mouseClick(management->btn_new, Qt::LeftButton);
+        } else {
+            when_modal<GroupDetailDialog>(add_asset);
+            emit management->group_list->itemClicked(management->group_list->item(0));
+        }
+        QTest::mouseClick(management->btn_close, Qt::LeftButton);
+    });
+    QTest::mouseClick(page->btn_manage_group, Qt::LeftButton);
+    QVERIFY(sent);
+    QCOMPARE(env->service->request_count(assign_path(h2)), 1);
+
+    // Back on the holdings page, the assignment still on its way: the holding is not offered.
+    QTreeWidget *tree = page->holding_tree;
+    QTRY_VERIFY(holding_row(*page, "000002"));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      tree->visualItemRect(holding_row(*page, "000002")).center());
+    QTRY_COMPARE(tree->currentItem(), holding_row(*page, "000002"));
+    const bool button_offered = page->btn_delete->isEnabled();
+    QStringList enabled;
+    choose_in_next_menu(QStringLiteral("none"), &enabled);
+    emit tree->customContextMenuRequested(tree->visualItemRect(tree->currentItem()).center());
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    // Another assignment: "添加资产" of the group lists the holding as pending.
+    QString listed;
+    bool choosable = true;
+    when_modal<GroupManagementDialog>([&](GroupManagementDialog *management) {
+        end_later(management, 10000);
+        QTRY_COMPARE(management->group_list->count(), change == QLatin1String("new group") ? 2 : 1);
+        when_modal<GroupDetailDialog>([&](GroupDetailDialog *detail) {
+            end_later(detail, 8000);
+            when_modal<AddAssetDialog>([&](AddAssetDialog *add) {
+                end_later(add);
+                if (QTest::qWaitFor([&] { return add->fund_list->count() > 0; }, 5000)) {
+                    listed = add->fund_list->item(0)->text();
+                    choosable = add->fund_list->item(0)->flags().testFlag(Qt::ItemIsSelectable) &&
+                                add->fund_list->item(0)->flags().testFlag(Qt::ItemIsEnabled);
+                }
+                QTest::keyClick(add, Qt::Key_Escape);
+            });
+            QTest::mouseClick(detail->btn_add_asset, Qt::LeftButton);
+            QTest::keyClick(detail, Qt::Key_Escape);
+        });
+        // Any group's 添加资产 lists the holdings without a group.
+        emit management->group_list->itemClicked(management->group_list->item(0));
+        QTest::mouseClick(management->btn_close, Qt::LeftButton);
+    });
+    QTest::mouseClick(page->btn_manage_group, Qt::LeftButton);
+    QVERIFY(!button_offered);
+    QVERIFY2(!enabled.contains(QStringLiteral("删除")), qPrintable(enabled.join(QLatin1Char(','))));
+    QVERIFY(!listed.isEmpty());
+    QCOMPARE(listed, QStringLiteral("000002 - 青岚稳健 (正在修改…)"));
+    QVERIFY(!choosable);
+
+    // Answered: the holding is in its group and offered again.
+    QTRY_VERIFY_WITH_TIMEOUT(group_of(h2) > 0, 10000);
+    QTRY_VERIFY(holding_row(*page, "000002"));
+    tree->setCurrentItem(holding_row(*page, "000002"));
+    QTRY_VERIFY(page->btn_delete->isEnabled());
+    QCOMPARE(env->service->request_count(assign_path(h2)), 1);
+}
+
+// "组合详情" says that its funds are coming while its load runs, and shows them once it is back.
+void TestGroupDialogs::detail_says_it_loads()
+{
+    LedgerChangeDialog::set_request_timeout_ms(8000); // the load is slow, not hung
+    const int g = add_group(QStringLiteral("G"), {h1, h2});
+    env->delay(QStringLiteral("/fund_ledger/holding-groups/%1").arg(g), 1500);
+    GroupDetailDialog dialog(env->ledger_id, g);
+    dialog.show();
+    QTRY_VERIFY(ViewNotice::shown_on(dialog.fund_list));
+    QCOMPARE(ViewNotice::shown_on(dialog.fund_list)->text(), ViewNotice::loading_text());
+    QCOMPARE(dialog.fund_list->count(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.fund_list->count(), 2, 10000);
+    QVERIFY(!ViewNotice::shown_on(dialog.fund_list));
 }
 
 QTEST_MAIN(TestGroupDialogs)

@@ -1,7 +1,9 @@
 #include "fund_ledger/dialogs/add_asset_dialog.h"
 
 #include "components/simple_message_box.h"
+#include "components/view_notice.h"
 #include "fund_ledger/dialogs/group_assignment.h"
+#include "fund_ledger/ledger_pending.h"
 #include "services/ledger_changes.h"
 
 #include <QDialogButtonBox>
@@ -15,7 +17,35 @@ AddAssetDialog::AddAssetDialog(services::LedgerId ledger_id_, qlonglong group_id
 {
     set_failure_box(&group_assignment::warn);
     init_ui();
+    // A holding whose change is on its way (from this dialog or another) is offered as pending.
+    connect(&LedgerPending::instance(), &LedgerPending::pending_changed, this,
+            [this](LedgerPending::Kind kind, qint64) {
+                if (kind == LedgerPending::Kind::Holding)
+                    offer_funds();
+            });
+    // A list that did not load says so in its place, and a click on that loads again.
+    connect(ViewNotice::of(fund_list), &ViewNotice::reload_requested, this,
+            &AddAssetDialog::load_available_funds);
     load_available_funds();
+}
+
+void AddAssetDialog::offer_funds()
+{
+    for (int i = 0; i < fund_list->count(); ++i) {
+        QListWidgetItem *item = fund_list->item(i);
+        const qlonglong id = item->data(Qt::UserRole).toLongLong();
+        const QString text = item->data(Qt::UserRole + 1).toString();
+        if (id != 0 && LedgerPending::is_pending(LedgerPending::Kind::Holding, id)) {
+            item->setFlags(item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable));
+            item->setText(
+                text + QStringLiteral(" (") +
+                LedgerPending::pending_text(*LedgerPending::pending(LedgerPending::Kind::Holding, id)) +
+                QStringLiteral(")"));
+        } else {
+            item->setFlags(item->flags() | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            item->setText(text);
+        }
+    }
 }
 
 void AddAssetDialog::init_ui()
@@ -41,19 +71,31 @@ void AddAssetDialog::warn(const QString &text)
 
 void AddAssetDialog::load_available_funds()
 {
+    // Until the funds are read the list says they are coming.
+    if (fund_list->count() == 0)
+        ViewNotice::of(fund_list)->show_loading();
     services::fetch_ungrouped_holdings(
         ledger_id, QStringLiteral("加载可用基金失败: "), this,
         [this](const QList<services::GroupHolding> &rows) {
+            ViewNotice::of(fund_list)->clear();
             fund_list->setUpdatesEnabled(false);
             fund_list->clear();
             for (const services::GroupHolding &row : rows) {
-                auto *item = new QListWidgetItem(row.fund_code + QStringLiteral(" - ") + row.fund_abbr);
+                const QString text = row.fund_code + QStringLiteral(" - ") + row.fund_abbr;
+                auto *item = new QListWidgetItem(text);
                 item->setData(Qt::UserRole, row.id ? QVariant(qlonglong(*row.id)) : QVariant());
+                item->setData(Qt::UserRole + 1, text);
                 fund_list->addItem(item);
             }
+            offer_funds();
             fund_list->setUpdatesEnabled(true);
         },
-        [this](const services::Failure &failure) { warn(failure.text); });
+        [this](const services::Failure &failure) {
+            ViewNotice::of(fund_list)->show_failed(fund_list->count() > 0 ? ViewNotice::reload_failed_text()
+                                                                          : ViewNotice::load_failed_text(),
+                                                   failure.text);
+            warn(failure.text);
+        });
 }
 
 void AddAssetDialog::on_accept()
@@ -64,7 +106,7 @@ void AddAssetDialog::on_accept()
     for (int i = 0; i < fund_list->count(); ++i) {
         QListWidgetItem *item = fund_list->item(i);
         const qlonglong id = item->data(Qt::UserRole).toLongLong();
-        if (item->isSelected() && id != 0)
+        if (item->isSelected() && id != 0 && !LedgerPending::is_pending(LedgerPending::Kind::Holding, id))
             selected.append(id);
     }
     if (selected.isEmpty()) {

@@ -10,7 +10,8 @@ class QListWidget;
 
 // Adds ungrouped holdings of a ledger to an existing group ("添加资产"): one assignment per
 // selected holding; the dialog ends Accepted when all of them are done (or some have an unknown
-// outcome and none failed: LedgerChangeDialog).
+// outcome and none failed: LedgerChangeDialog). A holding whose change is on its way (LedgerPending)
+// is listed as such ("(正在修改…)"), and cannot be chosen until its outcome is known.
 class AddAssetDialog : public LedgerChangeDialog
 {
     Q_OBJECT
@@ -26,6 +27,8 @@ public:
 private:
     void init_ui();
     void load_available_funds();
+    // Offers each listed holding, or shows it as pending (LedgerPending).
+    void offer_funds();
     void on_accept();
     void add_funds_to_group(qlonglong group_id, const QList<qlonglong> &selected_funds);
     void warn(const QString &text);

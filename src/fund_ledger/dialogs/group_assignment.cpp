@@ -1,8 +1,11 @@
 #include "fund_ledger/dialogs/group_assignment.h"
 
 #include "components/simple_message_box.h"
+#include "fund_ledger/dialogs/ledger_change_dialog.h"
+#include "fund_ledger/ledger_pending.h"
 
 #include <memory>
+#include <optional>
 
 namespace group_assignment {
 
@@ -46,8 +49,18 @@ void assign(QObject *context, qlonglong group_id, const QList<qlonglong> &holdin
             batch->result.failures.append(failure.text);
             answered();
         };
-        services::assign_holding_group(id, group_id, texts, context,
-                                       follow ? follow(std::move(handlers)) : std::move(handlers));
+        // The holding's group is on its way from the sending until its outcome is known, like every
+        // other ledger change: meanwhile no page offers it for 删除, 移出 or another assignment. A
+        // holding whose change from elsewhere is on its way already is not sent again.
+        std::optional<services::ChangeHandlers> held =
+            LedgerPending::hold(LedgerPending::Kind::Holding, id, LedgerPending::Change::Edit, context,
+                                follow ? follow(std::move(handlers)) : std::move(handlers));
+        if (!held) {
+            batch->result.failures.append(texts.refused + LedgerChangeDialog::pending_refusal_text());
+            answered();
+            continue;
+        }
+        services::assign_holding_group(id, group_id, texts, context, std::move(*held));
     }
 }
 

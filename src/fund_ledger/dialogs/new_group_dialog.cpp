@@ -4,6 +4,7 @@
 
 #include "components/simple_message_box.h"
 #include "fund_ledger/dialogs/group_assignment.h"
+#include "fund_ledger/ledger_pending.h"
 #include "services/ledger_changes.h"
 
 #include <QCheckBox>
@@ -24,7 +25,30 @@ NewGroupDialog::NewGroupDialog(services::LedgerId ledger_id_, QWidget *parent)
     // The list says that its funds load, or why they did not come (a click loads again).
     connect(ViewNotice::of(fund_list), &ViewNotice::reload_requested, this,
             &NewGroupDialog::load_ungrouped_funds);
+    // A holding whose change is on its way (from this dialog or another) is offered as pending.
+    connect(&LedgerPending::instance(), &LedgerPending::pending_changed, this,
+            [this](LedgerPending::Kind kind, qint64) {
+                if (kind == LedgerPending::Kind::Holding)
+                    offer_funds();
+            });
     load_ungrouped_funds();
+}
+
+void NewGroupDialog::offer_funds()
+{
+    for (int i = 0; i < fund_list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = fund_list->topLevelItem(i);
+        auto *check = qobject_cast<QCheckBox *>(item->data(0, Qt::UserRole).value<QObject *>());
+        const qlonglong id = item->data(3, Qt::UserRole).toLongLong();
+        const QString name = item->data(2, Qt::UserRole).toString();
+        const std::optional<LedgerPending::Change> pending =
+            id != 0 ? LedgerPending::pending(LedgerPending::Kind::Holding, id) : std::nullopt;
+        if (check)
+            check->setEnabled(!pending);
+        item->setText(2, pending ? name + QStringLiteral(" (") + LedgerPending::pending_text(*pending) +
+                                       QStringLiteral(")")
+                                 : name);
+    }
 }
 
 void NewGroupDialog::init_ui()
@@ -85,11 +109,13 @@ void NewGroupDialog::load_ungrouped_funds()
                 item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<QObject *>(check)));
                 item->setText(1, row.fund_code);
                 item->setText(2, row.fund_abbr);
+                item->setData(2, Qt::UserRole, row.fund_abbr);
                 if (row.id)
                     item->setData(3, Qt::UserRole, qlonglong(*row.id));
                 fund_list->addTopLevelItem(item);
                 fund_list->setItemWidget(item, 0, check);
             }
+            offer_funds();
             for (int column = 0; column < 3; ++column)
                 fund_list->resizeColumnToContents(column);
             fund_list->setColumnWidth(0, 80);

@@ -21,7 +21,8 @@ struct Assigned;
 // group. Closed while the group is being created, the dialog still has the chosen funds assigned to the
 // stored group for its opener, which reloads once they are answered. A creation answered as done
 // without the new group's id is stored but cannot be told from the others: nothing is assigned, the
-// dialog closes (so OK cannot make a second group), the opener reloads and one box says so.
+// dialog closes (so OK cannot make a second group), the opener reloads and one box says so. A
+// holding whose change is on its way (LedgerPending) is listed as such and cannot be ticked.
 class NewGroupDialog : public LedgerChangeDialog
 {
     Q_OBJECT
@@ -47,6 +48,9 @@ public:
 private:
     void init_ui();
     void load_ungrouped_funds();
+    // Offers each listed holding, or shows it as pending (LedgerPending): its box cannot be ticked
+    // until its outcome is known.
+    void offer_funds();
     void on_accept();
     void create_group(const QString &group_name, const QList<qlonglong> &selected_funds);
     void add_funds_to_group(qlonglong group_id, const QList<qlonglong> &selected_funds);
