@@ -6,6 +6,7 @@
 #include "common/clock.h"
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
 #include "fund_ledger/dialogs/ledger_edit_dialog.h"
+#include "fund_ledger/ledger_pending.h"
 #include "fund_ledger/ledger_selector_widget.h"
 
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTextEdit>
 
 using json = nlohmann::ordered_json;
@@ -31,6 +33,7 @@ private slots:
     void failed_load_keeps_ok_locked();
     void closed_while_creating();
     void created_ledger_listed_by_one_reload();
+    void edit_refused_while_another_is_pending();
 };
 
 void TestLedgerEditDialog::create_sends_once()
@@ -219,6 +222,40 @@ void TestLedgerEditDialog::created_ledger_listed_by_one_reload()
     QCOMPARE(selector.ledger_combo->count(), 3);
     QCOMPARE(after - before, 1);
     QCOMPARE(env.boxes.count(), 0);
+}
+
+// The ledger's edit while another change of the same ledger is on its way (from a dialog closed
+// since): OK sends nothing, the box says why, and the form stays usable; once the other change's
+// outcome is known, OK sends it, once.
+void TestLedgerEditDialog::edit_refused_while_another_is_pending()
+{
+    LedgerTestEnv env;
+    QVERIFY(env.isValid());
+    const QString path = QStringLiteral("/fund_ledger/ledger/%1").arg(env.ledger_id);
+    LedgerEditDialog dialog(QStringLiteral("edit"), env.ledger_id);
+    dialog.set_pending_change(LedgerPending::Kind::Ledger, env.ledger_id, LedgerPending::Change::Edit);
+    dialog.show();
+    QTRY_VERIFY(dialog.is_loaded());
+    QVERIFY(LedgerPending::begin(env.user.id, LedgerPending::Kind::Ledger, env.ledger_id,
+                                 LedgerPending::Change::Delete));
+    auto ended =
+        qScopeGuard([&] { LedgerPending::end(env.user.id, LedgerPending::Kind::Ledger, env.ledger_id); });
+    QPushButton *ok = dialog.button_box->button(QDialogButtonBox::Ok);
+    dialog.name_edit->setText(QStringLiteral("改名"));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QTRY_COMPARE(env.boxes.texts(), QStringList{LedgerChangeDialog::pending_refusal_text()});
+    QVERIFY(!dialog.is_submitting());
+    QVERIFY(ok->isEnabled());
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(env.service->request_count(path), 1); // the form's load only
+
+    ended.dismiss();
+    LedgerPending::end(env.user.id, LedgerPending::Kind::Ledger, env.ledger_id);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QTRY_COMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(env.service->last_request(path).method, QByteArray("PUT"));
+    QCOMPARE(env.service->request_count(path), 2);
+    QVERIFY(!LedgerPending::is_pending(LedgerPending::Kind::Ledger, env.ledger_id));
 }
 
 QTEST_MAIN(TestLedgerEditDialog)

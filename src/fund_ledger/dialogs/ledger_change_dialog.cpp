@@ -301,11 +301,6 @@ bool LedgerChangeDialog::send_change(ChangeCall call, services::Handler<services
 {
     if (submitting_)
         return false;
-    // The same item's change from anywhere else is still on its way: nothing goes a second time.
-    if (pending_change_ && LedgerPending::is_pending(pending_change_->kind, pending_change_->id)) {
-        MsgBox::warning_box(this, pending_refusal_text());
-        return false;
-    }
     ChangeWatch *watch = begin_change();
     services::ChangeHandlers handlers;
     handlers.done = [watch, on_done](const services::Changed &changed) {
@@ -345,11 +340,18 @@ bool LedgerChangeDialog::send_change(ChangeCall call, services::Handler<services
     };
     services::ChangeHandlers followed = follow(watch, std::move(handlers));
     // On its way until its outcome is known (its request still heard after a time-out included);
-    // the watch is the request's context.
+    // the watch is the request's context. The same item's change from anywhere else still on its
+    // way: nothing goes a second time, and the user is told so.
     if (pending_change_) {
-        if (std::optional<services::ChangeHandlers> held = LedgerPending::hold(
-                pending_change_->kind, pending_change_->id, pending_change_->change, watch, followed))
-            followed = std::move(*held);
+        std::optional<services::ChangeHandlers> held = LedgerPending::hold(
+            pending_change_->kind, pending_change_->id, pending_change_->change, watch, std::move(followed));
+        if (!held) {
+            delete watch;
+            set_submitting(false);
+            MsgBox::warning_box(this, pending_refusal_text());
+            return false;
+        }
+        followed = std::move(*held);
     }
     call(watch, std::move(followed));
     return true;

@@ -124,7 +124,9 @@ protected:
     // One change of services/ledger_changes, sent with the context of its watch.
     using ChangeCall = std::function<QNetworkReply *(QObject *context, services::ChangeHandlers handlers)>;
 
-    // Sends the change of `call`. While the dialog waits for it: a done change goes to `on_done`
+    // Sends the change of `call`; while a change of the item set with set_pending_change() is on
+    // its way from elsewhere (LedgerPending::hold refuses), nothing is sent and a box says so.
+    // While the dialog waits for it: a done change goes to `on_done`
     // (accept() when empty); a failed one shows its text in the failure box, or goes to
     // `on_failure` when given; an unknown outcome goes to `on_unknown` with the text that tells
     // it, by default close_after_unknown(). Once the dialog was closed, settle() does the opener's
