@@ -20,9 +20,11 @@ class QAction;
 // again before it sends (hold() refuses a second one).
 //
 // A change whose outcome is unknown stays pending for as long as its request is still heard
-// (services::Unknown::still_open), until its late end; one whose context goes first (the page that
-// sent it) is no longer heard and ends with it. Entries are kept per user: a user signed in later
-// sees none of another's.
+// (services::Unknown::still_open), until its late end. A change's context is its session's (the
+// dialogs' watches, ledger_change_outcome::heard_beyond), not the page that sent it: closing the
+// page ends nothing, the change stays pending until its answer or its limit; one whose context
+// goes first (a log out) is no longer heard and ends with it. Entries are kept per user: a user
+// signed in later sees none of another's.
 class LedgerPending : public QObject
 {
     Q_OBJECT

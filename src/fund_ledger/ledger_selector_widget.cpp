@@ -6,6 +6,7 @@
 #include "fund_ledger/dialogs/announced_reload.h"
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
 #include "fund_ledger/dialogs/ledger_edit_dialog.h"
+#include "fund_ledger/ledger_change_outcome.h"
 #include "fund_ledger/ledger_pending.h"
 #include "services/ledger_changes.h"
 
@@ -390,10 +391,14 @@ void LedgerSelectorWidget::send_ledger_delete(services::LedgerId id)
     };
     // On its way until its outcome is known (a deletion still heard after its time-out until it
     // ends): neither deleted nor edited again meanwhile.
-    std::optional<services::ChangeHandlers> held = LedgerPending::hold(
-        LedgerPending::Kind::Ledger, id, LedgerPending::Change::Delete, this, std::move(handlers));
+    // Heard on the session until its limit, the ledger page closed or not (told where the user is).
+    ledger_change_outcome::Heard heard =
+        ledger_change_outcome::heard_beyond(this, std::move(handlers), QStringLiteral("账本删除成功"));
+    std::optional<services::ChangeHandlers> held =
+        LedgerPending::hold(LedgerPending::Kind::Ledger, id, LedgerPending::Change::Delete, heard.context,
+                            std::move(heard.handlers));
     if (!held)
         return;
-    services::delete_ledger(id, services::ChangeTexts::one(QStringLiteral("账本删除失败: ")), this,
+    services::delete_ledger(id, services::ChangeTexts::one(QStringLiteral("账本删除失败: ")), heard.context,
                             std::move(*held));
 }

@@ -10,6 +10,7 @@
 #include "fund_ledger/dialogs/redemption_dialog.h"
 #include "fund_ledger/dialogs/transaction_dialog.h"
 #include "fund_ledger/holding_detail_widget.h"
+#include "fund_ledger/ledger_change_outcome.h"
 #include "fund_ledger/ledger_pending.h"
 #include "fund_ledger/ledger_view_format.h"
 #include "services/ledger_changes.h"
@@ -143,12 +144,15 @@ void delete_transaction(QWidget *page, const services::LedgerTransaction &transa
             handlers.failed = [page](const services::Failure &failure) { show_failure_box(page, failure); };
             // On its way, from every page's view, until its outcome is known (a deletion told as
             // timed out stays so until its request ends): no second one goes meanwhile.
+            // Heard on the session until its limit, the page closed or not (told where the user is).
+            ledger_change_outcome::Heard heard = ledger_change_outcome::heard_beyond(
+                page, std::move(handlers), QStringLiteral("交易记录删除成功"));
             std::optional<services::ChangeHandlers> held =
                 LedgerPending::hold(LedgerPending::Kind::Transaction, transaction_id,
-                                    LedgerPending::Change::Delete, page, std::move(handlers));
+                                    LedgerPending::Change::Delete, heard.context, std::move(heard.handlers));
             if (!held)
                 return;
-            services::delete_transaction(transaction_id, texts, page, std::move(*held));
+            services::delete_transaction(transaction_id, texts, heard.context, std::move(*held));
         });
 }
 

@@ -8,6 +8,7 @@
 #include "opened_dialog.h"
 
 #include "common/clock.h"
+#include "components/user_session.h"
 #include "fund_ledger/dialogs/delete_dialog.h"
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
 #include "fund_ledger/dialogs/transaction_dialog.h"
@@ -29,6 +30,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <functional>
 #include <memory>
 
@@ -116,8 +118,13 @@ private slots:
     void holding_deleted_twice();
     void ledger_deleted_twice_data();
     void ledger_deleted_twice();
+    void change_outlives_its_page_data();
+    void change_outlives_its_page();
 
 private:
+    // A ledger page in `window` as the main window opens it in a tab, its ledger chosen and its
+    // holdings listed; null when it does not load within five seconds.
+    FundLedgerWidget *open_ledger_in(QWidget *window);
     // The ledger page on the environment's ledger, its holdings list showing the one holding.
     bool open_page();
     // The transactions of the one holding in the holdings page's records panel, or "交易记录".
@@ -463,6 +470,151 @@ void TestLedgerPending::ledger_deleted_twice()
     QCOMPARE(requests("DELETE"), 1);
     QCOMPARE(button_text, QStringLiteral("正在删除…"));
     QVERIFY(!button_enabled);
+}
+
+FundLedgerWidget *TestLedgerPending::open_ledger_in(QWidget *window)
+{
+    auto *ledger = new FundLedgerWidget(nullptr, window);
+    window->layout()->addWidget(ledger);
+    window->show();
+    ledger->show();
+    ledger->refresh();
+    if (!QTest::qWaitFor([ledger] { return ledger->ledger_selector->ledger_combo->count() >= 2; }, 5000))
+        return nullptr;
+    choose_ledger(ledger, env->ledger_id);
+    QTreeWidget *holdings = ledger->holding_widget->holding_tree;
+    if (!QTest::qWaitFor([holdings] { return holdings->topLevelItemCount() == 1; }, 5000))
+        return nullptr;
+    return ledger;
+}
+
+// A change whose ledger page is closed (its tab, as the main window closes it) while the service
+// still holds the change: it is not given up with the page. It is still heard, so the service
+// stores it; the item stays pending until the answer; and the answer is told once, where the user
+// is: in a box over the main window, or over the ledger page opened again meanwhile, which then
+// shows what the service holds. A log out ends it.
+void TestLedgerPending::change_outlives_its_page_data()
+{
+    QTest::addColumn<QString>(
+        "change"); // "holding": 删除 with its form closed at once; "record": 交易记录 删除
+    QTest::addColumn<QString>(
+        "then"); // after the page closed: "answered", "reopened", "timed out", "log out"
+    QTest::addColumn<QString>("told"); // the box at the answer (or at the time-out)
+    QTest::addColumn<int>("icon");
+    const QString holding = QStringLiteral("holding");
+    const int information = QMessageBox::Information;
+    QTest::newRow("持仓 删除, form and page closed")
+        << holding << QStringLiteral("answered") << QStringLiteral("已保存") << information;
+    QTest::newRow("交易记录 删除, page closed") << QStringLiteral("record") << QStringLiteral("answered")
+                                                << QStringLiteral("交易记录删除成功") << information;
+    QTest::newRow("持仓 删除, page closed and opened again")
+        << holding << QStringLiteral("reopened") << QStringLiteral("已保存") << information;
+    // Told at its time-out, still heard: pending until its late end, which stores it.
+    QTest::newRow("持仓 删除, page closed, timed out")
+        << holding << QStringLiteral("timed out")
+        << QStringLiteral("请求超时, 结果未知; 请打开基金账本核对。服务可能稍后才完成此更改")
+        << int(QMessageBox::Warning);
+    QTest::newRow("持仓 删除, page closed, log out")
+        << holding << QStringLiteral("log out") << QString() << information;
+}
+
+void TestLedgerPending::change_outlives_its_page()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, then);
+    QFETCH(QString, told);
+    QFETCH(int, icon);
+    const bool timed_out = then == QLatin1String("timed out");
+    // Answered before its time-out, or told as timed out well after the page has closed.
+    LedgerChangeDialog::set_request_timeout_ms(timed_out ? 3000 : 20000);
+    const bool holding = change == QLatin1String("holding");
+    const LedgerPending::Kind kind =
+        holding ? LedgerPending::Kind::Holding : LedgerPending::Kind::Transaction;
+    const int id = holding ? holding_id : transaction_id;
+    path = holding ? QStringLiteral("/fund_ledger/holdings/%1").arg(holding_id)
+                   : QStringLiteral("/fund_ledger/transactions/%1").arg(transaction_id);
+    ServiceFault slow;
+    // Stored only if the request is still heard when the service answers; long enough for the
+    // ledger page to be opened again meanwhile.
+    slow.delay_ms = then == QLatin1String("reopened") || timed_out ? 8000 : 2500;
+    slow.route_after_delay = true;
+    env->service->set_fault(path, slow);
+    const auto stored = [this, holding] {
+        bool gone = false;
+        env->service->with_state([&](ServiceState &state) {
+            gone = holding ? !state.holding_of(env->user.id, holding_id)
+                           : !state.transaction_of(env->user.id, transaction_id);
+        });
+        return gone;
+    };
+
+    // The main window that holds the session, with the ledger page in it.
+    QWidget window;
+    window.resize(1400, 800);
+    new QVBoxLayout(&window);
+    UserSession::begin(&window);
+    QPointer<FundLedgerWidget> ledger = open_ledger_in(&window);
+    QVERIFY(ledger);
+    if (holding) {
+        HoldingDetailWidget *holdings = ledger->holding_widget;
+        QTreeWidget *tree = holdings->holding_tree;
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                          tree->visualItemRect(tree->topLevelItem(0)).center());
+        when_modal_on<DeleteDialog>(ledger, [](DeleteDialog *dialog) {
+            QTest::mouseClick(dialog->button_box->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            end_later(dialog);
+        });
+        QTest::mouseClick(holdings->btn_delete, Qt::LeftButton); // returns once the form has closed
+        QTRY_VERIFY(env->boxes.texts().contains(LedgerChangeDialog::closed_in_flight_text()));
+    } else {
+        navigate(ledger, 2);
+        QTreeWidget *list = ledger->transaction_widget->transaction_tree;
+        QTRY_COMPARE(list->topLevelItemCount(), 1);
+        list->setCurrentItem(list->topLevelItem(0));
+        env->boxes.answer(QMessageBox::Ok);
+        QList<MenuEntry> entries;
+        read_next_menu(&entries, QStringLiteral("删除"));
+        emit list->customContextMenuRequested(list->visualItemRect(list->topLevelItem(0)).center());
+    }
+    QTRY_COMPARE(requests("DELETE"), 1);
+    QVERIFY(LedgerPending::is_pending(kind, id));
+
+    // The tab closed: the page goes as the main window lets it go.
+    ledger->hide();
+    ledger->deleteLater();
+    QTRY_VERIFY(!ledger);
+    QVERIFY(LedgerPending::is_pending(kind, id));
+    const int boxes = env->boxes.count();
+
+    if (then == QLatin1String("log out")) {
+        UserSession::begin(&window); // the session of the next sign-in
+        QTRY_VERIFY(!LedgerPending::is_pending(kind, id));
+        return;
+    }
+    QPointer<FundLedgerWidget> again;
+    if (then == QLatin1String("reopened")) {
+        again = open_ledger_in(&window);
+        QVERIFY(again);
+        QVERIFY2(!stored(), "the service answered before the page was open again");
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(env->boxes.count(), boxes + 1, 15000);
+    const MsgBox::Shown box = env->boxes.shown().last();
+    QCOMPARE(box.text, told);
+    QCOMPARE(int(box.icon), icon);
+    QCOMPARE(box.parent, again ? static_cast<QWidget *>(again.data()) : &window);
+    if (timed_out) {
+        QVERIFY(!stored());
+        QVERIFY(LedgerPending::is_pending(kind, id)); // still heard
+        QTRY_VERIFY_WITH_TIMEOUT(!LedgerPending::is_pending(kind, id), 15000);
+    }
+    QVERIFY(stored());
+    QVERIFY(!LedgerPending::is_pending(kind, id));
+    QCOMPARE(requests("DELETE"), 1);
+    if (again) // the page opened again shows what the service holds now
+        QTRY_COMPARE(again->holding_widget->holding_tree->topLevelItemCount(), 0);
+    QTest::qWait(200);
+    QCOMPARE(env->boxes.count(), boxes + 1);
 }
 
 QTEST_MAIN(TestLedgerPending)

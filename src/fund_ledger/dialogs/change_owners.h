@@ -11,7 +11,8 @@
 // openers below it, nearest first, down to the page the change is made on (the holdings page, the
 // ledger page, the transactions page), each with its reload. The nearest one that still lives
 // reloads and shows the change's boxes; the page owns the change's watch, so a change outlives
-// every dialog that led to it (管理分组 -> 新增组合, 组合详情 -> 添加资产) and ends with the page.
+// every dialog that led to it (管理分组 -> 新增组合, 组合详情 -> 添加资产); once they have all gone it is
+// told where the user is (ledger_change_outcome).
 // A reload gets the change's AnnouncedReload; the page's reload is its reload after a change, which
 // tells the other pages of the ledger too (a reload of its own view alone would leave them old).
 class ChangeOwners
@@ -25,6 +26,8 @@ public:
     ChangeOwners under(QWidget *opener, AnnouncedReload::Reload reload) const;
 
     bool isEmpty() const { return links_.isEmpty(); }
+    // Whether one of the owners still lives (an opener that is no widget always does).
+    bool alive() const { return nearest_link() != nullptr; }
     // The nearest owner that lives; null when none does (or it is no widget).
     QWidget *nearest() const;
     // The reload of the nearest owner that lives (empty when it has none, or none lives).

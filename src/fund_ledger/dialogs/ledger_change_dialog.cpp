@@ -3,7 +3,9 @@
 #include "components/basic_widget.h"
 #include "components/followed_funds_settle.h"
 #include "components/simple_message_box.h"
+#include "components/user_session.h"
 #include "fund_ledger/dialogs/ledger_form.h"
+#include "fund_ledger/ledger_change_outcome.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>
@@ -20,8 +22,9 @@
 LedgerChangeDialog::ChangeWatch::ChangeWatch(LedgerChangeDialog *dialog_)
     : dialog(dialog_), owners(dialog_->owners()), failure_box(dialog_->failure_box_)
 {
-    // The page the change is made on keeps it, whichever dialogs close meanwhile.
-    setParent(owners.page());
+    // The change is the session's: it is heard until its limit whichever dialogs and pages close
+    // meanwhile, and a log out ends it.
+    setParent(UserSession::context());
 }
 
 int LedgerChangeDialog::request_timeout_ms()
@@ -191,15 +194,16 @@ services::ChangeHandlers LedgerChangeDialog::follow(ChangeWatch *watch, services
     handlers.late_stored = [watch] { watch->stored_late = true; };
     handlers.late = [watch] { heard_late(watch); };
     // Cut by the transfer's limit: the view is loaded once more later, as the service may still
-    // store the change; the watch is gone by then, so the page keeps the timer.
+    // store the change; the watch is gone by then, so the session keeps the timer.
     handlers.again = [dialog = watch->dialog, owners = watch->owners, announced = watch->announced] {
         if (dialog && dialog->isVisible())
             AnnouncedReload::run(announced, dialog->late_reload_);
-        else
+        else if (owners.alive())
             AnnouncedReload::run(announced, owners.nearest_reload());
+        else
+            ledger_change_outcome::reload_ledger_page();
     };
-    QWidget *page = watch->owners.page();
-    handlers.again_context = page ? static_cast<QObject *>(page) : static_cast<QObject *>(watch);
+    handlers.again_context = UserSession::context();
     return handlers;
 }
 
@@ -218,10 +222,20 @@ void LedgerChangeDialog::heard_late(ChangeWatch *watch)
     // Its last change has ended: a dialog still open takes the next one.
     if (dialog && watch->settled && watch->still_open == 0)
         dialog->set_submitting(false);
-    if (dialog && dialog->isVisible())
+    if (dialog && dialog->isVisible()) {
         AnnouncedReload::run(watch->announced, dialog->late_reload_);
-    else
+    } else if (!watch->owners.alive()) {
+        // Every window of the change has gone: the ledger page on screen, if one is, shows what
+        // the service holds now and says on its status line that the change was stored.
+        const bool stored = std::exchange(watch->stored_late, false);
+        if (ledger_change_outcome::reload_ledger_page() && stored) {
+            if (auto *page = qobject_cast<BasicWidget *>(ledger_change_outcome::ledger_page()))
+                emit page->status_bar_text_changed(
+                    QStringLiteral("服务已保存此更改 (应答在超时之后到达), 正在重新载入"));
+        }
+    } else {
         AnnouncedReload::run(watch->announced, watch->owners.nearest_reload());
+    }
     // Its box said the outcome was unknown: the page's status line says that it was stored once
     // the page shows it (the reload's own texts come first).
     if (std::exchange(watch->stored_late, false)) {
@@ -248,8 +262,13 @@ LedgerChangeDialog *LedgerChangeDialog::settle(ChangeWatch *watch, const Outcome
     if (dialog && !dialog->closed_in_flight_)
         return dialog;
     // Closed while the change was in flight: what the opener would have done, done by the nearest
-    // owner still open (the page once every dialog has closed).
-    QWidget *parent = watch->owners.nearest();
+    // owner still open (the page once every dialog has closed). Once the page has gone too, the
+    // change is told where the user is (the ledger page on screen, which reloads, or the main
+    // window).
+    const bool away = !watch->owners.alive();
+    const bool changed = outcome.stored || !outcome.unknown.isEmpty();
+    QWidget *parent = away ? ledger_change_outcome::where_the_user_is() : watch->owners.nearest();
+    const bool reloading = away && changed && ledger_change_outcome::reload_ledger_page();
     for (const QString &text : outcome.failures) {
         if (watch->failure_box)
             watch->failure_box(parent, text);
@@ -258,11 +277,19 @@ LedgerChangeDialog *LedgerChangeDialog::settle(ChangeWatch *watch, const Outcome
     }
     // What became of the change is told with its reload (AnnouncedReload::tell_change).
     if (!outcome.unknown.isEmpty())
-        watch->announced->tell_change(parent, outcome.unknown, AnnouncedReload::unknown_box());
+        watch->announced->tell_change(
+            parent, away ? ledger_change_outcome::as_told_away(outcome.unknown, reloading) : outcome.unknown,
+            AnnouncedReload::unknown_box());
+    else if (outcome.stored && away)
+        // No view of the change's page shows it: a box says so.
+        watch->announced->tell_change(
+            parent, AnnouncedReload::stored_text(),
+            [](QWidget *page, const QString &text) { MsgBox::information_box(page, text); });
     else if (outcome.stored)
         watch->announced->tell_change(parent, AnnouncedReload::stored_text());
-    if (outcome.stored || !outcome.unknown.isEmpty())
-        AnnouncedReload::run(watch->announced, watch->owners.nearest_reload());
+    if (changed)
+        AnnouncedReload::run(watch->announced,
+                             away ? AnnouncedReload::Reload() : watch->owners.nearest_reload());
     return nullptr;
 }
 

@@ -28,10 +28,12 @@ class QNetworkReply;
 // still close the dialog, but never as a cancellation: the change has gone out and cannot be
 // called back, so closing says so in one box on the opener (closed_in_flight_text()). The change
 // is then not abandoned: its reply is judged by an object that outlives the dialog and every
-// dialog that opened it (a child of the page the change is made on, set_owners), which runs the
-// reload of the nearest opener still open (set_reload_after_close; the page's own once they have
+// dialog that opened it, and the page too (the session's: it is heard until its total limit and
+// stays pending until its answer or its limit; a log out ends it), which runs the reload of the
+// nearest opener still open (set_reload_after_close, set_owners; the page's own once they have
 // all closed) when the change was stored or its outcome is unknown, and shows a failure in one box
-// there.
+// there. Once the page has gone too, the outcome is told where the user is, once
+// (ledger_change_outcome: over the ledger page on screen, which reloads, or the main window).
 //
 // A change told as timed out is still heard until the transfer's own limit: when it ends, whatever
 // it says, the view is loaded again without a word (the dialog's own, set_late_reload, while it is
@@ -154,11 +156,10 @@ protected:
     // (by default nothing: the opener reloads once it closes).
     void set_late_reload(AnnouncedReload::Reload reload);
 
-    // The keeper of one change (or batch of changes) in flight. It outlives the dialog and its
-    // openers: a child of the page the change is made on (ChangeOwners::page(); of nothing for a
-    // dialog without owners); deleted once its change has ended. It is the context of the change's
-    // requests, so the replies are still judged after the dialogs have gone, and dropped when the
-    // page goes.
+    // The keeper of one change (or batch of changes) in flight. It outlives the dialog, its
+    // openers and the page: a child of the session (UserSession::context()); deleted once its
+    // change has ended. It is the context of the change's requests, so the replies are still judged
+    // after the dialogs and the page have gone, and dropped at a log out.
     class ChangeWatch : public QObject
     {
     public:
