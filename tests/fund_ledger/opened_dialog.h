@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMenu>
+#include <QPointer>
 #include <QTimer>
 #include <QTreeWidget>
 #include <functional>
@@ -99,8 +100,9 @@ inline void close_as_user(QDialog *dialog, const QString &how)
 
 // Opens a dialog D with `opener_button` (its opener runs it with exec()), fills it with `fill`,
 // which gives the button that sends, sends, and closes it as `how` (close_as_user) while the
-// change is in flight. True when the dialog was shown, its OK was locked by the change, and it
-// closed at once (the opener's exec() has returned when this does).
+// change is in flight. True when the dialog was shown, its OK was locked by the change, it
+// closed at once, and it is gone (the opener's exec() has returned and deleted it when this does):
+// whatever box tells the change from now on belongs to a window beneath it.
 template <typename D>
 bool send_then_close(QAbstractButton *opener_button, std::function<QAbstractButton *(D *)> fill,
                      const QString &how)
@@ -108,8 +110,10 @@ bool send_then_close(QAbstractButton *opener_button, std::function<QAbstractButt
     bool shown = false;
     bool locked = false;
     bool closed = false;
+    QPointer<D> opened;
     when_modal<D>(
         [&](D *dialog) {
+            opened = dialog;
             QAbstractButton *ok = fill(dialog);
             QTest::mouseClick(ok, Qt::LeftButton);
             locked = !ok->isEnabled();
@@ -119,7 +123,7 @@ bool send_then_close(QAbstractButton *opener_button, std::function<QAbstractButt
         },
         &shown);
     QTest::mouseClick(opener_button, Qt::LeftButton);
-    return shown && locked && closed;
+    return shown && locked && closed && !opened;
 }
 
 // The requests that loaded the holdings of the environment's ledger.

@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -234,9 +235,11 @@ void TestChangeOutcome::outcome_told_at_its_answer()
         env->service->set_drop_after_route(path(QStringLiteral("transactions")));
     env->service->set_fault(path(QStringLiteral("holdings")), reload);
     bool shown = false;
+    QPointer<QDialog> form;
     if (change == QLatin1String("redemption")) {
         when_modal<RedemptionDialog>(
-            [](RedemptionDialog *dialog) {
+            [&form](RedemptionDialog *dialog) {
+                form = dialog;
                 dialog->redeem_shares_edit->setText("40");
                 QTest::mouseClick(dialog->button_box->button(QDialogButtonBox::Ok), Qt::LeftButton);
                 end_later(dialog);
@@ -245,7 +248,8 @@ void TestChangeOutcome::outcome_told_at_its_answer()
         QTest::mouseClick(page->btn_redeem, Qt::LeftButton);
     } else {
         when_modal<TransactionDialog>(
-            [](TransactionDialog *dialog) {
+            [&form](TransactionDialog *dialog) {
+                form = dialog;
                 dialog->amount_edit->setText("100");
                 dialog->nav_edit->setText("1");
                 dialog->shares_edit->setText("100");
@@ -261,6 +265,7 @@ void TestChangeOutcome::outcome_told_at_its_answer()
     QCOMPARE(env->boxes.shown().first().title, title);
     QCOMPARE(int(env->boxes.shown().first().icon), icon);
     // The form has closed and gone: the box is the holdings page's, beneath it.
+    QVERIFY(!form);
     QCOMPARE(env->boxes.shown().first().parent, page.get());
     // The reload was still under way: no figure from before the change stood as current.
     QCOMPARE(at_box.first().tiles, QStringList(4, QStringLiteral("--")));
