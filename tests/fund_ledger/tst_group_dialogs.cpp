@@ -6,6 +6,7 @@
 
 #include "components/view_notice.h"
 #include "fund_ledger/dialogs/add_asset_dialog.h"
+#include "fund_ledger/dialogs/delete_dialog.h"
 #include "fund_ledger/dialogs/group_detail_dialog.h"
 #include "fund_ledger/dialogs/group_item_widget.h"
 #include "fund_ledger/dialogs/group_management_dialog.h"
@@ -19,6 +20,7 @@
 
 #include "service_request.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -73,7 +75,9 @@ private slots:
     void change_outlives_its_dialogs();
     void assignment_pending_while_on_the_wire_data();
     void assignment_pending_while_on_the_wire();
+    void detail_says_it_loads_data();
     void detail_says_it_loads();
+    void detail_offers_no_removal_of_a_pending_holding();
 
 private:
     // Puts holding `holding_id` into a new group `name`; the group's id.
@@ -1270,19 +1274,92 @@ void TestGroupDialogs::assignment_pending_while_on_the_wire()
     QCOMPARE(env->service->request_count(assign_path(h2)), 1);
 }
 
-// "组合详情" says that its funds are coming while its load runs, and shows them once it is back.
+// "组合详情" and its "添加资产" say that their funds are coming while their load runs, and show them
+// once it is back.
+void TestGroupDialogs::detail_says_it_loads_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("组合详情") << "detail";
+    QTest::newRow("添加资产") << "add asset";
+}
+
 void TestGroupDialogs::detail_says_it_loads()
 {
+    QFETCH(QString, dialog);
     LedgerChangeDialog::set_request_timeout_ms(8000); // the load is slow, not hung
-    const int g = add_group(QStringLiteral("G"), {h1, h2});
-    env->delay(QStringLiteral("/fund_ledger/holding-groups/%1").arg(g), 1500);
-    GroupDetailDialog dialog(env->ledger_id, g);
-    dialog.show();
-    QTRY_VERIFY(ViewNotice::shown_on(dialog.fund_list));
-    QCOMPARE(ViewNotice::shown_on(dialog.fund_list)->text(), ViewNotice::loading_text());
-    QCOMPARE(dialog.fund_list->count(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(dialog.fund_list->count(), 2, 10000);
-    QVERIFY(!ViewNotice::shown_on(dialog.fund_list));
+    const int g = add_group(QStringLiteral("G"), {h1});
+    const bool detail = dialog == QLatin1String("detail");
+    env->delay(detail ? QStringLiteral("/fund_ledger/holding-groups/%1").arg(g)
+                      : QStringLiteral("/fund_ledger/%1/holdings/ungrouped").arg(env->ledger_id),
+               1500);
+    std::unique_ptr<LedgerChangeDialog> opened;
+    QListWidget *list = nullptr;
+    if (detail) {
+        auto *group = new GroupDetailDialog(env->ledger_id, g);
+        list = group->fund_list;
+        opened.reset(group);
+    } else {
+        auto *add = new AddAssetDialog(env->ledger_id, g);
+        list = add->fund_list;
+        opened.reset(add);
+    }
+    opened->show();
+    QTRY_VERIFY(ViewNotice::shown_on(list));
+    QCOMPARE(ViewNotice::shown_on(list)->text(), ViewNotice::loading_text());
+    QCOMPARE(list->count(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(list->count(), detail ? 1 : 2, 10000);
+    QVERIFY(!ViewNotice::shown_on(list));
+}
+
+// A holding of a group whose deletion is on its way from the holdings page (its form closed while
+// the service holds it): "组合详情" does not offer to take it out of the group meanwhile, by its
+// button or its menu.
+void TestGroupDialogs::detail_offers_no_removal_of_a_pending_holding()
+{
+    LedgerChangeDialog::set_request_timeout_ms(8000); // answered before its time-out
+    add_group(QStringLiteral("G"), {h1});
+    std::unique_ptr<HoldingDetailWidget> page = holdings_page(*env, 3);
+    QVERIFY(page);
+    const QString deletion = QStringLiteral("/fund_ledger/holdings/%1").arg(h1);
+    ServiceFault slow;
+    slow.delay_ms = 4000;
+    slow.route_after_delay = true;
+    env->service->set_fault(deletion, slow);
+    page->holding_tree->setCurrentItem(holding_row(*page, QStringLiteral("000001")));
+    QVERIFY(send_then_close<DeleteDialog>(
+        page->btn_delete,
+        [](DeleteDialog *opened) { return opened->button_box->button(QDialogButtonBox::Ok); },
+        QStringLiteral("Esc")));
+
+    QString button_text;
+    bool button_enabled = true;
+    QStringList enabled;
+    when_modal<GroupManagementDialog>([&](GroupManagementDialog *management) {
+        end_later(management, 10000);
+        QTRY_COMPARE(management->group_list->count(), 1);
+        when_modal<GroupDetailDialog>([&](GroupDetailDialog *detail) {
+            end_later(detail, 8000);
+            if (QTest::qWaitFor([detail] { return detail->fund_list->count() == 1; }, 5000)) {
+                QListWidgetItem *row = detail->fund_list->item(0);
+                detail->fund_list->setCurrentItem(row);
+                row->setSelected(true);
+                button_text = detail->btn_delete_asset->text();
+                button_enabled = detail->btn_delete_asset->isEnabled();
+                choose_in_next_menu(QStringLiteral("none"), &enabled);
+                emit detail->fund_list->customContextMenuRequested(
+                    detail->fund_list->visualItemRect(row).center());
+                QTRY_VERIFY(!QApplication::activePopupWidget());
+            }
+            QTest::keyClick(detail, Qt::Key_Escape);
+        });
+        emit management->group_list->itemClicked(management->group_list->item(0));
+        QTest::mouseClick(management->btn_close, Qt::LeftButton);
+    });
+    QTest::mouseClick(page->btn_manage_group, Qt::LeftButton);
+    QCOMPARE(button_text, QStringLiteral("删除资产"));
+    QVERIFY(!button_enabled);
+    QVERIFY2(!enabled.contains(QStringLiteral("删除资产")), qPrintable(enabled.join(QLatin1Char(','))));
+    QCOMPARE(env->service->request_count(assign_path(h1)), 0);
 }
 
 QTEST_MAIN(TestGroupDialogs)

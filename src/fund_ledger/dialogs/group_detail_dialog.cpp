@@ -40,6 +40,8 @@ GroupDetailDialog::GroupDetailDialog(services::LedgerId ledger_id_, qlonglong gr
             [this](LedgerPending::Kind kind, qint64 id) {
                 if (kind == LedgerPending::Kind::Group && id == group_id)
                     offer_group_changes();
+                if (kind == LedgerPending::Kind::Holding)
+                    update_delete_button_state();
             });
     // A list that did not load says so in its place, and a click on that loads again.
     connect(ViewNotice::of(fund_list), &ViewNotice::reload_requested, this, [this] { load_group_detail(); });
@@ -186,9 +188,22 @@ void GroupDetailDialog::show_group(const services::HoldingGroup &data)
     update_delete_button_state();
 }
 
+std::optional<qint64> GroupDetailDialog::holding_of(const QListWidgetItem *item)
+{
+    if (!item || !item->data(HoldingIdRole).isValid())
+        return std::nullopt;
+    return item->data(HoldingIdRole).toLongLong();
+}
+
 void GroupDetailDialog::update_delete_button_state()
 {
-    btn_delete_asset->setEnabled(!is_submitting() && !fund_list->selectedItems().isEmpty());
+    // A holding whose change is on its way (its removal, an assignment, its deletion, from here or
+    // any other page) is not offered: "删除资产" reads "正在修改…" while its removal is.
+    const QList<QListWidgetItem *> selected = fund_list->selectedItems();
+    LedgerPending::offer(btn_delete_asset, LedgerPending::Kind::Holding,
+                         selected.isEmpty() ? std::nullopt : holding_of(selected.first()),
+                         LedgerPending::Change::Edit, QStringLiteral("删除资产"),
+                         !is_submitting() && !selected.isEmpty());
 }
 
 void GroupDetailDialog::show_context_menu(const QPoint &pos)
@@ -200,8 +215,9 @@ void GroupDetailDialog::show_context_menu(const QPoint &pos)
     fund_list->setCurrentItem(item);
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction *action = menu->addAction(QStringLiteral("删除资产"));
-    action->setEnabled(!is_submitting());
+    QAction *action = menu->addAction(QString());
+    LedgerPending::offer(action, LedgerPending::Kind::Holding, holding_of(item), LedgerPending::Change::Edit,
+                         QStringLiteral("删除资产"), !is_submitting());
     connect(action, &QAction::triggered, this, &GroupDetailDialog::on_delete_asset);
     menu->popup(fund_list->mapToGlobal(pos));
 }

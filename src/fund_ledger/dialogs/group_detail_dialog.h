@@ -8,16 +8,19 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QNetworkReply;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 
 // One holding group ("组合详情"): its summed figures and funds. "添加资产" opens AddAssetDialog,
 // "删除资产" takes the selected fund out of the group, "管理组合" renames the group and "解散组合"
 // dissolves it (the dialog then ends Accepted). Each change is sent at once; while it is in flight
-// the buttons are locked.
+// the buttons are locked. A holding whose change is on its way (LedgerPending) is not offered for
+// "删除资产" until its outcome is known.
 class GroupDetailDialog : public LedgerChangeDialog
 {
     Q_OBJECT
@@ -52,6 +55,8 @@ private:
     void init_ui();
     void show_group(const services::HoldingGroup &data);
     void update_delete_button_state();
+    // The holding of a row of the fund list, when it has an id.
+    static std::optional<qint64> holding_of(const QListWidgetItem *item);
     // "管理组合" and "解散组合" while a change of the group is on its way (LedgerPending).
     void offer_group_changes();
     void show_context_menu(const QPoint &pos);
