@@ -1246,6 +1246,7 @@ void TestGroupDialogs::assignment_pending_while_on_the_wire()
             when_modal<AddAssetDialog>([&](AddAssetDialog *add) {
                 end_later(add);
                 if (QTest::qWaitFor([&] { return add->fund_list->count() > 0; }, 5000)) {
+                    save_shot(add, QStringLiteral("add_asset_pending_holding"));
                     listed = add->fund_list->item(0)->text();
                     choosable = add->fund_list->item(0)->flags().testFlag(Qt::ItemIsSelectable) &&
                                 add->fund_list->item(0)->flags().testFlag(Qt::ItemIsEnabled);
