@@ -2,8 +2,8 @@
 
 // What every ledger dialog test needs: a real database in a temporary HOME (fund archive), the
 // stand-in service with a signed-in user whose token the client holds, one ledger of that user,
-// recorded message boxes and a short request time-out. Below it, the frame of a test of one dialog
-// and the columns of a table of failed replies.
+// recorded message boxes, a short request time-out and the user's session. Below it, the frame of
+// a test of one dialog and the columns of a table of failed replies.
 
 #include "local_service_fixture.h"
 #include "service_state.h"
@@ -11,11 +11,13 @@
 
 #include "common/token_manager.h"
 #include "components/simple_message_box.h"
+#include "components/user_session.h"
 #include "fund_ledger/dialogs/announced_reload.h"
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QMessageBox>
+#include <QObject>
 #include <QPushButton>
 #include <QTest>
 #include <memory>
@@ -27,6 +29,9 @@ class LedgerTestEnv
 public:
     LedgerTestEnv()
     {
+        // The user's session, as a sign-in begins it: the changes heard on it end with the
+        // environment (as at a log out), never in a later test.
+        UserSession::begin(&session);
         user = service.add_signed_in_user();
         TokenManager::instance().set_token(user.token);
         TokenManager::instance().set_user_id(user.id);
@@ -94,6 +99,8 @@ public:
     LocalServiceFixture::User user;
     int ledger_id = 0;
     MsgBox::Recorder boxes;
+    // Holds the session; the first member to go.
+    QObject session;
 };
 
 // Tells whether a box opened while another one was up: the user sees them stacked. Each box stays
