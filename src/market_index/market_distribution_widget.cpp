@@ -69,8 +69,11 @@ void MarketDistributionWidget::init_ui()
         // No border, drawn as a frame shape rather than a style sheet of its own: a style sheet here
         // would restyle the 90 cards once more.
         scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // A board longer (or wider) than the tab shows its scroll bar: the cards below the fold
+        // are seen to be there, and reached without the wheel.
+        scroll->setObjectName(QStringLiteral("board_scroll"));
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         scroll->setWidget(container);
         scroll->setWidgetResizable(true);
         *tab.route = new QLabel(QStringLiteral("线路"));

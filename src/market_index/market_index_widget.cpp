@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 MarketIndexWidget::MarketIndexWidget(PageHost *host, QWidget *parent)
@@ -29,8 +31,10 @@ void MarketIndexWidget::init_ui()
 
     auto *scroll_view = new QScrollArea(this); // made in place: the board is styled once, where it stays
     scroll_view->setStyleSheet(QStringLiteral("border:0px;"));
+    scroll_view->setObjectName(QStringLiteral("board_scroll"));
     scroll_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A board longer than the column shows its scroll bar (the column keeps room for it).
+    scroll_view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll_view->setWidget(widget_market_index);
     scroll_view->setWidgetResizable(true);
     // The board is never squeezed below what it needs (its cards and its tab bar whole): the
@@ -79,7 +83,11 @@ void MarketIndexWidget::init_ui()
 
 void MarketIndexWidget::fit_board_column()
 {
-    const int needed = widget_market_index->minimumSizeHint().width() + 2 * board_view->frameWidth();
+    // The board's width, its frame and the room of the scroll bar it shows when it is longer than
+    // the column.
+    const int needed = widget_market_index->minimumSizeHint().width() + 2 * board_view->frameWidth() +
+                       board_view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
+                                                        board_view->verticalScrollBar());
     if (board_view->minimumWidth() != needed)
         board_view->setMinimumWidth(needed);
 }

@@ -91,9 +91,10 @@ private slots:
         QVERIFY(grid);
         QCOMPARE(grid->itemAtPosition(1, 0)->widget(), page.industry_cards.at(6));
         QCOMPARE(grid->itemAtPosition(14, 5)->widget(), page.industry_cards.at(89));
+        // A board longer or wider than its tab shows that it scrolls.
         for (QScrollArea *scroll : page.findChildren<QScrollArea *>()) {
-            QCOMPARE(scroll->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-            QCOMPARE(scroll->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+            QCOMPARE(scroll->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+            QCOMPARE(scroll->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
         }
         QCOMPARE(page.label_concept_src->text(), QStringLiteral("线路"));
         QCOMPARE(service->service().request_count(), 0);
