@@ -1,5 +1,6 @@
 #include "market_index/market_distribution_widget.h"
 
+#include "components/control_style.h"
 #include "components/index_card.h"
 #include "market_index/card_turns.h"
 #include "market_index/market_cards.h"
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QNetworkReply>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -74,6 +76,9 @@ void MarketDistributionWidget::init_ui()
         scroll->setObjectName(QStringLiteral("board_scroll"));
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        // The tables' thin grey bars, readable on the page's black.
+        ControlStyle::apply_vscroll_style(scroll->verticalScrollBar());
+        ControlStyle::apply_hscroll_style(scroll->horizontalScrollBar());
         scroll->setWidget(container);
         scroll->setWidgetResizable(true);
         *tab.route = new QLabel(QStringLiteral("线路"));

@@ -1,6 +1,7 @@
 #include "market_index/market_index_widget.h"
 
 #include "common/clock.h"
+#include "components/control_style.h"
 #include "components/page_host.h"
 #include "market_index/modules/market_news_widget.h"
 #include "market_index/modules/realtime_index_widget.h"
@@ -35,6 +36,7 @@ void MarketIndexWidget::init_ui()
     scroll_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // A board longer than the column shows its scroll bar (the column keeps room for it).
     scroll_view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ControlStyle::apply_vscroll_style(scroll_view->verticalScrollBar());
     scroll_view->setWidget(widget_market_index);
     scroll_view->setWidgetResizable(true);
     // The board is never squeezed below what it needs (its cards and its tab bar whole): the

@@ -220,7 +220,7 @@ private slots:
         QList<IndexCardWidget *> cards;
         QScrollArea *board = nullptr;
         bool must_scroll = false;
-        if (page == QLatin1String("市场行情")) {
+        if (page == QStringLiteral("市场行情")) {
             w.act_market_distribution->trigger();
             auto *market = qobject_cast<MarketDistributionWidget *>(w.tabs_view->currentWidget());
             QVERIFY(market);
