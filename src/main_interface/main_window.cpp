@@ -138,6 +138,21 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     // is laid out first, and the window only after it.
     if (event->type() == QEvent::LayoutRequest && watched == page_stack_)
         fit_pages();
+    // Shown again: once its frame is known, the window stands where it was put, whatever the window
+    // system did with it while it was hidden.
+    if (event->type() == QEvent::Expose && watched == windowHandle() && placement_to_check_) {
+        const QPoint place = *placement_to_check_;
+        placement_to_check_.reset();
+        watched->removeEventFilter(this);
+        QMetaObject::invokeMethod(
+            this,
+            [this, place]() {
+                if (isVisible() && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) &&
+                    frameGeometry().topLeft() != place)
+                    move(place);
+            },
+            Qt::QueuedConnection);
+    }
     if (event->type() == QEvent::Close && watched == start_window.data()) {
         // Judged once the close has been handled: a sign-in closes the start window and only then
         // hands its answer over.
@@ -425,9 +440,43 @@ void MainWindow::return_to_size(QSize before, int tries)
 void MainWindow::setVisible(bool visible)
 {
     // A show lays the window out at once, without a layout request.
-    if (visible && !isVisible())
+    if (visible && !isVisible()) {
         fit_pages(true);
+        if (kept_frame_ && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+            const QPoint place = placement_for_show();
+            move(place); // a window's position is its frame's
+            placement_to_check_ = place;
+        }
+    }
+    if (!visible && isVisible())
+        keep_placement();
     QMainWindow::setVisible(visible);
+    if (visible && placement_to_check_ && windowHandle())
+        windowHandle()->installEventFilter(this);
+}
+
+void MainWindow::keep_placement()
+{
+    kept_frame_ = frameGeometry();
+}
+
+QPoint MainWindow::placement_for_show() const
+{
+    const QRect frame = *kept_frame_;
+    QScreen *screen = QGuiApplication::screenAt(frame.center());
+    if (!screen)
+        screen = QGuiApplication::screenAt(frame.topLeft());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return frame.topLeft();
+    const QRect room = screen->availableGeometry();
+    // The title bar stays where it can be taken: its top on the screen, some of its width too.
+    constexpr int title_kept = 120;
+    const int x = std::clamp(frame.x(), room.left() - frame.width() + title_kept,
+                             std::max(room.left(), room.right() + 1 - title_kept));
+    const int y = std::clamp(frame.y(), room.top(), std::max(room.top(), room.bottom() + 1 - title_kept / 3));
+    return QPoint(x, y);
 }
 
 QWidget *MainWindow::page_stack() const

@@ -205,7 +205,9 @@ public slots:
     void finish_status_bar_progress() override;
 
 public:
-    // Before the window is laid out for a show: the pages fit it (fit_pages).
+    // Before the window is laid out for a show: the pages fit it (fit_pages), and a window that was
+    // hidden (closed, or a log out) comes back where it was, its frame on the screen (placement).
+    // A hide keeps where the window was.
     void setVisible(bool visible) override;
 
 protected:
@@ -246,6 +248,14 @@ private:
     // up to `tries` more times, a turn apart), never below what it still needs.
     void return_to_size(QSize before, int tries);
     QSize pages_need_judged_;
+    // Where the window comes back after a hide: the frame's place it had (kept at the hide), moved
+    // only as far as its title bar needs to be on the screen. A window system may move a hidden
+    // window (to 0,0, its title bar above the screen); it is put back once shown (on its first
+    // exposure, when the frame is known).
+    QPoint placement_for_show() const;
+    void keep_placement();
+    std::optional<QRect> kept_frame_;
+    std::optional<QPoint> placement_to_check_;
     // The window's size before its layout grew it, while the pages are judged for it.
     QSize size_before_growth_;
     // A page's status text: kept for the page and shown while the page is the current tab.

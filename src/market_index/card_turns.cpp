@@ -5,21 +5,21 @@
 #include <algorithm>
 #include <utility>
 
-namespace {
-
-bool building_held = false;
-
-} // namespace
-
 CardTurns::CardTurns(int sections, int cards_per_turn, QObject *parent)
     : QObject(parent), cards_per_turn_(std::max(1, cards_per_turn)),
       left_(std::size_t(std::max(0, sections)), 0), kept_fills_(std::size_t(std::max(0, sections)))
 {
 }
 
-void CardTurns::hold(bool held)
+void CardTurns::hold()
 {
-    building_held = held;
+    held_ = true;
+}
+
+void CardTurns::release()
+{
+    held_ = false;
+    schedule();
 }
 
 void CardTurns::queue(int section, std::function<void()> build)
@@ -37,20 +37,21 @@ void CardTurns::start()
 
 void CardTurns::schedule()
 {
-    if (scheduled_ || pending_.isEmpty())
+    if (held_ || scheduled_ || pending_.isEmpty())
         return;
     scheduled_ = true;
     // A timer, not a queued call: the timers due meanwhile (the window's own, its show and paint)
     // go between two turns.
-    QTimer::singleShot(building_held ? 20 : 1, Qt::PreciseTimer, this, [this] {
+    QTimer::singleShot(1, Qt::PreciseTimer, this, [this] {
         scheduled_ = false;
-        build_next();
+        if (!held_)
+            build_next();
     });
 }
 
 void CardTurns::build_next()
 {
-    for (int built = 0; !building_held && built < cards_per_turn_ && !pending_.isEmpty(); ++built)
+    for (int built = 0; built < cards_per_turn_ && !pending_.isEmpty(); ++built)
         build(pending_.takeFirst());
     schedule();
 }

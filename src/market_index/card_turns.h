@@ -33,8 +33,10 @@ public:
     bool all_built() const;
     bool section_built(int section) const;
 
-    // While held (tests), no card is built in a turn; release() goes on where it stopped.
-    static void hold(bool held);
+    // While held, no card is built in a turn (a section asked for with build_now() still is);
+    // release() goes on where it stopped.
+    void hold();
+    void release();
 
 signals:
     // The last card has been built, and every reply kept for it shown.
@@ -56,4 +58,5 @@ private:
     std::vector<int> left_;
     std::vector<QList<std::function<void()>>> kept_fills_;
     bool scheduled_ = false;
+    bool held_ = false;
 };

@@ -1,5 +1,6 @@
 #include "market_index/market_distribution_widget.h"
 
+#include "components/control_style.h"
 #include "components/index_card.h"
 #include "market_index/card_turns.h"
 #include "market_index/market_cards.h"
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QNetworkReply>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -69,8 +71,14 @@ void MarketDistributionWidget::init_ui()
         // No border, drawn as a frame shape rather than a style sheet of its own: a style sheet here
         // would restyle the 90 cards once more.
         scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // A board longer (or wider) than the tab shows its scroll bar: the cards below the fold
+        // are seen to be there, and reached without the wheel.
+        scroll->setObjectName(QStringLiteral("board_scroll"));
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        // The tables' thin grey bars, readable on the page's black.
+        ControlStyle::apply_vscroll_style(scroll->verticalScrollBar());
+        ControlStyle::apply_hscroll_style(scroll->horizontalScrollBar());
         scroll->setWidget(container);
         scroll->setWidgetResizable(true);
         *tab.route = new QLabel(QStringLiteral("线路"));

@@ -1,6 +1,7 @@
 #include "market_index/market_index_widget.h"
 
 #include "common/clock.h"
+#include "components/control_style.h"
 #include "components/page_host.h"
 #include "market_index/modules/market_news_widget.h"
 #include "market_index/modules/realtime_index_widget.h"
@@ -12,6 +13,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 MarketIndexWidget::MarketIndexWidget(PageHost *host, QWidget *parent)
@@ -29,8 +32,11 @@ void MarketIndexWidget::init_ui()
 
     auto *scroll_view = new QScrollArea(this); // made in place: the board is styled once, where it stays
     scroll_view->setStyleSheet(QStringLiteral("border:0px;"));
+    scroll_view->setObjectName(QStringLiteral("board_scroll"));
     scroll_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A board longer than the column shows its scroll bar (the column keeps room for it).
+    scroll_view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ControlStyle::apply_vscroll_style(scroll_view->verticalScrollBar());
     scroll_view->setWidget(widget_market_index);
     scroll_view->setWidgetResizable(true);
     // The board is never squeezed below what it needs (its cards and its tab bar whole): the
@@ -79,7 +85,11 @@ void MarketIndexWidget::init_ui()
 
 void MarketIndexWidget::fit_board_column()
 {
-    const int needed = widget_market_index->minimumSizeHint().width() + 2 * board_view->frameWidth();
+    // The board's width, its frame and the room of the scroll bar it shows when it is longer than
+    // the column.
+    const int needed = widget_market_index->minimumSizeHint().width() + 2 * board_view->frameWidth() +
+                       board_view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
+                                                        board_view->verticalScrollBar());
     if (board_view->minimumWidth() != needed)
         board_view->setMinimumWidth(needed);
 }

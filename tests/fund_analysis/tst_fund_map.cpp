@@ -6,6 +6,7 @@
 #include "goes_out_at_once.h"
 
 #include "components/simple_message_box.h"
+#include "components/view_notice.h"
 #include "services/fund_map_rows.h"
 
 #include "../fund_data/market_stats_test_support.h"
@@ -800,6 +801,53 @@ private slots:
         QTRY_COMPARE(page.filter_combo()->currentIndex(), 0);
         QCOMPARE(companies->count(), entries);
         QCOMPARE(page.filter_combo()->count(), 3);
+    }
+
+    // What the map says while its companies are on their way and after a load failed: "载入中…"
+    // over the whole map (never "暂无数据"); a failure's heading, its reason and a click that loads
+    // again; the companies once a load answers. A reload that fails over a drawn map says so.
+    void load_and_failure_told_on_the_map()
+    {
+        const QString path = QStringLiteral("/fund/fund_company_scale");
+        LocalServiceFixture service(400);
+        QVERIFY(service.isValid());
+        MsgBox::Recorder boxes;
+        FundMapWidget page(&host);
+        page.resize(900, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        service->set_reply(path, 404, QByteArray("{}"));
+        page.refresh();
+        ViewNotice *notice = ViewNotice::shown_on(page.tree_map());
+        QVERIFY(notice);
+        QCOMPARE(notice->text(), QStringLiteral("载入中…"));
+        QVERIFY(notice->isVisible());
+        QCOMPARE(notice->geometry(), page.tree_map()->rect());
+
+        QTRY_COMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.texts().first(), QStringLiteral("查询基金公司规模请求失败."));
+        QCOMPARE(ViewNotice::shown_on(page.tree_map()), notice);
+        QCOMPARE(notice->state(), ViewNotice::State::Failed);
+        QCOMPARE(notice->text(),
+                 QStringLiteral("载入失败, 请刷新\n查询基金公司规模请求失败.\n(点击此处重新载入)"));
+        QCOMPARE(notice->geometry(), page.tree_map()->rect());
+
+        // The click loads again, and says so at once.
+        service->clear_fault(path);
+        QTest::mouseClick(notice, Qt::LeftButton);
+        QCOMPARE(notice->text(), QStringLiteral("载入中…"));
+        QTRY_VERIFY(!page.tree_map()->companies().isEmpty());
+        QVERIFY(!ViewNotice::shown_on(page.tree_map()));
+        QCOMPARE(service->request_count(path), 2);
+
+        // A reload keeps the drawn map until its answer; its failure covers the map.
+        service->set_reply(path, 404, QByteArray("{}"));
+        page.refresh();
+        QVERIFY(!ViewNotice::shown_on(page.tree_map()));
+        QTRY_COMPARE(boxes.count(), 2);
+        QVERIFY(ViewNotice::shown_on(page.tree_map()));
+        QCOMPARE(notice->text(),
+                 QStringLiteral("重新载入失败, 请刷新\n查询基金公司规模请求失败.\n(点击此处重新载入)"));
     }
 
     // A page closed while its reply is on its way (read on the page's loader thread) goes at once,

@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QProxyStyle>
-#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QStyleFactory>
@@ -92,9 +91,10 @@ private slots:
         QVERIFY(grid);
         QCOMPARE(grid->itemAtPosition(1, 0)->widget(), page.industry_cards.at(6));
         QCOMPARE(grid->itemAtPosition(14, 5)->widget(), page.industry_cards.at(89));
+        // A board longer or wider than its tab shows that it scrolls.
         for (QScrollArea *scroll : page.findChildren<QScrollArea *>()) {
-            QCOMPARE(scroll->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-            QCOMPARE(scroll->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+            QCOMPARE(scroll->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+            QCOMPARE(scroll->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
         }
         QCOMPARE(page.label_concept_src->text(), QStringLiteral("线路"));
         QCOMPARE(service->service().request_count(), 0);
@@ -247,9 +247,11 @@ private slots:
     // in view first; a reply that comes before its tab's cards are built is shown once they are.
     void cards_built_in_turns()
     {
-        CardTurns::hold(true);
-        auto release = qScopeGuard([] { CardTurns::hold(false); });
         MarketDistributionWidget page(nullptr);
+        // Its cards wait (the first turn comes only from the event loop) while the replies come.
+        auto *turns = page.findChild<CardTurns *>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(turns);
+        turns->hold();
         QVERIFY(page.industry_cards.isEmpty());
         QVERIFY(page.concept_cards.isEmpty());
         QSignalSpy built(&page, &MarketDistributionWidget::cards_built);
@@ -259,7 +261,7 @@ private slots:
         QCOMPARE(page.label_concept_src->text(), QStringLiteral("线路"));
         // The user turns to "概念" before any card is built: its cards come first.
         page.tabs_industry->setCurrentIndex(2);
-        CardTurns::hold(false);
+        turns->release();
         QTRY_COMPARE(page.concept_cards.size(), int(MarketDistributionWidget::CARD_COUNT));
         QVERIFY(page.industry_cards.size() < MarketDistributionWidget::CARD_COUNT);
         QCOMPARE(page.label_concept_src->text(), QStringLiteral("[线路1]"));

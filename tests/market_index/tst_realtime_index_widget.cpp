@@ -4,6 +4,7 @@
 // never wait behind the board's hung ones.
 #include "market_index/modules/realtime_index_widget.h"
 
+#include "market_index/card_turns.h"
 #include "market_index/market_index_widget.h"
 
 #include "components/index_card.h"
@@ -16,7 +17,6 @@
 
 #include <QNetworkAccessManager>
 #include <QPushButton>
-#include <QScopeGuard>
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -118,9 +118,11 @@ private slots:
         QVERIFY(!expected.contains(QStringLiteral("概念1|--|--|--")));
         QCOMPARE(expected.last(), QStringLiteral("[线路1]"));
 
-        RealtimeIndexWidget::hold_card_building(true);
-        auto release = qScopeGuard([] { RealtimeIndexWidget::hold_card_building(false); });
         RealtimeIndexWidget board;
+        // Its cards wait (the first turn comes only from the event loop) while the replies come.
+        auto *turns = board.findChild<CardTurns *>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(turns);
+        turns->hold();
         finished.clear();
         board.refresh();
         QTRY_COMPARE(finished.count(), 10);
@@ -135,8 +137,7 @@ private slots:
                  board_reply_cases::shown({&reference.concept_cards}, {reference.label_concept_src}));
         QVERIFY(!board.card_szzs);
 
-        release.dismiss();
-        RealtimeIndexWidget::hold_card_building(false);
+        turns->release();
         QTRY_VERIFY(board.all_cards_built());
         QCOMPARE(everything(board), expected);
     }

@@ -350,6 +350,37 @@ private slots:
         QCOMPARE(widget.volume_chart->series().size(), 0);
     }
 
+    // At the smallest the widget gets (its minimum height, which a low window or the open log
+    // leaves it) and at its usual sizes, the price plot keeps room for its labels and the volume
+    // bars a plot whose heights can be told apart (the chart's usual margins left 4 px of a 40 px
+    // view); the bars stand under the price plot, minute under minute.
+    void plots_readable_at_every_height_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::newRow("its minimum") << 0;
+        QTest::newRow("300 px") << 300;
+        QTest::newRow("600 px") << 600;
+    }
+    void plots_readable_at_every_height()
+    {
+        QFETCH(int, height);
+        const QDate day(2026, 5, 26);
+        W widget;
+        show_route(widget, day, QStringLiteral("线路1"), sample_market::intraday_route1(day));
+        widget.resize(800, height > 0 ? height : widget.minimumSizeHint().height());
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QTRY_VERIFY2(widget.volume_chart->plotArea().height() >= 40,
+                     qPrintable(QString::number(widget.volume_chart->plotArea().height())));
+        QTRY_VERIFY2(widget.chart->plotArea().height() >= 100,
+                     qPrintable(QString::number(widget.chart->plotArea().height())));
+        const QRectF price = widget.chart->plotArea();
+        QTRY_COMPARE(widget.volume_chart->plotArea().left(), price.left());
+        QCOMPARE(widget.volume_chart->plotArea().width(), price.width());
+        QVERIFY(widget.volume_chart->plotArea().bottom() <= widget.volume_chart->size().height());
+    }
+
     // Volume bars drawn over earlier ones look as a first drawing of them does (heights scaled to
     // the new figures, not to the old ones).
     void volume_bars_redrawn_data()

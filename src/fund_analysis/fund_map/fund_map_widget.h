@@ -14,9 +14,12 @@ class PageHost;
 class QComboBox;
 class QLabel;
 class TreemapWidgetV2;
+class ViewNotice;
 
 // The page "基金地图": every fund company with its funds as a treemap, with a filter (companies
-// with funds, companies only, the ten largest) and a company chooser.
+// with funds, companies only, the ten largest) and a company chooser. While a load runs over a map
+// without companies the map says "载入中…"; a failed load says so on the map with its reason, and a
+// click on it loads again.
 //
 // The request goes out from a loader thread of the page's own: its reply (20,000 funds) is checked,
 // read straight from the parser and its chooser entries made (pinyin initials) there, and only the
@@ -68,6 +71,7 @@ private:
     QComboBox *combo_company_list = nullptr;
     QComboBox *combo_filter = nullptr;
     TreemapWidgetV2 *widget_tree_map = nullptr;
+    ViewNotice *map_notice_ = nullptr;
     RequestGeneration generation_;
     // Requests are made from its context (see LoaderThread).
     LoaderThread loader_thread_{this, QStringLiteral("fund_map_loader")};

@@ -121,11 +121,6 @@ bool RealtimeIndexWidget::all_cards_built() const
     return turns_->all_built();
 }
 
-void RealtimeIndexWidget::hold_card_building(bool held)
-{
-    CardTurns::hold(held);
-}
-
 void RealtimeIndexWidget::queue_card(const PendingCard &pending)
 {
     turns_->queue(pending.section, [this, pending] {

@@ -56,10 +56,6 @@ public:
 
     // Whether all 54 cards have been built (cards_built() is emitted when the last one is).
     bool all_cards_built() const;
-    // For tests: while held, no board builds cards in the background (a tab turned to still gets
-    // its cards at once); released, the boards go on building.
-    static void hold_card_building(bool held);
-
     QWidget *parent_widget = nullptr;
 
     IndexCardWidget *card_szzs = nullptr;

@@ -11,6 +11,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QGraphicsLayout>
 #include <QLineSeries>
 #include <QLinearGradient>
 #include <QNetworkReply>
@@ -100,17 +101,40 @@ void ShanghaiCompositeIndexTrendWidget::init_ui()
     volume_chart_view->setBackgroundBrush(QColor(CHART_BG_COLOR));
     volume_chart_view->setRenderHint(QPainter::Antialiasing);
     volume_chart_view->setMaximumHeight(200);
+    // The bars take their whole view but a thin edge (with a chart's usual margins, a view of 40 px
+    // left a plot of 4 px), and stand under the price plot, minute under minute.
+    volume_chart->setMargins(QMargins(0, VOLUME_EDGE, 0, VOLUME_EDGE));
+    volume_chart->layout()->setContentsMargins(0, 0, 0, 0);
+    volume_chart->setBackgroundRoundness(0);
+    connect(chart, &QChart::plotAreaChanged, this, &ShanghaiCompositeIndexTrendWidget::align_volume_plot);
+    connect(volume_chart, &QGraphicsWidget::geometryChanged, this,
+            &ShanghaiCompositeIndexTrendWidget::align_volume_plot);
 
     auto *layout = new QVBoxLayout;
-    // Never squeezed to a strip whose axis labels all read "…" (the log dock opening below the
-    // page, a low window): the page scrolls before the chart gets lower than this.
+    // Never squeezed to a strip whose axis labels all read "…", nor to bars that cannot be told
+    // apart (the log dock opening below the page, a low window): the page scrolls before the
+    // charts get lower than this.
     chart_view->setMinimumHeight(180);
-    volume_chart_view->setMinimumHeight(40);
+    volume_chart_view->setMinimumHeight(VOLUME_PLOT_MIN + 2 * VOLUME_EDGE);
     layout->addWidget(chart_view, 3);
     layout->addWidget(volume_chart_view, 1);
     layout->setContentsMargins(5, 5, 5, 5);
     layout->setSpacing(5);
     setLayout(layout);
+}
+
+void ShanghaiCompositeIndexTrendWidget::align_volume_plot()
+{
+    // Both views are as wide as the widget and start at its left, so the price plot's left and
+    // width are the bars' too.
+    const QRectF price = chart->plotArea();
+    const QSizeF whole = volume_chart->size();
+    const qreal height = std::max<qreal>(0.0, whole.height() - 2 * VOLUME_EDGE);
+    QRectF plot(price.left(), VOLUME_EDGE, price.width(), height);
+    if (price.width() <= 0 || price.right() > whole.width())
+        plot = QRectF(0, VOLUME_EDGE, whole.width(), height);
+    if (volume_chart->plotArea() != plot)
+        volume_chart->setPlotArea(plot);
 }
 
 void ShanghaiCompositeIndexTrendWidget::build_empty_trend_chart()
@@ -121,6 +145,9 @@ void ShanghaiCompositeIndexTrendWidget::build_empty_trend_chart()
     chart->legend()->hide();
     chart->setTheme(QChart::ChartThemeDark);
     chart->setBackgroundBrush(QColor(CHART_BG_COLOR));
+    // Margins thin enough that a low view keeps a plot whose axis labels read.
+    chart->setMargins(QMargins(8, 4, 8, 4));
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
     chart_view = new QChartView(chart);
     chart_view->setBackgroundBrush(QColor(CHART_BG_COLOR));
     chart_view->setRenderHint(QPainter::Antialiasing);

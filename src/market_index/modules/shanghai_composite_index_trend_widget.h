@@ -45,6 +45,9 @@ public:
     static const QString VOLUME_UP_COLOR;
     static const QString VOLUME_DOWN_COLOR;
     static constexpr int MINUTE_SLOTS = 241; // minute offsets 0..240
+    // The lowest the volume bars' plot gets, and the edge above and below it in its view.
+    static constexpr int VOLUME_PLOT_MIN = 48;
+    static constexpr int VOLUME_EDGE = 2;
 
     explicit ShanghaiCompositeIndexTrendWidget(QWidget *parent = nullptr);
     ~ShanghaiCompositeIndexTrendWidget() override;
@@ -94,6 +97,8 @@ private:
 
     void init_ui();
     void build_empty_trend_chart();
+    // Puts the volume bars' plot under the price plot, as wide, and as high as its view allows.
+    void align_volume_plot();
 
     // Aborts the routes' requests still waiting or on the wire (on the loader thread).
     void abort_routes();
