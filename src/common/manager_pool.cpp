@@ -30,8 +30,8 @@ thread_local QList<QPointer<QNetworkAccessManager>> extra_managers;
 // Requests on the wire per manager and per host (scheme, host, port): each holds a connection.
 thread_local QHash<const QNetworkAccessManager *, QHash<QString, int>> on_wire;
 // Replies alive per manager, counted from their making until they are destroyed: a reply that has
-// ended may still be in use (its finished() handler may be on the stack, waiting for the user in a
-// box), and it goes with its manager.
+// ended may still be in use until it is released (its finished() handler on the stack, its
+// deleteLater() not yet run), and it goes with its manager.
 thread_local QHash<const QNetworkAccessManager *, int> alive;
 
 QString origin_of(const QUrl &url)

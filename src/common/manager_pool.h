@@ -13,10 +13,11 @@ namespace net {
 // goes out on the first manager with a free connection to its host (manager_for()), so it never
 // waits behind requests that hang, whoever sent them. A further manager goes once it has carried
 // nothing and kept no reply alive for idle_ms(), counted from the last time it became so: a reply
-// that has ended may still be in use (a box of its finished() handler waiting for the user), and
-// deleting a manager deletes its replies. It is taken out of the pool before it is deleted. The managers go
-// when their thread ends (with the application for the user-interface thread). The first tells of every
-// transfer of its thread: the finished() of the others is its finished() too.
+// that has ended may still be in use until it is released (its finished() handler reading it, its
+// deleteLater() not yet run, a handler that keeps it), and deleting a manager deletes its replies. It is
+// taken out of the pool before it is deleted. The managers go when their thread ends (with the application
+// for the user-interface thread). The first tells of every transfer of its thread: the finished() of the
+// others is its finished() too.
 class ManagerPool
 {
 public:

@@ -109,13 +109,15 @@ public:
 
     void tell(QWidget *page, const QString &text)
     {
-        if (open_.contains(text) || waiting_.contains(text))
-            return;
-        // The texts waiting are the session's: a log out drops them.
+        // The texts are the session's: a log out drops those waiting, and the box of the user who
+        // left no longer holds the next one back.
         if (!UserSession::current(session_)) {
             waiting_.clear();
+            open_.clear();
             session_ = UserSession::context();
         }
+        if (open_.contains(text) || waiting_.contains(text))
+            return;
         waiting_.append(text);
         if (!open_.isEmpty() || scheduled_)
             return; // told in the box after the one open
@@ -127,6 +129,8 @@ public:
 private:
     explicit UnknownOutcomeBox(QObject *page) : QObject(page) {}
 
+    // Opens the page's box with every text waiting and returns; the box's answer lets the texts
+    // told meanwhile come in the next one.
     void show(QPointer<QWidget> page)
     {
         scheduled_ = false;
@@ -134,15 +138,16 @@ private:
             return;
         open_ = waiting_;
         waiting_.clear();
-        QPointer<UnknownOutcomeBox> self(this);
-        MsgBox::warning_box(page, open_.join(QLatin1Char('\n')));
-        if (!self)
-            return;
-        open_.clear();
-        if (!waiting_.isEmpty() && page) {
-            scheduled_ = true;
-            QTimer::singleShot(0, this, [this, page] { show(page); });
-        }
+        MsgBox::ask(page, QMessageBox::Warning, QStringLiteral("警告:"), open_.join(QLatin1Char('\n')),
+                    QMessageBox::Ok, QMessageBox::Ok, {},
+                    [self = QPointer<UnknownOutcomeBox>(this), page,
+                     session = session_](QMessageBox::StandardButton) {
+                        if (!self || self->session_ != session)
+                            return;
+                        self->open_.clear();
+                        if (page)
+                            self->show(page);
+                    });
     }
 
     QStringList open_;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "box_queue.h"
+
 #include <QList>
 #include <QMessageBox>
 #include <QString>
@@ -16,22 +18,28 @@ enum class MsgBoxType { Information, Warning, Critical, Question };
 // A box whose owner is not on screen (none, or the main window before a sign-in) closes a splash
 // screen still up and comes up centred on the window the user sees, or on the screen.
 //
-// No call waits for the user: a box opens (application-modal) and the call returns; what follows
-// a question's answer runs from its answer function, called when the box is answered. One box at a
-// time, program-wide: a box or question that comes while another is up, or while others wait,
-// joins the end of one first-in first-out list and comes up when the one before it has been
-// answered. when_on_screen() runs a step in the boxes' order once a window is on screen (the main
-// window's start checks).
+// MsgBox is the face over the program's one queue of boxes (BoxQueue). No call waits for the user:
+// a box opens (application-modal) and the call returns; what follows a question's answer runs from
+// its answer function, called when the box is answered. One box at a time, program-wide: a box or
+// question that comes while another is up, or while others wait, joins the end of one first-in
+// first-out list and comes up when the one before it has been answered. when_on_screen() runs a
+// step in the boxes' order once a window is on screen (the main window's start checks).
+//
+// A box goes with its owner: one whose owner is destroyed while it is up is gone from the screen
+// unanswered. So a box that tells what became of something a window did, shown as that window
+// closes, is given the window beneath it (the page or the main window) as its owner.
 //
 // Test seam: while MsgBox::Recorder exists, no box is put on screen; each box is recorded (title,
 // text, icon, buttons) in its turn of the same list, and answered (with the answers queued with
-// answer(), or its default button) from a queued call, after which the next one's turn comes.
+// answer(), or its default button) from a queued call, after which the next one's turn comes. The
+// recorder sees what the screen sees: a box whose owner is destroyed before its turn ends is
+// recorded as lost, not as shown.
 class MsgBox
 {
 public:
     MsgBox() = delete;
 
-    using Answered = std::function<void(QMessageBox::StandardButton)>;
+    using Answered = BoxQueue::Answered;
 
     static void simple_message_box(QWidget *parent, const QString &title, const QString &text,
                                    MsgBoxType box_type);
@@ -78,22 +86,15 @@ public:
     static void when_on_screen(QWidget *window, std::function<void()> step);
 
     // What the seam records of each box.
-    struct Shown
-    {
-        QString title;
-        QString text;
-        QMessageBox::Icon icon = QMessageBox::NoIcon;
-        QStringList button_texts;
-        bool has_window_icon = false;
-        QWidget *parent = nullptr;
-        QMessageBox::StandardButton answer = QMessageBox::NoButton;
-    };
+    using Shown = BoxRecord;
 
     // Records boxes for its lifetime (nesting not supported). A box is recorded when its turn
     // comes (at once when nothing is up or waiting) and is up until it is answered: without hold(),
     // from a queued call, with the next queued answer or else its default button, or its first
     // button; with hold(), when the test calls answer_up(). Its answer function runs then, and the
-    // next box's turn comes after it.
+    // next box's turn comes after it. A box's turn ends after the windows already asked to be
+    // deleted by then have gone; a box whose owner is destroyed before its turn ends leaves shown()
+    // for lost() (its answer function hears NoButton), as it would leave the screen.
     class Recorder
     {
     public:
@@ -105,6 +106,9 @@ public:
         const QList<Shown> &shown() const;
         QStringList texts() const;
         QStringList titles() const;
+        // The boxes whose owner was destroyed while they were up: never seen by the user.
+        const QList<Shown> &lost() const;
+        QStringList lost_texts() const;
         int count() const { return shown().size(); }
         void clear();
         // Queues the answer of the next box that asks.

@@ -175,7 +175,7 @@ void FeedbackDialog::set_sending(bool sending)
 
 QWidget *FeedbackDialog::box_parent()
 {
-    return closed_while_sending_ ? parentWidget() : this;
+    return isVisible() ? this : parentWidget();
 }
 
 void FeedbackDialog::request_add_feedback(const QVariant &user_id, const QString &mobile,
@@ -200,6 +200,8 @@ void FeedbackDialog::request_add_feedback(const QVariant &user_id, const QString
     QPointer<FeedbackDialog> self(this);
     QPointer<QWidget> host(parentWidget());
     // A dialog that is gone tells over its parent; one that is closed but kept (not deleted) too.
+    // The answer that comes after the note was told unknown at the time-out finds the dialog gone,
+    // and is told over the parent as it comes.
     auto tell = [self, host](auto &&handle, auto &&on_host) {
         if (self)
             handle(self.data());
@@ -230,9 +232,10 @@ void FeedbackDialog::request_add_feedback(const QVariant &user_id, const QString
 
 void FeedbackDialog::handle_add_feedback_unknown(services::UnknownCause cause)
 {
-    // The service may have stored the note: sending it again could store it twice.
+    // The service may have stored the note: sending it again could store it twice. Told as the
+    // dialog closes (and is deleted), so over the window beneath it.
     set_sending(false);
-    MsgBox::information_box(box_parent(), unknown_text(cause));
+    MsgBox::information_box(parentWidget(), unknown_text(cause));
     close();
 }
 
@@ -240,7 +243,8 @@ void FeedbackDialog::handle_add_feedback_response(const std::optional<services::
 {
     set_sending(false);
     if (!failure) {
-        MsgBox::information_box(box_parent(), thanks_text());
+        // Told as the dialog closes (and is deleted), so over the window beneath it.
+        MsgBox::information_box(parentWidget(), thanks_text());
         close();
         return;
     }

@@ -23,7 +23,9 @@ class QTextEdit;
 // network failure, an unreadable reply or a refusal is shown, and an open dialog stays with the
 // inputs as they were. A 201 reply thanks the user and closes the dialog. A note without a reply by
 // the time-out may have been stored: the dialog says so at the time-out and closes, offering no
-// resend; the request is still heard until a change's total limit, and nothing more is told.
+// resend; the request is still heard until a change's total limit, and an answer that comes within
+// it (stored or refused) is told over the parent as it comes. A box told as the dialog closes goes
+// over the parent, since the dialog is deleted as it closes and its boxes would go with it.
 class FeedbackDialog : public QDialog
 {
     Q_OBJECT
@@ -53,7 +55,8 @@ public slots:
 private:
     // Submit enabled and "Sending…" hidden only while no note is under way.
     void set_sending(bool sending);
-    // Where a note's outcome is told: this dialog while it is open, else its parent.
+    // Where a note's outcome is told that leaves the dialog open (a failure): this dialog while it
+    // is open, else its parent.
     QWidget *box_parent();
     void handle_add_feedback_unknown(services::UnknownCause cause);
     bool sending_ = false;

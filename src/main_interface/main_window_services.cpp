@@ -95,10 +95,9 @@ void MainWindow::handle_query_version_response(const services::VersionInfo &vers
                             return;
                         if (answer == QMessageBox::Ok) {
 #ifdef Q_OS_WIN
+                            // Opened, not run: the answer returns, and the window goes as it closes.
                             Q_UNUSED(package_url);
-                            UpdateDialog dialog;
-                            dialog.setWindowModality(Qt::ApplicationModal);
-                            dialog.exec();
+                            UpdateDialog::open_window();
 #else
                             open_in_browser(package_url);
 #endif

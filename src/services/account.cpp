@@ -363,20 +363,21 @@ QNetworkReply *send_feedback(qlonglong user_id, const QString &mobile, const QSt
     endpoint.check.status_before_network = true;
     endpoint.check.missing_detail.clear();
     // Told unknown at its time-out, as a ledger change is, and heard on until the change's total
-    // limit: an answer that comes after the note is not told again.
+    // limit: an answer that comes within it (stored or refused) is told when it comes, once; an
+    // ending without one says nothing new.
     auto told = std::make_shared<bool>(false);
     QNetworkReply *reply = send_change(
         endpoint, context,
-        [told, done = std::move(done)]() {
-            if (!*told && done)
+        [done = std::move(done)]() {
+            if (done)
                 done();
         },
         [told, unknown](UnknownCause cause) {
             if (!*told && unknown)
                 unknown(cause);
         },
-        [told, failed = std::move(failed)](const Failure &failure) {
-            if (!*told && failed)
+        [failed = std::move(failed)](const Failure &failure) {
+            if (failed)
                 failed(failure);
         });
     net::when_overdue(reply, net::ServiceClient::default_timeout(), context, [told, unknown]() {

@@ -105,8 +105,9 @@ QByteArray feedback_body(qlonglong user_id, const QString &mobile, const QString
 // failure. No whole reply by the time-out (the default time-out, counted as a read's idle limit is)
 // once the request was under way, or a connection closed or reset once it may have gone out (also
 // after the status line): `unknown` with its cause (the service may have stored the note), never
-// `failed`. At the time-out the note is told unknown but still heard until a change's total limit;
-// whatever comes after that note is not told.
+// `failed`. At the time-out the note is told unknown but still heard until a change's total limit:
+// an answer that comes within it is told as it comes (`done` or `failed`, once); an ending without
+// a whole reply after that note tells nothing more.
 QNetworkReply *send_feedback(qlonglong user_id, const QString &mobile, const QString &app_platform,
                              const QString &version, const QString &app_name, const QString &content,
                              const QString &prefix, QObject *context, DoneHandler done,

@@ -66,6 +66,15 @@ UpdateDialog::~UpdateDialog()
     stop_download();
 }
 
+UpdateDialog *UpdateDialog::open_window()
+{
+    auto *dialog = new UpdateDialog;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->show(); // open() would make it window-modal, over no window
+    return dialog;
+}
+
 QString UpdateDialog::download_directory()
 {
     return QDir::homePath() + QStringLiteral("/zodururoze/download_cache/");

@@ -25,6 +25,10 @@ public:
     UpdateDialog();
     ~UpdateDialog() override;
 
+    // Opens the updater's window (application-modal) and returns at once, as the answer of a box
+    // does; the window is deleted when it closes. Returns it.
+    static UpdateDialog *open_window();
+
     // <home>/zodururoze/download_cache/ (with the trailing "/").
     static QString download_directory();
     static QString installer_file_name() { return QStringLiteral("last_rirevodor.exe"); }

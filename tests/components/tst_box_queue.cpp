@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QHash>
 #include <QMessageBox>
@@ -316,6 +317,54 @@ private slots:
         QTRY_COMPARE(boxes_up().size(), 1);
         QCOMPARE(boxes_up().first()->text(), QStringLiteral("next"));
         boxes_up().first()->button(QMessageBox::Ok)->click();
+        QTRY_VERIFY(!MsgBox::waiting());
+    }
+
+    // A dialog deleted as it closes that shows its box and closes: the box goes with the dialog
+    // before anyone can answer it. On screen no box is up once the dialog has gone; the recorder
+    // sees the same, the box lost and not shown. Over the window beneath the dialog, the box stays.
+    void a_box_over_a_closing_dialog_data()
+    {
+        QTest::addColumn<bool>("recorded");
+        QTest::addColumn<bool>("over_beneath"); // the box's owner: the window beneath the dialog
+        QTest::newRow("on screen, over the dialog") << false << false;
+        QTest::newRow("recorded, over the dialog") << true << false;
+        QTest::newRow("on screen, over the window beneath") << false << true;
+        QTest::newRow("recorded, over the window beneath") << true << true;
+    }
+    void a_box_over_a_closing_dialog()
+    {
+        QFETCH(bool, recorded);
+        QFETCH(bool, over_beneath);
+        std::optional<MsgBox::Recorder> recorder;
+        if (recorded)
+            recorder.emplace();
+        QWidget beneath;
+        beneath.resize(400, 300);
+        beneath.show();
+        QPointer<QDialog> dialog = new QDialog(&beneath);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->show();
+        std::optional<QMessageBox::StandardButton> heard;
+        MsgBox::ask(over_beneath ? &beneath : dialog.data(), QMessageBox::Information, "told", "done",
+                    QMessageBox::Ok, QMessageBox::Ok, {},
+                    [&heard](QMessageBox::StandardButton answer) { heard = answer; });
+        dialog->close();
+        QTRY_VERIFY(!dialog);
+        if (recorded) {
+            QTRY_VERIFY(heard);
+            QCOMPARE(recorder->texts(), over_beneath ? QStringList{"done"} : QStringList());
+            QCOMPARE(recorder->lost_texts(), over_beneath ? QStringList() : QStringList{"done"});
+        } else if (over_beneath) {
+            QCOMPARE(boxes_up().size(), 1);
+            QCOMPARE(boxes_up().first()->parentWidget(), &beneath);
+            boxes_up().first()->button(QMessageBox::Ok)->click();
+            QTRY_VERIFY(heard);
+        } else {
+            QTRY_VERIFY(heard);
+            QVERIFY(boxes_up().isEmpty());
+        }
+        QCOMPARE(*heard, over_beneath ? QMessageBox::Ok : QMessageBox::NoButton);
         QTRY_VERIFY(!MsgBox::waiting());
     }
 };

@@ -2,6 +2,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -180,6 +183,66 @@ private slots:
         QTRY_VERIFY(!MsgBox::waiting());
         QCOMPARE(heard, QStringList{"A"});
         QCOMPARE(recorder.titles(), (QStringList{"A", "提示:"}));
+    }
+
+    // The recorder sees what the screen sees: a box goes with its owner, so one whose owner is
+    // destroyed before its turn ends (a dialog closed, and so deleted, as it shows its box) is
+    // recorded as lost, never as shown, and its answer function hears NoButton. One whose owner
+    // stays, or went before its turn came (it then stands alone), is shown.
+    void a_box_whose_owner_goes_is_lost_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("lost");
+        QTest::newRow("owner stays") << QStringLiteral("stays") << false;
+        QTest::newRow("owner closed, deleted on close") << QStringLiteral("close") << true;
+        QTest::newRow("owner deleted later") << QStringLiteral("later") << true;
+        QTest::newRow("owner deleted while the box is held up") << QStringLiteral("held") << true;
+        QTest::newRow("owner gone before the box's turn") << QStringLiteral("before turn") << false;
+    }
+    void a_box_whose_owner_goes_is_lost()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, lost);
+        MsgBox::Recorder recorder;
+        auto *owner = new QDialog;
+        owner->setAttribute(Qt::WA_DeleteOnClose);
+        owner->show();
+        QPointer<QDialog> alive(owner);
+        const auto cleanup = qScopeGuard([alive] { delete alive.data(); });
+        std::optional<QMessageBox::StandardButton> heard;
+        const auto told = [&](QMessageBox::StandardButton answer) { heard = answer; };
+        if (how == QLatin1String("held") || how == QLatin1String("before turn"))
+            recorder.hold(true);
+        if (how == QLatin1String("before turn"))
+            MsgBox::information_box(nullptr, "first");
+        MsgBox::ask(owner, QMessageBox::Information, "提示:", "told", QMessageBox::Ok, QMessageBox::Ok, {},
+                    told);
+        if (how == QLatin1String("close")) {
+            owner->close();
+        } else if (how == QLatin1String("later")) {
+            owner->deleteLater();
+        } else if (how == QLatin1String("held")) {
+            QCOMPARE(recorder.texts(), QStringList{"told"}); // up
+            delete owner;
+        } else if (how == QLatin1String("before turn")) {
+            delete owner;
+            recorder.hold(false);
+            QVERIFY(recorder.answer_up(QMessageBox::Ok));
+        }
+        QTRY_VERIFY(heard);
+        QTRY_VERIFY(!MsgBox::waiting());
+        if (lost) {
+            QVERIFY(!alive);
+            QCOMPARE(*heard, QMessageBox::NoButton);
+            QVERIFY(!recorder.texts().contains(QStringLiteral("told")));
+            QCOMPARE(recorder.lost_texts(), QStringList{"told"});
+        } else {
+            QCOMPARE(*heard, QMessageBox::Ok);
+            QVERIFY(recorder.texts().contains(QStringLiteral("told")));
+            QCOMPARE(recorder.lost_texts(), QStringList());
+            if (how == QLatin1String("before turn"))
+                QCOMPARE(recorder.shown().last().parent, nullptr); // stands alone
+        }
     }
 
     // A box of one button that comes while a question is up (a reply's) comes only once the

@@ -643,6 +643,8 @@ private slots:
         const auto reset_factory = qScopeGuard([] { MainWindow::set_start_window_factory({}); });
         {
             MainWindow window;
+            // The box is the window's: it is seen while the window lasts, until it is answered.
+            QTRY_VERIFY(!MsgBox::waiting());
         }
         QCOMPARE(boxes.texts(), text.isEmpty() ? QStringList() : QStringList{text.arg(QDir::homePath())});
         if (!text.isEmpty() && database == QLatin1String("garbage") && !unwritable) {

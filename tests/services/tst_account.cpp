@@ -655,12 +655,13 @@ void TestAccount::dropped_with_its_context()
 // A sign-in, an SMS sign-in and the request for an SMS code store nothing, though sent by POST: each
 // is a read, cut when it stays idle for its time-out. A feedback note and a registration change
 // something: a change is heard until its total limit (twice the time-out), and a note is told of
-// unknown outcome at its time-out, the answer after that not told again. Each path answers between
-// the two limits.
+// unknown outcome at its time-out, then its answer as it comes. Each path answers between the two
+// limits.
 void TestAccount::limits_by_what_it_changes_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("ending"); // "timed out", "unknown" (told at the time-out), "done"
+    QTest::addColumn<QString>("ending"); // "timed out", "unknown" (told at the time-out, then the
+                                         // answer), "done"
     QTest::newRow("sign-in") << LOGIN << QStringLiteral("timed out");
     QTest::newRow("SMS sign-in") << SMS_LOGIN << QStringLiteral("timed out");
     QTest::newRow("SMS code") << SMS << QStringLiteral("timed out");
@@ -712,13 +713,14 @@ void TestAccount::limits_by_what_it_changes()
     QVERIFY(reply);
     // The request's own end (the answer, or a cut), whatever was told before it.
     QTRY_VERIFY_WITH_TIMEOUT(!reply || reply->isFinished(), 10000);
-    QCOMPARE(outcome.answers + signed_in.answers, 1);
+    QCOMPARE(outcome.answers + signed_in.answers, ending == QLatin1String("unknown") ? 2 : 1);
     if (ending == QLatin1String("timed out")) {
         QVERIFY(outcome.failure);
         QVERIFY2(outcome.failure->detail.contains(QStringLiteral("超时")), qPrintable(outcome.failure->text));
     } else if (ending == QLatin1String("unknown")) {
         QCOMPARE(cause, QStringLiteral("timed out"));
-        QVERIFY(!outcome.finished);
+        QVERIFY(outcome.finished); // the answer within the total limit, told as it came
+        QVERIFY(!outcome.failure);
     } else {
         QVERIFY(outcome.finished);
         QVERIFY(cause.isEmpty());

@@ -25,6 +25,12 @@ namespace {
 const QString thanks =
     QStringLiteral("Thank you for your feedback. We will take your comments seriously and respond "
                    "accordingly. Thanks again!");
+const QString unknown_timed_out =
+    QStringLiteral("The request timed out and its outcome is unknown: the service may have received your "
+                   "feedback. Please do not send it again.");
+const QString unknown_cut =
+    QStringLiteral("No whole reply came and the outcome is unknown: the service may have received your "
+                   "feedback. Please do not send it again.");
 
 void sign_in(const QVariant &user_id, const QString &token)
 {
@@ -260,10 +266,68 @@ private slots:
         return window.findChild<FeedbackDialog *>();
     }
 
+    // What became of a note is told as the dialog, opened from the Help menu, closes and is deleted:
+    // the box is the main window's, so it is on screen after the dialog has gone. Stored (201), cut
+    // once stored (told unknown), and hung past its time-out then answered within the change's total
+    // limit (told unknown at the time-out, then stored as the answer comes): each box once, over the
+    // main window, none lost, and the note stored once.
+    void outcome_outlives_the_dialog_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("stored") << QStringLiteral("none") << QStringList{thanks};
+        QTest::newRow("cut once stored") << QStringLiteral("cut") << QStringList{unknown_cut};
+        QTest::newRow("answered after its time-out")
+            << QStringLiteral("late") << QStringList{unknown_timed_out, thanks};
+    }
+    void outcome_outlives_the_dialog()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QStringList, texts);
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        const QString path = QStringLiteral("/common/feedback");
+        const int timeout_ms = 2000;
+        if (fault == QLatin1String("cut")) {
+            service->set_drop_after_route(path);
+        } else if (fault == QLatin1String("late")) {
+            // Answered between the time-out and the change's total limit (twice the time-out).
+            net::ServiceClient::set_default_timeout(timeout_ms);
+            service->set_delay(path, timeout_ms * 3 / 2);
+        }
+        const auto restore = qScopeGuard(
+            [] { net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS); });
+        MainWindowHarness h;
+        const auto user = service.add_signed_in_user();
+        sign_in(user.id, user.token);
+
+        bool modal = true;
+        QPointer<FeedbackDialog> dialog = open_from_menu(*h.window, modal);
+        QVERIFY(dialog);
+        QTest::keyClicks(dialog->edit_content, QStringLiteral("The chart is slow"));
+        QTest::mouseClick(dialog->btn_ok, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog, 10000); // closed and deleted
+        QTRY_COMPARE_WITH_TIMEOUT(h.boxes.texts(), texts, 15000);
+        // The note's request has ended: nothing more is told, and nothing was lost on the way.
+        QTRY_VERIFY_WITH_TIMEOUT(!h.window->findChild<QObject *>(QStringLiteral("feedback_watch")), 15000);
+        QCOMPARE(h.boxes.texts(), texts);
+        QCOMPARE(h.boxes.lost_texts(), QStringList());
+        for (const MsgBox::Shown &box : h.boxes.shown()) {
+            QCOMPARE(box.parent, static_cast<QWidget *>(h.window.get()));
+            QCOMPARE(box.title, QStringLiteral("提示:"));
+        }
+        QCOMPARE(service->request_count(path), 1);
+        QList<ServiceState::Feedback> stored;
+        service->with_state([&](ServiceState &state) { stored = state.feedback; });
+        QCOMPARE(stored.size(), 1);
+        QVERIFY2(stored.first().body.contains(QStringLiteral("\"content\":\"The chart is slow\"")),
+                 qPrintable(stored.first().body));
+    }
+
     // A note without a reply by its time-out may have been stored: it is said so at the time-out
     // (not at the change's total limit), the dialog closes, inviting no resend; the note is still
-    // heard, and its answer, which comes between the two limits, tells nothing more. Meanwhile the
-    // dialog shows that it sends, and the main window is not blocked.
+    // heard, and its answer, which comes between the two limits, is told over the main window as it
+    // comes, once. Meanwhile the dialog shows that it sends, and the main window is not blocked.
     void late_note_is_told_unknown_at_its_time_out()
     {
         LocalServiceFixture service;
@@ -302,9 +366,11 @@ private slots:
         // Told while the note is still on the wire (its answer comes half a time-out later).
         QVERIFY(h.window->findChild<QObject *>(QStringLiteral("feedback_watch")));
         QTRY_VERIFY_WITH_TIMEOUT(!dialog, 5000); // closed and deleted
-        // The answer comes and is heard: the service holds the note once, and no other box comes.
+        // The answer comes and is heard: the service holds the note once, and it is told once.
         QTRY_VERIFY_WITH_TIMEOUT(!h.window->findChild<QObject *>(QStringLiteral("feedback_watch")), 10000);
-        QCOMPARE(h.boxes.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(h.boxes.count(), 2, 5000);
+        QCOMPARE(h.boxes.texts().last(), thanks);
+        QCOMPARE(h.boxes.shown().last().parent, static_cast<QWidget *>(h.window.get()));
         QCOMPARE(service->request_count(QStringLiteral("/common/feedback")), 1);
     }
 

@@ -6,11 +6,15 @@
 #include "updater/download_thread.h"
 #include "updater/update_dialog.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+
+#include <optional>
 
 namespace {
 
@@ -35,6 +39,31 @@ class TestUpdateDialog : public QObject
     Q_OBJECT
 
 private slots:
+    // The update prompt's answer opens the updater's window and returns (no loop of its own inside
+    // the box's answer): the answer has returned while the window is up, application-modal, and
+    // the window goes as it closes.
+    void opened_from_a_box_answer()
+    {
+        MsgBox::Recorder boxes;
+        QPointer<UpdateDialog> opened;
+        std::optional<bool> up_at_return;
+        MsgBox::question(nullptr, QStringLiteral("prompt"), QStringLiteral("update?"),
+                         QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok,
+                         [&](QMessageBox::StandardButton answer) {
+                             if (answer == QMessageBox::Ok)
+                                 opened = UpdateDialog::open_window();
+                             up_at_return = opened && opened->isVisible();
+                         });
+        QTRY_VERIFY(up_at_return);
+        QVERIFY(*up_at_return);
+        QVERIFY(opened);
+        QCOMPARE(opened->windowModality(), Qt::ApplicationModal);
+        QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget *>(opened.data()));
+        QVERIFY(!MsgBox::waiting());
+        opened->close();
+        QTRY_VERIFY(!opened); // deleted as it closes
+    }
+
     void new_dialog_is_empty()
     {
         LocalServiceFixture service;
