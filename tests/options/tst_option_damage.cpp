@@ -101,7 +101,7 @@ private slots:
         OptionSql::set_damage_handler([this](int code, const QString &text) {
             const QMutexLocker guard(&heard_.mutex);
             heard_.codes << code;
-            heard_.on_ui_thread << (QThread::currentThread() == qApp->thread());
+            heard_.on_ui_thread << (QThread::currentThread() == QCoreApplication::instance()->thread());
             heard_.texts << text;
         });
         // The page goes while no connection holds the file, so no cache hides it.
