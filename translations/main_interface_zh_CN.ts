@@ -326,6 +326,14 @@ Click to confirm and download......</source>
         <translation>无法打开此文件</translation>
     </message>
     <message>
+        <source>the database lacks tables or does not match the program</source>
+        <translation>数据库缺少数据表或与程序不符</translation>
+    </message>
+    <message>
+        <source>the data do not meet the database&apos;s constraints</source>
+        <translation>数据不符合数据库的约束</translation>
+    </message>
+    <message>
         <source>database error %1</source>
         <translation>数据库错误 %1</translation>
     </message>

@@ -59,16 +59,8 @@ bool copy_template_database(const QString &source, const QString &target, QStrin
 
 namespace {
 
-// SQLite's primary result codes that the start tells apart.
-constexpr int CODE_PERM = 3;
-constexpr int CODE_BUSY = 5;
-constexpr int CODE_LOCKED = 6;
-constexpr int CODE_READONLY = 8;
-constexpr int CODE_IOERR = 10;
+// SQLite's primary result codes of a damaged file and of no database at all.
 constexpr int CODE_CORRUPT = 11;
-constexpr int CODE_FULL = 13;
-constexpr int CODE_CANTOPEN = 14;
-constexpr int CODE_AUTH = 23;
 constexpr int CODE_NOTADB = 26;
 
 // Damaged, or no database at all.
@@ -335,31 +327,6 @@ QString replaced_text(const QString &kept, const QString &database)
 }
 
 } // namespace
-
-QString database_cause(int code)
-{
-    switch (code) {
-    case CODE_PERM:
-    case CODE_AUTH:
-        return StartTexts::tr("there is no permission to use the file");
-    case CODE_BUSY:
-    case CODE_LOCKED:
-        return StartTexts::tr("another program is using the database");
-    case CODE_READONLY:
-        return StartTexts::tr("the database is read-only");
-    case CODE_IOERR:
-        return StartTexts::tr("reading or writing the disk failed");
-    case CODE_CORRUPT:
-    case CODE_NOTADB:
-        return StartTexts::tr("the file is damaged or is not a database");
-    case CODE_FULL:
-        return StartTexts::tr("the disk is full");
-    case CODE_CANTOPEN:
-        return StartTexts::tr("the file cannot be opened");
-    default:
-        return StartTexts::tr("database error %1").arg(code);
-    }
-}
 
 QString damaged_database_name(const QString &path, const QDateTime &now)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "options/database_cause.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -73,7 +75,5 @@ PreparedDatabase replace_damaged_database(const QString &config_path, const QStr
 // "<path>.damaged-yyyyMMdd-HHmmss", with "-2", "-3", ... added while that name is taken.
 QString damaged_database_name(const QString &path, const QDateTime &now);
 
-// The cause of a database failure in the program's words: by SQLite's primary result code.
-QString database_cause(int code);
 // SQLite's primary result code of `error` (its native code), 0 when it has none.
 int sqlite_code(const QSqlError &error);
