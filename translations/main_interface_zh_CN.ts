@@ -373,6 +373,10 @@ Click to confirm and download......</source>
         <source>The local database could not be read as a database. It has been kept as %1, and a new one has been made from the template:%2</source>
         <translation>本地数据库无法作为数据库读取，已保留为 %1，并已从模板新建数据库:%2</translation>
     </message>
+    <message>
+        <source>The newest %1 damaged databases are kept in the folder %2; older ones are deleted.</source>
+        <translation>已损坏的数据库只保留最新的 %1 个，位于目录 %2；更早的已删除。</translation>
+    </message>
 </context>
 <context>
     <name>StartWidget</name>
