@@ -8,13 +8,21 @@
 #include "common/service_client.h"
 #include "common/thread_manager.h"
 #include "components/delegated_table.h"
+#include "components/fund_detail_opener.h"
 #include "damaged_page.h"
+#include "fund_detail/fund_detail_widget.h"
+#include "fund_detail/unit_net_value_trend_widget.h"
+#include "main_interface/fund_detail_windows.h"
 #include "options/followed_set.h"
 #include "options/option_sql.h"
+#include "sample_data.h"
 #include "service_state.h"
 #include "services/sync/fund_data_sync.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -33,6 +41,7 @@ const QString empty_question = QStringLiteral("本地数据库为空，请确认
 const QString followed_list_path = QStringLiteral("/user/my_followed_funds");
 const QString archive_path = QStringLiteral("/fund/fund_archive_list");
 const QString followed_code = QStringLiteral("000001");
+const QString history_path = QStringLiteral("/fund/open_fund_history_net_value");
 
 // Every request sent has been answered and its reply handled.
 bool settled()
@@ -59,6 +68,15 @@ void search(MainWindow &w, const QString &text)
     QTest::keyClick(w.edit_search, Qt::Key_Return);
 }
 
+QAbstractButton *range_button(FundUnitNetValueTrendWidget *page, const QString &text)
+{
+    for (QAbstractButton *button : page->group_fund_type->buttons()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class TestDatabaseRepair : public QObject
@@ -74,7 +92,7 @@ private slots:
         service->with_state([&](ServiceState &state) {
             state.followed(user.id) = {{followed_code, "2025-05-05T10:00:00.000000+00:00"}};
         });
-        Clock::set_fixed(QDateTime(QDate(2026, 5, 26), QTime(9, 30, 5)));
+        Clock::set_fixed(QDateTime(LocalServiceFixture::today(), QTime(9, 30, 5)));
         const auto reset_clock = qScopeGuard([] { Clock::reset(); });
         MainWindowHarness h;
         MainWindow &w = *h.window;
@@ -146,6 +164,60 @@ private slots:
         QVERIFY(!row->icon(0).isNull());
         QTRY_VERIFY(!MsgBox::waiting());
         QCOMPARE(h.boxes.count(), 2);
+    }
+
+    // A detail window is up when a range button's read meets the damage: once the database has been
+    // made again, the window loads its page in view again (downloading and storing the history
+    // anew), so the range buttons show the fund's days from the new file.
+    void damage_met_in_a_detail_window_reloads_its_page()
+    {
+        LocalServiceFixture service(40);
+        QVERIFY(service.isValid());
+        const LocalServiceFixture::User user = service.add_signed_in_user();
+        Clock::set_fixed(QDateTime(LocalServiceFixture::today(), QTime(9, 30, 5)));
+        const auto reset_clock = qScopeGuard([] { Clock::reset(); });
+        MainWindowHarness h;
+        MainWindow &w = *h.window;
+        FundDetailWindows::install();
+        const auto uninstall = qScopeGuard([] { FundDetailOpener::set_handler({}); });
+        h.sign_in(user);
+        h.boxes.answer(QMessageBox::No);
+        w.show_main_window();
+        QTRY_VERIFY(!MsgBox::waiting() && settled());
+        h.boxes.clear();
+
+        const QString code = SampleData::fund_code(2);
+        FundDetailOpener::open(code, FundPrimaryClassification::OpenEndFund);
+        QTRY_VERIFY(w.findChild<FundDetailWidget *>() || QApplication::activeModalWidget());
+        FundUnitNetValueTrendWidget *page = nullptr;
+        QTRY_VERIFY(
+            (page = QApplication::activeModalWidget()
+                        ? QApplication::activeModalWidget()->findChild<FundUnitNetValueTrendWidget *>()
+                        : nullptr));
+        QTRY_VERIFY(service->request_count(history_path) == 1 &&
+                    page->table_net_value->topLevelItemCount() > 0 && settled() && !page->storing());
+        const int whole = page->table_net_value->topLevelItemCount();
+        QVERIFY2(whole > 100, qPrintable(QString::number(whole)));
+        QTest::mouseClick(range_button(page, QStringLiteral("1月")), Qt::LeftButton);
+        const int month = page->table_net_value->topLevelItemCount();
+        QVERIFY2(month > 10 && month < 30, qPrintable(QString::number(month)));
+
+        // A page of the stored history is zeroed; the user asks for the whole history.
+        const QString db_path = QDir::homePath() + QStringLiteral("/zodururoze/config/config.db");
+        OptionSql::connection().close();
+        QVERIFY(damaged_page::zero_table_page(db_path, QStringLiteral("open_fund_history_net_value")) > 0);
+        h.boxes.answer(QMessageBox::No);
+        QTest::mouseClick(range_button(page, QStringLiteral("成立来")), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(h.boxes.count(), 2, 20000);
+        QCOMPARE(h.boxes.texts().at(1), empty_question);
+
+        // The page in view downloads and stores the history again; a range reads it from the new file.
+        QTRY_VERIFY(service->request_count(history_path) == 2 &&
+                    page->table_net_value->topLevelItemCount() == whole && settled() && !page->storing());
+        QTest::mouseClick(range_button(page, QStringLiteral("1月")), Qt::LeftButton);
+        QCOMPARE(page->table_net_value->topLevelItemCount(), month);
+        QCOMPARE(damaged_page::integrity(db_path), QStringLiteral("ok"));
+        QApplication::activeModalWidget()->close();
     }
 };
 
