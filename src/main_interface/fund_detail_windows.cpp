@@ -1,8 +1,7 @@
 #include "fund_detail_windows.h"
 
-#include "database_repair.h"
-
 #include "components/fund_detail_opener.h"
+#include "components/local_data_rebuilt.h"
 #include "fund_detail/fund_detail_widget.h"
 #include "money_fund_detail/money_fund_detail_widget.h"
 
@@ -24,13 +23,11 @@ void show_window(QDialog *window)
     window->show();
 }
 
-// A local database made again while the window is up (DatabaseRepair) no longer holds what the
+// A local database made again while the window is up (LocalDataRebuilt) no longer holds what the
 // window read from it: its figures and the page in view are loaded again.
 template <class Window> void reload_after_repairs(Window *window)
 {
-    QObject::connect(&DatabaseRepair::instance(), &DatabaseRepair::repaired, window, [window](bool usable) {
-        if (!usable)
-            return;
+    QObject::connect(&LocalDataRebuilt::instance(), &LocalDataRebuilt::rebuilt, window, [window] {
         window->query_data();
         window->reload_page_in_view();
     });

@@ -12,11 +12,15 @@
 #include "damaged_page.h"
 #include "fund_detail/fund_detail_widget.h"
 #include "fund_detail/unit_net_value_trend_widget.h"
+#include "fund_ledger/dialogs/asset_detail_dialog.h"
 #include "main_interface/fund_detail_windows.h"
 #include "options/followed_set.h"
+#include "options/option_config.h"
 #include "options/option_sql.h"
 #include "sample_data.h"
 #include "service_state.h"
+#include "services/ledger_rows.h"
+#include "services/stored_histories.h"
 #include "services/sync/fund_data_sync.h"
 
 #include <QAbstractButton>
@@ -27,6 +31,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QScopeGuard>
@@ -34,6 +39,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -75,6 +82,21 @@ QAbstractButton *range_button(FundUnitNetValueTrendWidget *page, const QString &
             return button;
     }
     return nullptr;
+}
+
+QAbstractButton *range_button(AssetDetailDialog &dialog, const QString &text)
+{
+    for (QAbstractButton *button : dialog.group_fund_type->buttons()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
+// The first day the fund line of the dialog's performance chart shows (its first point's x), or -1.
+qreal first_day(const AssetDetailDialog &dialog)
+{
+    return dialog.upper_series && dialog.upper_series->count() > 0 ? dialog.upper_series->at(0).x() : -1;
 }
 
 } // namespace
@@ -202,6 +224,14 @@ private slots:
         const int month = page->table_net_value->topLevelItemCount();
         QVERIFY2(month > 10 && month < 30, qPrintable(QString::number(month)));
 
+        // The history stored anew for the fund, counted as the pages that read it hear of it.
+        int unit_stored = 0;
+        QObject::connect(&services::StoredHistories::instance(), &services::StoredHistories::stored, page,
+                         [&unit_stored, code](services::HistoryKind kind, const QString &fund_code) {
+                             if (kind == services::HistoryKind::OpenUnit && fund_code == code)
+                                 ++unit_stored;
+                         });
+
         // A page of the stored history is zeroed; the user asks for the whole history.
         const QString db_path = QDir::homePath() + QStringLiteral("/zodururoze/config/config.db");
         OptionSql::connection().close();
@@ -212,12 +242,73 @@ private slots:
         QCOMPARE(h.boxes.texts().at(1), empty_question);
 
         // The page in view downloads and stores the history again; a range reads it from the new file.
-        QTRY_VERIFY(service->request_count(history_path) == 2 &&
-                    page->table_net_value->topLevelItemCount() == whole && settled() && !page->storing());
+        QTRY_VERIFY(service->request_count(history_path) == 2 && unit_stored == 1);
+        QCOMPARE(page->table_net_value->topLevelItemCount(), whole);
         QTest::mouseClick(range_button(page, QStringLiteral("1月")), Qt::LeftButton);
         QCOMPARE(page->table_net_value->topLevelItemCount(), month);
         QCOMPARE(damaged_page::integrity(db_path), QStringLiteral("ok"));
         QApplication::activeModalWidget()->close();
+    }
+
+    // A holding's detail dialog is up when a range button's read meets the damage: once the
+    // database has been made again, the dialog downloads and stores the fund's days anew, so a range
+    // draws the fund line from the new file.
+    void damage_met_in_an_asset_detail_dialog_reloads_its_series()
+    {
+        LocalServiceFixture service(40);
+        QVERIFY(service.isValid());
+        const LocalServiceFixture::User user = service.add_signed_in_user();
+        Clock::set_fixed(QDateTime(LocalServiceFixture::today(), QTime(9, 30, 5)));
+        const auto reset_clock = qScopeGuard([] { Clock::reset(); });
+        MainWindowHarness h;
+        MainWindow &w = *h.window;
+        QSignalSpy finished(w.fund_data_sync(), &FundDataSync::sync_finished);
+        h.sign_in(user);
+        h.boxes.answer(QMessageBox::Yes);
+        w.show_main_window();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
+        w.fund_data_sync()->manager()->wait_all();
+        QTRY_VERIFY(!MsgBox::waiting() && settled());
+        h.boxes.clear();
+
+        const QString code = SampleData::fund_code(2);
+        AssetDetailDialog dialog(services::read_ledger_holding(
+            nlohmann::ordered_json{{"fund_code", code.toStdString()}, {"fund_abbr", "青岚"}}));
+        QCOMPARE(int(dialog.fund_primary_type), int(FundPrimaryClassification::OpenEndFund));
+        dialog.query_data();
+        dialog.show();
+        // The unit and the cumulative series, downloaded and stored; the whole line drawn.
+        QTRY_VERIFY(service->request_count(history_path) == 2 && settled() && first_day(dialog) > 0);
+        const qreal whole_start = first_day(dialog);
+        QTest::mouseClick(range_button(dialog, QStringLiteral("1月")), Qt::LeftButton);
+        const qreal month_start = first_day(dialog);
+        QVERIFY(month_start > whole_start);
+
+        // The cumulative series stored anew for the fund, counted as the pages that read it hear of it.
+        int cumulative_stored = 0;
+        QObject::connect(&services::StoredHistories::instance(), &services::StoredHistories::stored, &dialog,
+                         [&cumulative_stored, code](services::HistoryKind kind, const QString &fund_code) {
+                             if (kind == services::HistoryKind::OpenCumulative && fund_code == code)
+                                 ++cumulative_stored;
+                         });
+
+        // A page of the stored cumulative series is zeroed; the user asks for the whole series.
+        const QString db_path = QDir::homePath() + QStringLiteral("/zodururoze/config/config.db");
+        OptionSql::connection().close();
+        QVERIFY(damaged_page::zero_table_page(db_path,
+                                              QStringLiteral("open_fund_history_cumulative_net_value")) > 0);
+        h.boxes.answer(QMessageBox::No);
+        QTest::mouseClick(range_button(dialog, QStringLiteral("成立来")), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(h.boxes.count(), 2, 20000);
+        QCOMPARE(h.boxes.texts().at(1), empty_question);
+
+        // Both series come again and are stored in the new file, the whole line drawn from it; a
+        // range draws from it.
+        QTRY_VERIFY(service->request_count(history_path) == 4 && cumulative_stored == 1);
+        QCOMPARE(first_day(dialog), whole_start);
+        QTest::mouseClick(range_button(dialog, QStringLiteral("1月")), Qt::LeftButton);
+        QCOMPARE(first_day(dialog), month_start);
+        QCOMPARE(damaged_page::integrity(db_path), QStringLiteral("ok"));
     }
 };
 
