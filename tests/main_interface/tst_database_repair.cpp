@@ -121,7 +121,7 @@ private slots:
         QSignalSpy finished(w.fund_data_sync(), &FundDataSync::sync_finished);
 
         // Signed in and synchronised, as after a first start: the search finds the fund, and the
-        // followed fund is starred.
+        // followed fund is in the local list the stars are read from.
         h.sign_in(user);
         w.update_my_followed_funds();
         h.boxes.answer(QMessageBox::Yes);
