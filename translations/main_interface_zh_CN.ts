@@ -326,6 +326,14 @@ Click to confirm and download......</source>
         <translation>无法打开此文件</translation>
     </message>
     <message>
+        <source>the database lacks tables or does not match the program</source>
+        <translation>数据库缺少数据表或与程序不符</translation>
+    </message>
+    <message>
+        <source>the data do not meet the database&apos;s constraints</source>
+        <translation>数据不符合数据库的约束</translation>
+    </message>
+    <message>
         <source>database error %1</source>
         <translation>数据库错误 %1</translation>
     </message>
@@ -364,6 +372,10 @@ Click to confirm and download......</source>
     <message>
         <source>The local database could not be read as a database. It has been kept as %1, and a new one has been made from the template:%2</source>
         <translation>本地数据库无法作为数据库读取，已保留为 %1，并已从模板新建数据库:%2</translation>
+    </message>
+    <message>
+        <source>The newest %1 damaged databases are kept in the folder %2; older ones are deleted.</source>
+        <translation>已损坏的数据库只保留最新的 %1 个，位于目录 %2；更早的已删除。</translation>
     </message>
 </context>
 <context>

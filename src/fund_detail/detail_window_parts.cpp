@@ -249,6 +249,11 @@ void WindowHeader::build_page(int index)
     blank->deleteLater();
 }
 
+void WindowHeader::reload_page_in_view()
+{
+    on_tab_view_current_changed(tabs_view->currentIndex());
+}
+
 void WindowHeader::on_tab_view_current_changed(int)
 {
     const int index = tabs_view->currentIndex();

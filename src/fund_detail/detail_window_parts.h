@@ -94,6 +94,10 @@ public:
     QLabel *lb_fund_company = nullptr;
     QLabel *lb_chenxing = nullptr;
 
+    // Loads the page in view again, as a visit of its tab does (the other pages load at their next
+    // visit): the local database it read from was made again.
+    void reload_page_in_view();
+
 protected:
     // Makes `window` an application-modal "基金详情" window with the archive icon, 70 % of the
     // primary screen wide and `height_fraction` of it high, centred.

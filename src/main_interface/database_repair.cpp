@@ -1,5 +1,6 @@
 #include "database_repair.h"
 
+#include "components/local_data_rebuilt.h"
 #include "components/simple_message_box.h"
 #include "options/option_sql.h"
 
@@ -42,4 +43,7 @@ void DatabaseRepair::repair()
     if (!outcome.text.isEmpty())
         MsgBox::simple_message_box(QApplication::activeWindow(), outcome.title, outcome.text, outcome.icon);
     emit repaired(outcome.usable);
+    // The windows that show stored data load them again, after the main window's question.
+    if (outcome.usable)
+        LocalDataRebuilt::tell();
 }

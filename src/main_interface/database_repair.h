@@ -26,7 +26,8 @@ public:
     void stop_watching();
 
 signals:
-    // A repair has ended and its box is shown: `usable` when a new database is in use.
+    // A repair has ended and its box is shown: `usable` when a new database is in use (the main
+    // window follows it; the windows of the pages follow LocalDataRebuilt, told right after).
     void repaired(bool usable);
 
 private:

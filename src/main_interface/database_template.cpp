@@ -12,10 +12,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -59,16 +62,8 @@ bool copy_template_database(const QString &source, const QString &target, QStrin
 
 namespace {
 
-// SQLite's primary result codes that the start tells apart.
-constexpr int CODE_PERM = 3;
-constexpr int CODE_BUSY = 5;
-constexpr int CODE_LOCKED = 6;
-constexpr int CODE_READONLY = 8;
-constexpr int CODE_IOERR = 10;
+// SQLite's primary result codes of a damaged file and of no database at all.
 constexpr int CODE_CORRUPT = 11;
-constexpr int CODE_FULL = 13;
-constexpr int CODE_CANTOPEN = 14;
-constexpr int CODE_AUTH = 23;
 constexpr int CODE_NOTADB = 26;
 
 // Damaged, or no database at all.
@@ -302,6 +297,58 @@ bool copy_template_logged(const QString &template_path, const QString &database)
     return false;
 }
 
+// The kept damaged databases beside `database` ("<name>.damaged-<stamp>[-n]"), newest first: by
+// their stamp, then by the number a second one of the same second got.
+QStringList kept_damaged_databases(const QString &database)
+{
+    const QFileInfo info(database);
+    const QRegularExpression kept_name(
+        QRegularExpression::anchoredPattern(QRegularExpression::escape(info.fileName()) +
+                                            QStringLiteral(R"(\.damaged-(\d{8}-\d{6})(?:-(\d+))?)")));
+    struct Kept
+    {
+        QString name;
+        QString stamp;
+        int number;
+    };
+    QList<Kept> found;
+    const QStringList names = info.dir().entryList({info.fileName() + QStringLiteral(".damaged-*")},
+                                                   QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        const QRegularExpressionMatch match = kept_name.match(name);
+        if (match.hasMatch())
+            found.append(
+                {name, match.captured(1), match.captured(2).isEmpty() ? 1 : match.captured(2).toInt()});
+    }
+    std::sort(found.begin(), found.end(), [](const Kept &a, const Kept &b) {
+        return a.stamp != b.stamp ? a.stamp > b.stamp : a.number > b.number;
+    });
+    QStringList newest_first;
+    for (const Kept &kept : found)
+        newest_first.append(info.dir().filePath(kept.name));
+    return newest_first;
+}
+
+// Only the newest KEPT_DAMAGED_DATABASES damaged databases stay beside `database`, each with the
+// journal files kept with it, `just_kept` (the one just moved aside) among them whatever the stamps of
+// the others; a file that cannot be deleted stays, said in the log.
+void delete_older_damaged_databases(const QString &database, const QString &just_kept)
+{
+    QStringList kept = kept_damaged_databases(database);
+    const QString just_kept_path = QFileInfo(just_kept).absoluteFilePath();
+    kept.removeIf([&just_kept_path](const QString &path) {
+        return QFileInfo(path).absoluteFilePath() == just_kept_path;
+    });
+    kept.prepend(just_kept);
+    for (qsizetype i = KEPT_DAMAGED_DATABASES; i < kept.size(); ++i) {
+        for (const char *suffix : {"", "-journal", "-wal", "-shm"}) {
+            const QString name = kept.at(i) + QLatin1String(suffix);
+            if (QFileInfo::exists(name) && !QFile::remove(name))
+                qWarning("an older damaged database %s could not be deleted", qUtf8Printable(name));
+        }
+    }
+}
+
 // Moves the damaged `database` aside under its dated name (into `kept`) and copies the template in its
 // place. Called with the lock held; no connection holds the file afterwards, and every connection
 // opens the new one at its next use. Empty when done, else the text of the box that says what failed.
@@ -317,6 +364,7 @@ QString set_aside(const QString &database, const QString &config_path, const QSt
             .arg(database, writable(config_path) ? StartTexts::tr("renaming the file failed")
                                                  : StartTexts::tr("the folder cannot be written"));
     *kept = name;
+    delete_older_damaged_databases(database, name);
     OptionSql::file_replaced();
     if (!copy_template_logged(template_path, database))
         return StartTexts::tr("The local database could not be read as a database. It has been "
@@ -326,40 +374,21 @@ QString set_aside(const QString &database, const QString &config_path, const QSt
     return QString();
 }
 
-// The box of a damaged database that has been moved aside and made again.
+// The box of a damaged database that has been moved aside and made again: where it is kept, and
+// that only the newest few are.
 QString replaced_text(const QString &kept, const QString &database)
 {
     return StartTexts::tr("The local database could not be read as a database. It has been kept "
                           "as %1, and a new one has been made from the template:%2")
-        .arg(kept, database);
+               .arg(kept, database) +
+           QLatin1Char('\n') +
+           StartTexts::tr(
+               "The newest %1 damaged databases are kept in the folder %2; older ones are deleted.")
+               .arg(QString::number(KEPT_DAMAGED_DATABASES),
+                    QDir::toNativeSeparators(QFileInfo(kept).absolutePath()));
 }
 
 } // namespace
-
-QString database_cause(int code)
-{
-    switch (code) {
-    case CODE_PERM:
-    case CODE_AUTH:
-        return StartTexts::tr("there is no permission to use the file");
-    case CODE_BUSY:
-    case CODE_LOCKED:
-        return StartTexts::tr("another program is using the database");
-    case CODE_READONLY:
-        return StartTexts::tr("the database is read-only");
-    case CODE_IOERR:
-        return StartTexts::tr("reading or writing the disk failed");
-    case CODE_CORRUPT:
-    case CODE_NOTADB:
-        return StartTexts::tr("the file is damaged or is not a database");
-    case CODE_FULL:
-        return StartTexts::tr("the disk is full");
-    case CODE_CANTOPEN:
-        return StartTexts::tr("the file cannot be opened");
-    default:
-        return StartTexts::tr("database error %1").arg(code);
-    }
-}
 
 QString damaged_database_name(const QString &path, const QDateTime &now)
 {

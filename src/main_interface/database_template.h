@@ -1,5 +1,7 @@
 #pragma once
 
+#include "options/database_cause.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -52,7 +54,8 @@ struct PreparedDatabase
 // truncated, not a database at all) is moved aside in the same folder under the name
 // "config.db.damaged-<yyyyMMdd-HHmmss>" of the clock's now (with its journal files beside it, each
 // renamed, never copied) and the template copied in its place, so a kill at any point leaves every file
-// whole; the box names both paths. A file that only cannot be opened (a folder in its place, no
+// whole; only the newest KEPT_DAMAGED_DATABASES damaged files stay. The box names both paths and the
+// folder where the damaged files are kept. A file that only cannot be opened (a folder in its place, no
 // permission, held by another program) is never moved. Every box names the path and says the cause
 // in the program's own (translated) words, never the system's. A folder that cannot be made is
 // told only once a run (Utils::first_folder_failure). When the database is not usable the default
@@ -69,11 +72,13 @@ PreparedDatabase prepare_local_database(const QString &config_path, const QStrin
 // what failed; a database that could not be made again is marked unusable (OptionSql::set_usable).
 PreparedDatabase replace_damaged_database(const QString &config_path, const QString &template_path);
 
+// How many damaged databases are kept beside the database: the newest; moving one aside deletes
+// the older ones (with their journal files).
+constexpr int KEPT_DAMAGED_DATABASES = 3;
+
 // The name a damaged database file `path` is kept under when moved aside at `now`:
 // "<path>.damaged-yyyyMMdd-HHmmss", with "-2", "-3", ... added while that name is taken.
 QString damaged_database_name(const QString &path, const QDateTime &now);
 
-// The cause of a database failure in the program's words: by SQLite's primary result code.
-QString database_cause(int code);
 // SQLite's primary result code of `error` (its native code), 0 when it has none.
 int sqlite_code(const QSqlError &error);

@@ -1,5 +1,6 @@
 #include "main_window.h"
 
+#include "database_repair.h"
 #include "database_template.h"
 #include "option.h"
 
@@ -189,6 +190,7 @@ MainWindow::MainWindow(QWidget *parent)
     init_database();
     init_ui();
     page_stack_->installEventFilter(this);
+    follow_database_repairs();
     start_as_signup();
     Utils::save_theme_selection(QStringLiteral("default"));
 }
@@ -704,6 +706,27 @@ bool MainWindow::init_database()
     if (!prepared.text.isEmpty())
         MsgBox::simple_message_box(this, prepared.title, prepared.text, prepared.icon);
     return prepared.usable;
+}
+
+void MainWindow::follow_database_repairs()
+{
+    // The local database was found damaged while the program runs and made again from the template
+    // (its box is queued): the archive and the followed funds it held are gone from the file.
+    connect(&DatabaseRepair::instance(), &DatabaseRepair::repaired, this, [this](bool usable) {
+        if (!usable)
+            return; // nothing can be kept in it: its box said so
+        // The search's rows came from the file that was replaced.
+        if (fund_tree_popup)
+            fund_tree_popup->hide();
+        // The signed-in user's followed funds are read from the service again: every page's stars
+        // follow the list once it is stored.
+        if (!token.isEmpty())
+            request_query_my_followed_funds();
+        // The synchronisation question at once, in the boxes' turn after the repair's box; a
+        // hidden window asks at its next show, as every show does.
+        if (isVisible())
+            check_local_fund_data();
+    });
 }
 
 void MainWindow::showEvent(QShowEvent *)

@@ -277,6 +277,10 @@ private:
     // Asks whether to synchronise when the local fund data wants it; asks nothing while a run of
     // this window is going or the question is already open, and judges again once it is answered.
     void check_local_fund_data();
+    // After a repair of the local database while the program runs (DatabaseRepair::repaired): the
+    // synchronisation question after the repair's box, and the signed-in user's followed funds read
+    // from the service again.
+    void follow_database_repairs();
     // What the local fund data wants of a synchronisation.
     enum class LocalFundData {
         NothingToAsk, // the data is complete, or a database that cannot be used could keep none

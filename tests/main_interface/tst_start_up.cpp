@@ -330,7 +330,8 @@ private slots:
             << "garbage"
             << "The local database could not be read as a database. It has been kept as "
                "%1/zodururoze/config/config.db.damaged-20260526-093005, and a new one has been made from "
-               "the template:%1/zodururoze/config/config.db";
+               "the template:%1/zodururoze/config/config.db\nThe newest 3 damaged databases are kept in the "
+               "folder %1/zodururoze/config; older ones are deleted.";
     }
     void start_time_boxes()
     {
@@ -430,11 +431,12 @@ private slots:
         const auto reset_factory = qScopeGuard([] { MainWindow::set_start_window_factory({}); });
         MainWindow window;
 
-        QCOMPARE(
-            boxes.texts(),
-            QStringList{QStringLiteral("The local database could not be read as a database. It has been kept "
-                                       "as %1, and a new one has been made from the template:%2")
-                            .arg(config + kept_name, db_path)});
+        QCOMPARE(boxes.texts(),
+                 QStringList{
+                     QStringLiteral("The local database could not be read as a database. It has been kept "
+                                    "as %1, and a new one has been made from the template:%2\nThe newest 3 "
+                                    "damaged databases are kept in the folder %3; older ones are deleted.")
+                         .arg(config + kept_name, db_path, QDir::homePath() + "/zodururoze/config")});
         QCOMPARE(boxes.shown().first().title, QStringLiteral("Warning"));
         QCOMPARE(boxes.shown().first().icon, QMessageBox::Warning);
 
@@ -455,6 +457,87 @@ private slots:
         QVERIFY(OptionSql::usable());
         QVERIFY(OptionConfig::batch_insert_fund_archive({{"000001", "ABC", "甲基金", "混合型", "ABCJJ"}}));
         QCOMPARE(OptionConfig::query_fund_archive_list().size(), 1);
+    }
+
+    // Damaged databases do not pile up: moving one aside keeps it and the newest others, up to
+    // three, each with its journal files, and deletes the older ones with theirs; the box says where
+    // they are kept. Files of other names are never touched.
+    void only_the_newest_damaged_databases_kept_data()
+    {
+        QTest::addColumn<QStringList>("before"); // damaged files already in the folder
+        QTest::addColumn<QStringList>("after");  // the damaged files left, the new one included
+        const QString dated = QStringLiteral("config.db.damaged-20260526-093005");
+        QTest::newRow("none before") << QStringList() << QStringList{dated};
+        QTest::newRow("two before") << QStringList{"config.db.damaged-20260520-080000",
+                                                   "config.db.damaged-20260524-120000"}
+                                    << QStringList{dated, "config.db.damaged-20260520-080000",
+                                                   "config.db.damaged-20260524-120000"};
+        QTest::newRow("five before, with their journals")
+            << QStringList{"config.db.damaged-20260501-101010",
+                           "config.db.damaged-20260501-101010-journal",
+                           "config.db.damaged-20260502-101010",
+                           "config.db.damaged-20260502-101010-wal",
+                           "config.db.damaged-20260502-101010-shm",
+                           "config.db.damaged-20260503-101010",
+                           "config.db.damaged-20260504-101010",
+                           "config.db.damaged-20260505-101010-journal",
+                           "config.db.damaged-20260505-101010",
+                           "config.db.damaged-notes.txt",
+                           "config.db.bak"}
+            << QStringList{dated,
+                           "config.db.damaged-20260504-101010",
+                           "config.db.damaged-20260505-101010",
+                           "config.db.damaged-20260505-101010-journal",
+                           "config.db.damaged-notes.txt",
+                           "config.db.bak"};
+        QTest::newRow("many in the same second") << QStringList{"config.db.damaged-20260525-235959",
+                                                                dated,
+                                                                dated + "-2",
+                                                                dated + "-3",
+                                                                dated + "-4",
+                                                                dated + "-5",
+                                                                dated + "-6",
+                                                                dated + "-7",
+                                                                dated + "-8",
+                                                                dated + "-9"}
+                                                 << QStringList{dated + "-10", dated + "-8", dated + "-9"};
+        QTest::newRow("others dated after the clock's now")
+            << QStringList{"config.db.damaged-20261230-000000", "config.db.damaged-20261231-000000",
+                           "config.db.damaged-20270101-000000"}
+            << QStringList{dated, "config.db.damaged-20261231-000000", "config.db.damaged-20270101-000000"};
+    }
+    void only_the_newest_damaged_databases_kept()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        TempHome home;
+        Clock::set_fixed(QDateTime(QDate(2026, 5, 26), QTime(9, 30, 5)));
+        const auto reset_clock = qScopeGuard([] { Clock::reset(); });
+        const QString folder = QDir::homePath() + "/zodururoze/config";
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(make_database(folder + "/config.db", "garbage"));
+        for (const QString &name : before)
+            QVERIFY(write_bytes(folder + "/" + name, name.toUtf8()));
+
+        MsgBox::Recorder boxes;
+        MainWindow::set_start_window_factory([](MainWindow *) { return new QWidget(); });
+        const auto reset_factory = qScopeGuard([] { MainWindow::set_start_window_factory({}); });
+        MainWindow window;
+
+        const QString kept = folder + "/" + after.first();
+        QCOMPARE(boxes.texts(),
+                 QStringList{QStringLiteral("The local database could not be read as a database. It has been "
+                                            "kept as %1, and a new one has been made from the template:%2\n"
+                                            "The newest 3 damaged databases are kept in the folder %3; older "
+                                            "ones are deleted.")
+                                 .arg(kept, folder + "/config.db", folder)});
+        QCOMPARE(file_bytes(kept), QByteArray(4096, 'x'));
+        QStringList expected = after;
+        expected << "config.db";
+        expected.sort();
+        QCOMPARE(database_files(folder), expected);
+        for (const QString &name : after.mid(1))
+            QCOMPARE(file_bytes(folder + "/" + name), name.toUtf8());
     }
 
     // A page damaged in the middle of a table is not read at start; the first read or write that
@@ -516,11 +599,12 @@ private slots:
         QVERIFY(read < funds);
         QTRY_COMPARE(boxes.count(), 1);
         const QString kept = config + "config.db.damaged-20260526-093005";
-        QCOMPARE(
-            boxes.texts(),
-            QStringList{QStringLiteral("The local database could not be read as a database. It has been kept "
-                                       "as %1, and a new one has been made from the template:%2")
-                            .arg(kept, db_path)});
+        QCOMPARE(boxes.texts(),
+                 QStringList{
+                     QStringLiteral("The local database could not be read as a database. It has been kept "
+                                    "as %1, and a new one has been made from the template:%2\nThe newest 3 "
+                                    "damaged databases are kept in the folder %3; older ones are deleted.")
+                         .arg(kept, db_path, QDir::homePath() + "/zodururoze/config")});
         QCOMPARE(boxes.shown().first().icon, QMessageBox::Warning);
         QCOMPARE(file_bytes(kept), damaged);
         QVERIFY(owner_only(kept));
@@ -571,7 +655,9 @@ private slots:
                                           << "garbage"
                                           << "本地数据库无法作为数据库读取，已保留为 "
                                              "%1/zodururoze/config/config.db.damaged-20260526-093005，"
-                                             "并已从模板新建数据库:%1/zodururoze/config/config.db";
+                                             "并已从模板新建数据库:%1/zodururoze/config/config.db\n"
+                                             "已损坏的数据库只保留最新的 3 个，位于目录 "
+                                             "%1/zodururoze/config；更早的已删除。";
         QTest::newRow("0-byte database") << ""
                                          << "empty"
                                          << "";

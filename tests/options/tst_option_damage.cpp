@@ -13,6 +13,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QScopeGuard>
+#include <QSqlQuery>
 #include <QTest>
 #include <QThread>
 
@@ -101,7 +102,7 @@ private slots:
         OptionSql::set_damage_handler([this](int code, const QString &text) {
             const QMutexLocker guard(&heard_.mutex);
             heard_.codes << code;
-            heard_.on_ui_thread << (QThread::currentThread() == qApp->thread());
+            heard_.on_ui_thread << (QThread::currentThread() == QCoreApplication::instance()->thread());
             heard_.texts << text;
         });
         // The page goes while no connection holds the file, so no cache hides it.
@@ -118,6 +119,8 @@ private slots:
 
     void met_by_any_read_or_write_data();
     void met_by_any_read_or_write();
+    void met_half_way_through_the_rows_data();
+    void met_half_way_through_the_rows();
     void told_once_until_the_file_is_replaced();
     void every_thread_opens_the_new_file();
 };
@@ -170,6 +173,53 @@ void TestOptionDamage::met_by_any_read_or_write()
     QCOMPARE(heard_.codes, QList<int>{11});
     QCOMPARE(heard_.on_ui_thread, QList<bool>{!worker});
     QVERIFY2(heard_.texts.first().contains(QStringLiteral("malformed")), qPrintable(heard_.texts.first()));
+    QVERIFY(OptionSql::damage_found());
+}
+
+void TestOptionDamage::met_half_way_through_the_rows_data()
+{
+    QTest::addColumn<bool>("native"); // read through the driver's own SQLite handle
+    QTest::addColumn<bool>("worker");
+    QTest::newRow("select") << false << false;
+    QTest::newRow("select on a worker") << false << true;
+    QTest::newRow("native select") << true << false;
+    QTest::newRow("native select on a worker") << true << true;
+}
+
+// A read in the table's own order delivers the rows of the pages before the damaged one, then
+// meets the damage while it steps through the rows, not when it starts: it ends there, and the
+// handler hears of it as of damage met at the start.
+void TestOptionDamage::met_half_way_through_the_rows()
+{
+    QFETCH(bool, native);
+    QFETCH(bool, worker);
+    const QString sql = QStringLiteral("SELECT fund_code FROM fund_net_value NOT INDEXED");
+    QStringList codes;
+    bool handled = false;
+    const auto run = [&]() {
+        const auto guard = OptionSql::lock();
+        handled = OptionSql::open();
+        if (!handled)
+            return;
+        if (native)
+            handled = OptionSql::select_native(
+                sql, {}, 1, [&codes](const QVariant *cells) { codes << cells[0].toString(); });
+        else
+            OptionSql::select(sql, {},
+                              [&codes](const QSqlQuery &query) { codes << query.value(0).toString(); });
+    };
+    if (worker)
+        on_worker(run);
+    else
+        run();
+    QVERIFY(handled);
+    // The rows up to the damaged page came, in order; none after it.
+    QVERIFY2(codes.size() > 10 && codes.size() < FUND_ROWS, qPrintable(QString::number(codes.size())));
+    QCOMPARE(codes.first(), QStringLiteral("000000"));
+    QCOMPARE(codes.last(), QStringLiteral("%1").arg(codes.size() - 1, 6, 10, QLatin1Char('0')));
+    QCOMPARE(heard_.count(), 1);
+    QCOMPARE(heard_.codes, QList<int>{11});
+    QCOMPARE(heard_.on_ui_thread, QList<bool>{!worker});
     QVERIFY(OptionSql::damage_found());
 }
 

@@ -1,10 +1,12 @@
 #include "common/json_text.h"
 #include "damaged_page.h"
+#include "options/database_cause.h"
 #include "sample_data.h"
 #include "services/sync/fund_archive_sync_event.h"
 #include "stdout_capture.h"
 #include "test_database.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QMap>
 #include <QScopeGuard>
@@ -14,6 +16,7 @@
 #include <QSqlRecord>
 #include <QStringList>
 #include <QTest>
+#include <QTranslator>
 
 #include <cmath>
 #include <memory>
@@ -148,6 +151,7 @@ private slots:
     void connection_gone_after_wait();
     void write_failure_in_the_programs_words_data();
     void write_failure_in_the_programs_words();
+    void write_cause_as_the_start_says_it();
 
 private:
     void clear_tables()
@@ -885,6 +889,28 @@ void TestFundArchiveSyncWorker::write_failure_in_the_programs_words()
     QVERIFY2(details.first().startsWith(QStringLiteral("基金档案同步本地失败。")) &&
                  details.first().contains(driver),
              qPrintable(details.first()));
+}
+
+// A refused write of a synchronisation and a box of the start name a cause in the same words, for
+// every result code SQLite gives (an extended code as its primary one): the program has one table.
+void TestFundArchiveSyncWorker::write_cause_as_the_start_says_it()
+{
+    QTranslator chinese;
+    QVERIFY(chinese.load(QStringLiteral("main_interface_zh_CN.qm"),
+                         QCoreApplication::applicationDirPath() + QStringLiteral("/translations")));
+    QCoreApplication::installTranslator(&chinese);
+    const auto remove_translator = qScopeGuard([&] { QCoreApplication::removeTranslator(&chinese); });
+    for (int primary = 1; primary <= 28; ++primary) {
+        for (const int code : {primary, primary | (1 << 8), primary | (2 << 8)}) {
+            const QString start = database_cause(code);
+            QCOMPARE(FundArchiveSyncWorker::write_cause(code), start);
+            // The start's words are the catalogue's: never an English source left untranslated.
+            QVERIFY2(start.front().unicode() > 0x2e80, qPrintable(start));
+        }
+    }
+    QCOMPARE(FundArchiveSyncWorker::write_cause(19), QStringLiteral("数据不符合数据库的约束"));
+    QCOMPARE(FundArchiveSyncWorker::write_cause(11 | (1 << 8)), QStringLiteral("文件已损坏或不是数据库"));
+    QCOMPARE(FundArchiveSyncWorker::write_cause(0), QStringLiteral("有数据无法转换为数字"));
 }
 
 QTEST_MAIN(TestFundArchiveSyncWorker)

@@ -337,7 +337,7 @@ void TestMainWindowSync::database_at_start_data()
 {
     QTest::addColumn<QString>("database"); // what config.db is at start
     QTest::addColumn<QString>("folder");   // the config folder: "", "read-only", "immutable"
-    QTest::addColumn<QString>("box");      // the one box of the start; empty: none
+    QTest::addColumn<QString>("box");      // the one box of the start (%1 the config folder); empty: none
     QTest::addColumn<QString>("question"); // what the first show asks; empty: nothing
     QTest::addColumn<QString>("outcome");  // the status line after the toolbar's run
     const QString empty = QStringLiteral("本地数据库为空，请确认是否立即同步数据？");
@@ -354,7 +354,8 @@ void TestMainWindowSync::database_at_start_data()
                                     << ""
                                     << "The local database could not be read as a database. It has been kept "
                                        "as %1config.db.damaged-20260526-093000, and a new one has been made "
-                                       "from the template:%1config.db"
+                                       "from the template:%1config.db\nThe newest 3 damaged databases are "
+                                       "kept in the folder %2; older ones are deleted."
                                     << empty << complete;
     // A folder of the user's own left read-only is made the owner's again, as the program keeps it.
     QTest::newRow("read-only folder") << "template"
@@ -430,7 +431,7 @@ void TestMainWindowSync::database_at_start()
         QVERIFY(OptionConfig::check_table_exists(QStringLiteral("money_fund_real_time_earnings")));
     } else {
         QCOMPARE(boxes.count(), 1);
-        QCOMPARE(boxes.texts().first(), box.arg(config));
+        QCOMPARE(boxes.texts().first(), box.arg(config, config.chopped(1))); // %2: the folder
     }
     if (database == QLatin1String("garbage")) {
         QFile file(config + QStringLiteral("config.db.damaged-20260526-093000"));
@@ -516,8 +517,9 @@ void TestMainWindowSync::damaged_page_met_by_a_run()
     QCOMPARE(
         boxes.texts(),
         QStringList{QStringLiteral("The local database could not be read as a database. It has been kept "
-                                   "as %1, and a new one has been made from the template:%2")
-                        .arg(kept, db_path)});
+                                   "as %1, and a new one has been made from the template:%2\nThe newest 3 "
+                                   "damaged databases are kept in the folder %3; older ones are deleted.")
+                        .arg(kept, db_path, QDir::homePath() + QStringLiteral("/zodururoze/config"))});
     QVERIFY(QFile::exists(kept));
     QVERIFY(damaged_page::integrity(kept).contains(QStringLiteral("error code 11")));
     QCOMPARE(damaged_page::integrity(db_path), QStringLiteral("ok"));

@@ -5,6 +5,7 @@
 #include "components/failure_box.h"
 #include "components/fund_archive_lookup.h"
 #include "components/fund_detail_opener.h"
+#include "components/local_data_rebuilt.h"
 #include "components/simple_message_box.h"
 #include "components/trend_chart.h"
 #include "fund_ledger/ledger_view_format.h"
@@ -264,6 +265,12 @@ AssetDetailDialog::AssetDetailDialog(const services::LedgerHolding &holding, QWi
                                             : OptionConfig::query_fund_primary_classification(fund_code);
     archive_lookup_ = new FundArchiveLookup(this);
     init_ui();
+    // A local database made again while the dialog is up holds none of the fund's days: every load
+    // runs again, the fund's series downloaded and stored anew.
+    connect(&LocalDataRebuilt::instance(), &LocalDataRebuilt::rebuilt, this, [this] {
+        cumulative_requested_ = cumulative_done_ = false;
+        query_data();
+    });
 }
 
 // ---- Window -------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "services/sync/fund_archive_sync_event.h"
 
+#include "options/database_cause.h"
 #include "options/option_config.h"
 #include "options/row_check.h"
 #include "options/sync_batch_writes.h"
@@ -407,34 +408,10 @@ void FundArchiveSyncWorker::sync_step(const json *fund_list, const RowCheck::Col
 
 QString FundArchiveSyncWorker::write_cause(int code)
 {
-    // The same words as the start's boxes.
-    switch (code & 0xff) {
-    case 0:
+    // A value that could not be converted is the batch's own refusal, not the database's.
+    if (code == 0)
         return QStringLiteral("有数据无法转换为数字");
-    case 1:
-        return QStringLiteral("数据库缺少数据表或与程序不符");
-    case 3:
-    case 23:
-        return QStringLiteral("没有使用此文件的权限");
-    case 5:
-    case 6:
-        return QStringLiteral("数据库正被其他程序使用");
-    case 8:
-        return QStringLiteral("数据库只读");
-    case 10:
-        return QStringLiteral("读写磁盘出错");
-    case 11:
-    case 26:
-        return QStringLiteral("文件已损坏或不是数据库");
-    case 13:
-        return QStringLiteral("磁盘已满");
-    case 14:
-        return QStringLiteral("无法打开此文件");
-    case 19:
-        return QStringLiteral("数据不符合数据库的约束");
-    default:
-        return QStringLiteral("数据库错误 %1").arg(code & 0xff);
-    }
+    return database_cause(code, CauseWords::Chinese);
 }
 
 void FundArchiveSyncWorker::sync_archive(const json *fund_list)

@@ -77,8 +77,8 @@ public:
     // Whether its write found the database file damaged or no database. Thread-safe.
     bool met_damage() const { return met_damage_.load(); }
 
-    // Why the database refused a write, in the program's words, by SQLite's primary result code (0: a
-    // value that could not be converted): "磁盘已满", "数据库只读", "文件已损坏或不是数据库", ...
+    // Why the database refused a write, in the program's words (database_cause, in Chinese), by
+    // SQLite's result code (0: a value that could not be converted): "磁盘已满", "数据库只读", ...
     static QString write_cause(int code);
 
     // The row of one list element after a step's column keys: the value under each key, null for a
