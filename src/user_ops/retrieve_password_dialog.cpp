@@ -5,6 +5,7 @@
 #include "components/title_bar_button.h"
 #include "services/account.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,7 +15,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-RetrievePasswordDialog::RetrievePasswordDialog()
+RetrievePasswordDialog::RetrievePasswordDialog(QWidget *beneath)
+    : beneath_(beneath ? beneath->window() : QApplication::activeWindow())
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setContentsMargins(0, 28, 0, 0);
@@ -166,8 +168,9 @@ void RetrievePasswordDialog::on_btn_modify_clicked()
     if (outcome.kind == services::ResetOutcome::Kind::Unknown) {
         // The service may have changed the password and used up the code: nothing invites a second
         // try with it; the user signs in with the new password first.
+        // Told as the window closes: the window beneath owns the box.
         MsgBox::simple_message_box(
-            this, tr("Warning"),
+            beneath_, tr("Warning"),
             tr("The outcome of the password change is unknown: the service may have changed the password. "
                "Sign in with the new password first; change it again only if that fails."),
             MsgBoxType::Warning);
@@ -187,7 +190,7 @@ void RetrievePasswordDialog::on_btn_modify_clicked()
         MsgBox::simple_message_box(this, tr("Error"), text, MsgBoxType::Warning);
         return;
     }
-    MsgBox::simple_message_box(this, tr("Success"), tr("Password successfully changed"),
+    MsgBox::simple_message_box(beneath_, tr("Success"), tr("Password successfully changed"),
                                MsgBoxType::Information);
     close();
 }

@@ -54,6 +54,7 @@ private:
     std::unique_ptr<TempHome> home;
     std::unique_ptr<LocalServiceFixture> service;
     std::unique_ptr<MsgBox::Recorder> boxes;
+    std::unique_ptr<QWidget> beneath; // the window the reset window is opened over
     QPointer<RetrievePasswordDialog> dialog;
 };
 
@@ -64,7 +65,10 @@ void TestRetrievePassword::init()
     QVERIFY(service->isValid());
     service->service().add_user(QStringLiteral("13600000001"), QStringLiteral("old"));
     boxes = std::make_unique<MsgBox::Recorder>();
-    dialog = new RetrievePasswordDialog();
+    beneath = std::make_unique<QWidget>();
+    beneath->resize(600, 400);
+    beneath->show();
+    dialog = new RetrievePasswordDialog(beneath.get());
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->show();
 }
@@ -73,6 +77,7 @@ void TestRetrievePassword::cleanup()
 {
     delete dialog.data();
     boxes.reset();
+    beneath.reset();
     service.reset();
     home.reset();
 }
@@ -106,6 +111,10 @@ void TestRetrievePassword::reset_success()
     QCOMPARE(boxes->shown().first().icon, QMessageBox::Information);
     QVERIFY(!dialog->isVisible());
     QTRY_VERIFY(dialog.isNull()); // released once closed
+    // Told as the window closes: the box belongs to the window beneath, and is still the one shown
+    // once the reset window is gone.
+    QCOMPARE(boxes->count(), 1);
+    QCOMPARE(boxes->shown().first().parent, beneath.get());
     QCOMPARE(stored_password(QStringLiteral("13600000001")), QStringLiteral(" 新 pw "));
 
     const ServiceRequest request = service->service().last_request(QStringLiteral("/mobile_update_pwd/"));
@@ -297,6 +306,8 @@ void TestRetrievePassword::change_outcome_unknown()
                        "password. Sign in with the new password first; change it again only if that fails."));
     QVERIFY(!dialog->isVisible());
     QTRY_VERIFY(dialog.isNull());
+    QCOMPARE(boxes->count(), 1);
+    QCOMPARE(boxes->shown().first().parent, beneath.get());
     QCOMPARE(service->service().requests_to(path).size(), 1);
 }
 
