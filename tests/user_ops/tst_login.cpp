@@ -21,6 +21,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 class TestLogin : public QObject
 {
@@ -192,8 +193,15 @@ void TestLogin::transfer_failure_worded_as_it_was()
         if (old_base)
             qputenv("TAMREL_FUND_SERVICE_BASE_URL", *old_base);
     });
-    fill(user.username, user.password, true);
-    QTest::mouseClick(child<QPushButton>("btn_login"), Qt::LeftButton);
+    // Typed as the user types them, then Return.
+    for (const auto &[name, text] :
+         {std::pair{"edit_username", user.username}, {"edit_password", user.password}}) {
+        auto *field = child<QLineEdit>(name);
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, text);
+    }
+    QTest::keyClick(child<QLineEdit>("edit_password"), Qt::Key_Return);
 
     QTRY_COMPARE_WITH_TIMEOUT(boxes->count(), 1, 15000);
     QCOMPARE(boxes->shown().first().title, QStringLiteral("Error"));

@@ -213,7 +213,11 @@ void TestSmsLogin::code_request_sent_once_outcome_unknown()
     }
 
     auto *button = child<QPushButton>("btn_get_code");
-    child<QLineEdit>("edit_username")->setText(mobile);
+    auto *number = child<QLineEdit>("edit_username");
+    QTest::mouseClick(number, Qt::LeftButton);
+    QTest::keyClick(number, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(number, mobile);
+    QCOMPARE(number->text(), mobile);
     QTest::mouseClick(button, Qt::LeftButton);
     QVERIFY(page()->is_code_pending());
     // The countdown ends while the request is still on its way (the ticks run before any reply can
