@@ -157,6 +157,10 @@
         <translation>找回密码</translation>
     </message>
     <message>
+        <source>The request for a verification code got no whole answer, so it is not known whether the message was sent. Please wait for it on your phone; you can ask for a new code when the countdown ends.</source>
+        <translation>获取验证码的请求没有得到完整应答，无法确定短信是否已经发出。请留意手机短信；倒计时结束后可以重新获取验证码。</translation>
+    </message>
+    <message>
         <source>Mobile</source>
         <translation>手机号</translation>
     </message>

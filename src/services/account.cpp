@@ -350,24 +350,35 @@ QNetworkReply *send_sms_code(const QString &mobile, QObject *context, DoneHandle
     return reply;
 }
 
-std::optional<Failure> request_reset_code(const QString &mobile, int timeout_ms)
+ResetCodeOutcome request_reset_code(const QString &mobile, int timeout_ms)
 {
     json body;
     body["mobile"] = mobile.toStdString();
     BlockingHttpClient client = blocking_client(timeout_ms);
     const BlockingResponse response = client.post_json(
         Settings::TAMREL_FUND_SERVICE_BASE_URL() + SMS_CODE_PATH, QByteArray::fromStdString(body.dump()));
-    if (response.status == 200)
-        return std::nullopt;
-    if (response.status == 0)
-        return no_reply(response);
-    Failure failure;
+    ResetCodeOutcome outcome;
+    if (response.status == 200 && !response.unanswered) {
+        outcome.kind = ResetCodeOutcome::Kind::Sent;
+        return outcome;
+    }
+    // Out, but no whole reply: the service may have sent the message.
+    if (response.unanswered) {
+        outcome.kind = ResetCodeOutcome::Kind::Unknown;
+        outcome.failure = no_reply(response);
+        return outcome;
+    }
+    if (response.status == 0) {
+        outcome.failure = no_reply(response);
+        return outcome;
+    }
+    Failure &failure = outcome.failure;
     failure.stage = Stage::Status;
     // A body past the size bound is not kept: its refusal says why.
     failure.detail = response.too_large ? response.error : QString::fromUtf8(response.body);
     failure.text = failure.detail;
     failure.http_status = int(response.status);
-    return failure;
+    return outcome;
 }
 
 ResetOutcome reset_password(const QString &mobile, const QString &sms_code, const QString &new_password,

@@ -77,10 +77,21 @@ QNetworkReply *send_sms_code(const QString &mobile, QObject *context, DoneHandle
 // `timeout_ms` has passed (for the connection and for the whole call), and answer with nothing
 // when done or with the Failure.
 
-// Asks for a reset code by SMS for `mobile`. Done on status 200, whatever the body. Without a
-// reply: the Network stage with the reason as detail; another status: the Status stage with the
-// body as text as detail.
-std::optional<Failure> request_reset_code(const QString &mobile, int timeout_ms);
+// What a request for a reset code came to. The request sends a message: a change. Unknown: it went
+// out but no whole reply came (none before the time-out, or the connection closed or reset before
+// the reply ended): a code may have been sent, so it is never told as a failure that invites asking
+// again at once.
+struct ResetCodeOutcome
+{
+    enum class Kind { Sent, Failed, Unknown };
+    Kind kind = Kind::Failed;
+    Failure failure; // Failed: why; Unknown: the Network stage with the reason as detail
+};
+
+// Asks for a reset code by SMS for `mobile`. Sent on status 200, whatever the body. Without a
+// connection: Failed, the Network stage with the reason as detail; another status: Failed, the
+// Status stage with the body as text as detail; no whole reply once it went out: Unknown.
+ResetCodeOutcome request_reset_code(const QString &mobile, int timeout_ms);
 
 // What a password reset came to. Unknown: the request went out but no whole reply came (none before
 // the time-out, or the connection closed or reset before the reply ended), or a 2xx reply cannot be

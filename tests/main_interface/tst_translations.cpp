@@ -157,6 +157,13 @@ private slots:
                "for a new code when the countdown ends."
             << "获取验证码的请求在应答到达前连接中断，无法确定短信是否已经发出。请留意手机短信；倒计时结束后"
                "可以重新获取验证码。";
+        QTest::newRow("reset code of unknown outcome")
+            << "RetrievePasswordDialog"
+            << "The request for a verification code got no whole answer, so it is not known whether the "
+               "message was sent. Please wait for it on your phone; you can ask for a new code when the "
+               "countdown ends."
+            << "获取验证码的请求没有得到完整应答，无法确定短信是否已经发出。请留意手机短信；倒计时结束后可以"
+               "重新获取验证码。";
         QTest::newRow("reset countdown") << "RetrievePasswordDialog"
                                          << "Remaining(%1)seconds."
                                          << "剩余(%1)秒.";

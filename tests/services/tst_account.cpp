@@ -356,8 +356,12 @@ void TestAccount::reset_code()
         service_->set_reply(SMS, status, body);
 
     json_limits::set_body_bound(1024);
-    const std::optional<services::Failure> failure = services::request_reset_code(mobile, 5000);
+    const services::ResetCodeOutcome outcome = services::request_reset_code(mobile, 5000);
     json_limits::set_body_bound(0);
+    QCOMPARE(outcome.kind == services::ResetCodeOutcome::Kind::Sent, done);
+    const std::optional<services::Failure> failure = outcome.kind == services::ResetCodeOutcome::Kind::Failed
+                                                         ? std::optional(outcome.failure)
+                                                         : std::nullopt;
     QCOMPARE(!failure, done);
     if (failure) {
         QCOMPARE(failure->stage, services::Stage::Status);
@@ -414,7 +418,8 @@ void TestAccount::reset_password()
     QFETCH(QString, text);
     service_->clear();
     service_->add_user(MOBILE, QStringLiteral("old"));
-    QVERIFY(!services::request_reset_code(MOBILE, 5000));
+    QCOMPARE(int(services::request_reset_code(MOBILE, 5000).kind),
+             int(services::ResetCodeOutcome::Kind::Sent));
     QString code = service_->last_sms_code(MOBILE);
     QVERIFY(!code.isEmpty());
     if (body == "wrong")
@@ -462,14 +467,14 @@ void TestAccount::blocking_calls_time_out()
     service_->set_no_answer(SMS);
     service_->set_no_answer(RESET);
     // Each ends by its own 300 ms time-out (the detail says so), not by the service.
-    const std::optional<services::Failure> code = services::request_reset_code(MOBILE, 300);
+    const services::ResetCodeOutcome code = services::request_reset_code(MOBILE, 300);
     const services::ResetOutcome reset =
         services::reset_password(MOBILE, QStringLiteral("1"), QStringLiteral("p"), 300);
-    // Asking for a code again is harmless: its time-out is a failure.
-    QVERIFY(code);
-    QCOMPARE(code->stage, services::Stage::Network);
-    QCOMPARE(code->detail, QStringLiteral("no reply within 300 ms"));
-    QCOMPARE(code->http_status, 0);
+    // The code request went out: the service may have sent the message, so its outcome is unknown.
+    QCOMPARE(int(code.kind), int(services::ResetCodeOutcome::Kind::Unknown));
+    QCOMPARE(code.failure.stage, services::Stage::Network);
+    QCOMPARE(code.failure.detail, QStringLiteral("no reply within 300 ms"));
+    QCOMPARE(code.failure.http_status, 0);
     // The reset went out: the service may have made it.
     QCOMPARE(int(reset.kind), int(services::ResetOutcome::Kind::Unknown));
 }

@@ -8,6 +8,7 @@
 #include "user_ops/retrieve_password_dialog.h"
 
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -251,14 +252,24 @@ void TestRetrievePassword::calls_time_out()
     dialog->set_request_timeout(300);
     service->service().set_no_answer(QStringLiteral("/sms_code/"));
 
-    // Asking for a code again is harmless: a code request without a reply is a failure, ended by
-    // its own time-out (the text says so).
+    // A code request that went out without a whole reply may have sent the message: said so, and
+    // the button stays locked for the countdown instead of inviting a second request at once.
     set("edit_username", QStringLiteral("13600000001"));
     click("btn_get_verify_code");
     QCOMPARE(boxes->count(), 1);
+    QCOMPARE(boxes->shown().at(0).title, QStringLiteral("Warning"));
+    QCOMPARE(boxes->shown().at(0).icon, QMessageBox::Warning);
     QCOMPARE(boxes->shown().at(0).text,
-             QStringLiteral("Send sms failed, please try again after a while.no reply within 300 ms"));
-    QVERIFY(child<QPushButton>("btn_get_verify_code")->isEnabled());
+             QStringLiteral("The request for a verification code got no whole answer, so it is not known "
+                            "whether the message was sent. Please wait for it on your phone; you can ask for "
+                            "a new code when the countdown ends."));
+    auto *button = child<QPushButton>("btn_get_verify_code");
+    QVERIFY(!button->isEnabled());
+    QVERIFY(dialog->countdown_timer()->isActive());
+    QCOMPARE(service->service().request_count(QStringLiteral("/sms_code/")), 1);
+    for (int i = 0; i < RetrievePasswordDialog::COUNTDOWN_SECONDS; ++i)
+        tick();
+    QVERIFY(button->isEnabled());
 }
 
 void TestRetrievePassword::change_outcome_unknown_data()
