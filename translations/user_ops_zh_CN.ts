@@ -32,6 +32,14 @@
         <translation>短信发送失败，请稍后再试。</translation>
     </message>
     <message>
+        <source>The request for a verification code got no answer in time, so it is not known whether the message was sent. Please wait for it on your phone; you can ask for a new code when the countdown ends.</source>
+        <translation>获取验证码的请求没有及时得到应答，无法确定短信是否已经发出。请留意手机短信；倒计时结束后可以重新获取验证码。</translation>
+    </message>
+    <message>
+        <source>The connection broke off before the answer to the request for a verification code came, so it is not known whether the message was sent. Please wait for it on your phone; you can ask for a new code when the countdown ends.</source>
+        <translation>获取验证码的请求在应答到达前连接中断，无法确定短信是否已经发出。请留意手机短信；倒计时结束后可以重新获取验证码。</translation>
+    </message>
+    <message>
         <source>Remote request Failed,please check network</source>
         <translation>远程请求失败，请检查网络</translation>
     </message>
@@ -147,6 +155,10 @@
     <message>
         <source>Retrieve Password</source>
         <translation>找回密码</translation>
+    </message>
+    <message>
+        <source>The request for a verification code got no whole answer, so it is not known whether the message was sent. Please wait for it on your phone; you can ask for a new code when the countdown ends.</source>
+        <translation>获取验证码的请求没有得到完整应答，无法确定短信是否已经发出。请留意手机短信；倒计时结束后可以重新获取验证码。</translation>
     </message>
     <message>
         <source>Mobile</source>

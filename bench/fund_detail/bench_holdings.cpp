@@ -11,6 +11,7 @@
 #include "common/service_client.h"
 #include "fund_detail/fund_stock_hold_widget.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -21,11 +22,19 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
 namespace {
 
 const QString PATH = QStringLiteral("/fund/fund_portfolio_stock_hold");
 
 FundStockHoldWidget *g_page = nullptr;
+// How many times the page has filled its table (rows added to it): what the code did with a reply,
+// counted, never a pointer compared (a new row can take a freed row's address).
+int g_fills = 0;
 
 QByteArray year_body()
 {
@@ -52,9 +61,9 @@ QByteArray year_body()
 void BM_HoldingsTab_ReplyToTableAndChart(benchmark::State &state)
 {
     for (auto _ : state) {
-        const QTreeWidgetItem *before = g_page->table()->topLevelItem(0);
+        const int before = g_fills;
         g_page->query_data();
-        while (g_page->table()->topLevelItem(0) == before)
+        while (g_fills == before)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QCoreApplication::processEvents(); // the table and chart painted
     }
@@ -80,6 +89,21 @@ void BM_SameRequest_EmptyHandler(benchmark::State &state)
 BENCHMARK(BM_SameRequest_EmptyHandler)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_HoldingsTab_ReplyToTableAndChart)->Unit(benchmark::kMillisecond)->Iterations(30);
 
+// Keeps each benchmark's mean time per iteration for the summary.
+class MeanReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs)
+            if (run.iterations > 0 && run.run_type == Run::RT_Iteration)
+                mean_ms[run.run_name.function_name] =
+                    run.real_accumulated_time * 1000.0 / double(run.iterations);
+    }
+    std::map<std::string, double> mean_ms;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -101,12 +125,31 @@ int main(int argc, char **argv)
     page.resize(1000, 820);
     page.show();
     g_page = &page;
+    QObject::connect(page.table()->model(), &QAbstractItemModel::rowsInserted, &page,
+                     [](const QModelIndex &parent) {
+                         if (!parent.isValid())
+                             ++g_fills;
+                     });
     QElapsedTimer wait;
     wait.start();
     while (page.table()->topLevelItemCount() == 0 && wait.elapsed() < 5000)
         QCoreApplication::processEvents();
+    if (page.table()->topLevelItemCount() == 0) {
+        std::fprintf(stderr, "bench_holdings: the first year's rows did not come\n");
+        return 1;
+    }
 
-    benchmark::RunSpecifiedBenchmarks();
+    MeanReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+
+    // The goal's figure: the reply to the table and chart painted, beside the same request with an
+    // empty handler (the difference is the tab's own work on the reply).
+    const auto tab = reporter.mean_ms.find("BM_HoldingsTab_ReplyToTableAndChart");
+    const auto bare = reporter.mean_ms.find("BM_SameRequest_EmptyHandler");
+    if (tab != reporter.mean_ms.end() && bare != reporter.mean_ms.end())
+        std::printf("\nreply to table and bar chart painted: mean %.1f ms (target: at most 30 ms); the same "
+                    "request with an empty handler: %.1f ms; the tab's own work: %.1f ms\n",
+                    tab->second, bare->second, tab->second - bare->second);
     return 0;
 }

@@ -105,9 +105,15 @@ void BM_NarrowAfterListAll(benchmark::State &state)
 void BM_QueryWholeArchive(benchmark::State &state)
 {
     qsizetype rows = 0;
-    for (auto _ : state)
+    double longest_ms = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
         rows = OptionConfig::query_fund_archive_list().size();
+        longest_ms = std::max(longest_ms, timer.nsecsElapsed() / 1e6);
+    }
     state.counters["rows"] = double(rows);
+    state.counters["longest_ms"] = longest_ms;
 }
 
 BENCHMARK(BM_QueryWholeArchive)->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -209,15 +215,18 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
 
     std::printf("\n");
+    // Each search's mean and longest, both measured in every iteration (the first included); the
+    // archive query alone is there for comparison.
     for (const char *name : {"BM_QueryWholeArchive/iterations:10", "BM_ListAll_AfterNarrow/iterations:10",
                              "BM_ListAll_Refill/iterations:10", "BM_NarrowAfterListAll/iterations:10"}) {
         const auto it = reporter.seconds.find(name);
-        if (it == reporter.seconds.end())
-            continue;
         const auto longest = reporter.longest.find(name);
-        std::printf("%-40s %5.0f rows, mean %.1f ms, longest %.1f ms (target: at most 100 ms)\n", name,
-                    reporter.rows[name], it->second * 1000.0,
-                    longest == reporter.longest.end() ? 0.0 : longest->second);
+        if (it == reporter.seconds.end() || longest == reporter.longest.end())
+            continue;
+        const bool query = std::string(name).rfind("BM_QueryWholeArchive", 0) == 0;
+        std::printf("%-40s %5.0f rows, mean %.1f ms, longest %.1f ms %s\n", name, reporter.rows[name],
+                    it->second * 1000.0, longest->second,
+                    query ? "(the archive query alone, for comparison)" : "(target: at most 100 ms each)");
     }
     window.reset();
     MainWindow::set_start_window_factory({});

@@ -2,8 +2,9 @@
 // painted with the splash screen gone (single-instance probe, translations, the splash's fixed
 // second, the main window built with its database preparation and left hidden, the start window
 // shown), and the peak memory, beside a bare QMainWindow program shown and painted. The two run in
-// turn, round by round, so that both see the same load; each round prints both and their ratio, and
-// the start window's time beyond the splash's fixed progress.
+// turn, round by round, so that both see the same load; each round prints both, the start window's
+// time beyond the splash's fixed progress and that time's ratio to the bare window's (the goal's
+// figure), beside the ratio with the splash; the medians follow.
 //
 //   xvfb-run -a build/bin/bench_startup            (or QT_QPA_PLATFORM=offscreen)
 #include "startup_probe.h"
@@ -104,7 +105,7 @@ double measure(const QString &program, const QStringList &args, long *maxrss_kb,
 void BM_StartWindowBesideBare(benchmark::State &state)
 {
     const QString bare = QDir(QCoreApplication::applicationDirPath()).filePath("bench_bare_main_window");
-    std::vector<double> bare_ms, program_ms, ratios, beyond_ms;
+    std::vector<double> bare_ms, program_ms, ratios, beyond_ms, beyond_ratios;
     long peak_rss = 0, bare_peak_rss = 0;
     int round = 0;
     for (auto _ : state) {
@@ -121,18 +122,27 @@ void BM_StartWindowBesideBare(benchmark::State &state)
         program_ms.push_back(program_s * 1000);
         ratios.push_back(program_s / bare_s);
         beyond_ms.push_back(program_ms.back() - splash_ms);
+        // The goal's ratio: the program's own start, beyond the splash's fixed progress, to the bare
+        // window's.
+        beyond_ratios.push_back(beyond_ms.back() / bare_ms.back());
         peak_rss = std::max(peak_rss, rss);
         bare_peak_rss = std::max(bare_peak_rss, bare_rss);
-        std::printf(
-            "round %2d: start window %7.1f ms (%6.1f ms besides the splash's fixed %6.1f ms), bare window "
-            "%6.1f ms, ratio %.2fx\n",
-            ++round, program_ms.back(), beyond_ms.back(), splash_ms, bare_ms.back(), ratios.back());
+        std::printf("round %2d: start window %7.1f ms (%6.1f ms beyond the splash's fixed %6.1f ms), bare "
+                    "window %6.1f ms; beyond the splash %.2fx the bare window (with the splash %.2fx)\n",
+                    ++round, program_ms.back(), beyond_ms.back(), splash_ms, bare_ms.back(),
+                    beyond_ratios.back(), ratios.back());
         std::fflush(stdout);
     }
+    if (!beyond_ratios.empty())
+        std::printf(
+            "median: start window %.1f ms, %.1f ms beyond the splash, bare window %.1f ms; beyond the "
+            "splash %.2fx the bare window (with the splash %.2fx)\n",
+            median(program_ms), median(beyond_ms), median(bare_ms), median(beyond_ratios), median(ratios));
     state.counters["bare_median_ms"] = median(bare_ms);
     state.counters["start_window_median_ms"] = median(program_ms);
     state.counters["ratio_median"] = median(ratios);
     state.counters["beyond_splash_median_ms"] = median(beyond_ms);
+    state.counters["beyond_splash_ratio_median"] = median(beyond_ratios);
     state.counters["peak_rss_kB"] = double(peak_rss);
     state.counters["bare_peak_rss_kB"] = double(bare_peak_rss);
 }

@@ -13,7 +13,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFont>
-#include <QLocale>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QSettings>
@@ -34,11 +33,15 @@ QString get_locale_from_settings()
     settings.endGroup();
     if (!language.isEmpty() && language != QLatin1String("default"))
         return language;
+    // The program's language is Chinese: many pages show their Chinese texts directly, so the
+    // machine's locale (a C or POSIX one on a fresh machine, or none set at all) never half-translates
+    // it. English is chosen in the settings file only.
+    return QStringLiteral("zh_CN");
+}
 
-    const QString system = QLocale::system().name();
-    if (system == QLatin1String("en") || system == QLatin1String("zh_CN"))
-        return system;
-    return QStringLiteral("en");
+std::vector<std::unique_ptr<QTranslator>> install_language(QApplication &app, const QString &directory)
+{
+    return setup_translators(app, get_locale_from_settings(), directory);
 }
 
 std::vector<std::unique_ptr<QTranslator>> setup_translators(QApplication &app, const QString &locale,
@@ -142,8 +145,7 @@ int run_checked(int &argc, char **argv)
     install_font_substitutions();
     QApplication::setQuitOnLastWindowClosed(false);
 
-    const QString locale = get_locale_from_settings();
-    const auto translators = setup_translators(app, locale);
+    const auto translators = install_language(app);
     // The pinyin initials' transliterator is made on a worker thread meanwhile, not on the first
     // page that needs it.
     Utils::prepare_initials();

@@ -15,7 +15,7 @@ class QSplashScreen;
 namespace start_up {
 
 // The locale name for this start: startup/language of <home>/zodururoze/config/config.ini when it is
-// set and not "default"; otherwise the system locale when it is exactly "en" or "zh_CN", else "en".
+// set and not "default"; otherwise "zh_CN", whatever the machine's locale (none set included).
 QString get_locale_from_settings();
 
 // Loads and installs, in this order, the catalogues user_ops_, main_interface_, options_, ai_,
@@ -23,6 +23,10 @@ QString get_locale_from_settings();
 // Catalogues that are missing or do not load are skipped. The caller keeps the result for the run.
 std::vector<std::unique_ptr<QTranslator>> setup_translators(QApplication &app, const QString &locale,
                                                             const QString &directory = {});
+
+// The language step of the start: the catalogues of get_locale_from_settings() installed by
+// setup_translators() from `directory` (default: <program folder>/translations).
+std::vector<std::unique_ptr<QTranslator>> install_language(QApplication &app, const QString &directory = {});
 
 // Shows the splash picture with a progress bar that fills in ten steps of `step_ms` milliseconds,
 // processing events throughout, and returns it still shown with the bar full.

@@ -14,6 +14,7 @@
 
 #include <limits>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace services {
@@ -115,6 +116,35 @@ QNetworkReply *send_change(const net::Endpoint &endpoint, QObject *context, Done
         {}, {});
 }
 
+// The text of a sign-in whose request got no whole reply, worded as what happened to it (`lead` is
+// the sign-in's own "...失败"): the service was not reached, it did not answer in time, or the
+// connection broke off before its answer was whole. None of them says anything of the password or
+// the code; only a whole reply that refuses the sign-in does.
+QString sign_in_transfer_text(const QString &lead, net::Transfer transfer, const QString &detail)
+{
+    switch (transfer) {
+    case net::Transfer::TimedOut:
+        return lead + QStringLiteral("，服务没有及时应答，请检查网络后重试:") + detail;
+    case net::Transfer::Cut:
+        return lead + QStringLiteral("，连接中断，请检查网络后重试:") + detail;
+    case net::Transfer::NotSent:
+        return lead + QStringLiteral("，请检查网络是否正常:") + detail;
+    case net::Transfer::Whole:
+        break;
+    }
+    return {};
+}
+
+// The Failure of a sign-in's failed reply: a transfer without a whole reply is told as what became
+// of it; a whole reply keeps the call's own texts.
+Failure sign_in_failure(const QString &lead, const net::ReplyResult &result)
+{
+    Failure failure = detail::failure_of(result);
+    if (result.failed_at == net::Stage::Network && result.transfer != net::Transfer::Whole)
+        failure.text = sign_in_transfer_text(lead, result.transfer, result.detail);
+    return failure;
+}
+
 } // namespace
 
 namespace readers {
@@ -172,7 +202,30 @@ QNetworkReply *sign_in(const QString &username, const QString &password, QObject
     };
     net::Endpoint endpoint = net::Endpoint::post(QStringLiteral("/user/login"), body, check);
     endpoint.changing = false; // stores nothing: a read, cut at a read's limit
-    return detail::fetch<UserInfo>(endpoint, context, read, std::move(done), std::move(failed));
+    FailureHandler told = [failed = std::move(failed)](const Failure &failure) {
+        if (failed)
+            failed(failure);
+    };
+    return net::call(
+        endpoint, context,
+        [read, done = std::move(done), told](const net::ReplyResult &result) {
+            QString error;
+            std::optional<UserInfo> info = read(result, error);
+            if (info) {
+                if (done)
+                    done(*info);
+                return;
+            }
+            Failure failure;
+            failure.stage = Stage::Records;
+            failure.text = error;
+            failure.detail = error;
+            failure.http_status = result.http_status;
+            told(failure);
+        },
+        [told](const net::ReplyResult &result) {
+            told(sign_in_failure(QStringLiteral("登录失败"), result));
+        });
 }
 
 QNetworkReply *sign_in_by_sms(const QString &mobile, const QString &sms_code, const QString &status_text,
@@ -205,7 +258,7 @@ QNetworkReply *sign_in_by_sms(const QString &mobile, const QString &sms_code, co
         [failed, status_text](const net::ReplyResult &result) {
             if (!failed)
                 return;
-            Failure failure = detail::failure_of(result);
+            Failure failure = sign_in_failure(QStringLiteral("短信验证码登录失败"), result);
             // A reply that reached the service but carries a failure status (the network layer
             // reports 400 and above as errors) reads as the failed request it is; a reply without
             // any status never reached it.
@@ -230,54 +283,102 @@ QNetworkReply *register_user(const QString &username, const QString &password, c
                        std::move(done), std::move(unknown), std::move(failed));
 }
 
-QNetworkReply *send_sms_code(const QString &mobile, QObject *context, DoneHandler done, FailureHandler failed)
+QNetworkReply *send_sms_code(const QString &mobile, QObject *context, DoneHandler done,
+                             UnknownHandler unknown, FailureHandler failed)
 {
     json body;
     body["mobile"] = mobile.toStdString();
+    // A change: the service sends a message for it. It goes out once (never sent again by the
+    // network layer when a connection drops), and is heard until a change's total limit.
     net::Endpoint endpoint = net::Endpoint::post(SMS_CODE_PATH, body, net::ReplyCheck::plain(QString()));
-    endpoint.changing = false; // asks for a code and stores nothing of the user's: a read
     QNetworkRequest request = endpoint.request();
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setMaximumRedirectsAllowed(3);
+    // A redirect is the service's whole answer refusing the request here, not a cut transfer.
+    auto redirected = std::make_shared<int>(0);
     QNetworkReply *reply = net::call(
         endpoint.method, request, endpoint.body, endpoint.timeout_ms, endpoint.check, context,
         [done](const net::ReplyResult &) {
             if (done)
                 done();
         },
-        [done, failed](const net::ReplyResult &result) {
+        [done, unknown, failed, redirected](const net::ReplyResult &result) {
+            if (*redirected != 0) {
+                if (failed) {
+                    Failure failure = detail::failure_of(result);
+                    failure.stage = Stage::Status;
+                    failure.http_status = *redirected;
+                    failed(failure);
+                }
+                return;
+            }
+            // A 200 sent the code whatever its body.
             if (result.failed_at == net::Stage::Body) {
                 if (done)
                     done();
-            } else if (failed) {
-                failed(detail::failure_of(result));
+                return;
             }
+            switch (detail::change_ending(result, false)) {
+            case detail::ChangeEnding::TimedOut:
+                if (unknown)
+                    unknown(UnknownCause::TimedOut);
+                return;
+            case detail::ChangeEnding::Cut:
+                if (unknown)
+                    unknown(UnknownCause::Cut);
+                return;
+            case detail::ChangeEnding::Unreadable:
+                if (unknown)
+                    unknown(UnknownCause::Unreadable);
+                return;
+            case detail::ChangeEnding::NotSent:
+            case detail::ChangeEnding::Judged:
+                break;
+            }
+            if (failed)
+                failed(detail::failure_of(result));
         });
     // A redirect is never confirmed: refuse it at once instead of leaving the reply waiting.
-    if (reply)
-        QObject::connect(reply, &QNetworkReply::redirected, reply, &QNetworkReply::abort);
+    if (reply) {
+        QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, redirected](const QUrl &) {
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            *redirected = status != 0 ? status : 302;
+            reply->abort();
+        });
+    }
     return reply;
 }
 
-std::optional<Failure> request_reset_code(const QString &mobile, int timeout_ms)
+ResetCodeOutcome request_reset_code(const QString &mobile, int timeout_ms)
 {
     json body;
     body["mobile"] = mobile.toStdString();
     BlockingHttpClient client = blocking_client(timeout_ms);
     const BlockingResponse response = client.post_json(
         Settings::TAMREL_FUND_SERVICE_BASE_URL() + SMS_CODE_PATH, QByteArray::fromStdString(body.dump()));
-    if (response.status == 200)
-        return std::nullopt;
-    if (response.status == 0)
-        return no_reply(response);
-    Failure failure;
+    ResetCodeOutcome outcome;
+    if (response.status == 200 && !response.unanswered) {
+        outcome.kind = ResetCodeOutcome::Kind::Sent;
+        return outcome;
+    }
+    // Out, but no whole reply: the service may have sent the message.
+    if (response.unanswered) {
+        outcome.kind = ResetCodeOutcome::Kind::Unknown;
+        outcome.failure = no_reply(response);
+        return outcome;
+    }
+    if (response.status == 0) {
+        outcome.failure = no_reply(response);
+        return outcome;
+    }
+    Failure &failure = outcome.failure;
     failure.stage = Stage::Status;
     // A body past the size bound is not kept: its refusal says why.
     failure.detail = response.too_large ? response.error : QString::fromUtf8(response.body);
     failure.text = failure.detail;
     failure.http_status = int(response.status);
-    return failure;
+    return outcome;
 }
 
 ResetOutcome reset_password(const QString &mobile, const QString &sms_code, const QString &new_password,

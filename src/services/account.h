@@ -33,14 +33,17 @@ struct UserInfo
 // Signs in with `username` (the mobile number) and `password`. The whole body of a 200 reply is the
 // answer; it counts only when it carries an access token (a non-empty text). Failures read
 // "登录失败，..." with their detail; a transfer failure is the Network stage, a 200 reply without a
-// token the Records stage.
+// token the Records stage. A request that got no whole reply is worded as what became of it (the
+// service not reached, no answer in time, the connection cut before the answer was whole); only a
+// whole reply that refuses the sign-in asks to check the user name and password.
 QNetworkReply *sign_in(const QString &username, const QString &password, QObject *context,
                        Handler<UserInfo> done, FailureHandler failed);
 
 // Signs in with `mobile` and the SMS code. The reply's envelope carries the answer in `result`
 // (code "0"). A reply that carries a failure status (other than 200) reads `status_text`; an
-// envelope that refuses reads its `msg`; the other failures read "解析短信验证码登录信息失败:" with
-// their detail.
+// envelope that refuses reads its `msg`; a request that got no whole reply is worded as what became
+// of it, as for the password sign-in ("短信验证码登录失败，..."); the other failures read
+// "解析短信验证码登录信息失败:" with their detail.
 QNetworkReply *sign_in_by_sms(const QString &mobile, const QString &sms_code, const QString &status_text,
                               QObject *context, Handler<UserInfo> done, FailureHandler failed);
 
@@ -62,19 +65,33 @@ QNetworkReply *register_user(const QString &username, const QString &password, c
                              QObject *context, DoneHandler done, UnknownHandler unknown,
                              FailureHandler failed);
 
-// Asks the service to send a sign-in code to `mobile`. Only the status counts: a 200 sent the
-// code whatever its body (an unreadable body is no failure). A redirect is refused at once.
+// Asks the service to send a sign-in code to `mobile`: a change (a message is sent), so it goes out
+// once and is heard until a change's total limit. Only the status counts: a 200 sent the code
+// whatever its body (an unreadable body is no failure). No whole reply by that limit, or a
+// connection closed or reset once the request may have gone out: `unknown` with its cause (a code
+// may have been sent), never `failed`. A redirect is refused at once (`failed`, its status set).
 QNetworkReply *send_sms_code(const QString &mobile, QObject *context, DoneHandler done,
-                             FailureHandler failed);
+                             UnknownHandler unknown, FailureHandler failed);
 
 // The calls of the password reset window. Both block until their reply is complete or
 // `timeout_ms` has passed (for the connection and for the whole call), and answer with nothing
 // when done or with the Failure.
 
-// Asks for a reset code by SMS for `mobile`. Done on status 200, whatever the body. Without a
-// reply: the Network stage with the reason as detail; another status: the Status stage with the
-// body as text as detail.
-std::optional<Failure> request_reset_code(const QString &mobile, int timeout_ms);
+// What a request for a reset code came to. The request sends a message: a change. Unknown: it went
+// out but no whole reply came (none before the time-out, or the connection closed or reset before
+// the reply ended): a code may have been sent, so it is never told as a failure that invites asking
+// again at once.
+struct ResetCodeOutcome
+{
+    enum class Kind { Sent, Failed, Unknown };
+    Kind kind = Kind::Failed;
+    Failure failure; // Failed: why; Unknown: the Network stage with the reason as detail
+};
+
+// Asks for a reset code by SMS for `mobile`. Sent on status 200, whatever the body. Without a
+// connection: Failed, the Network stage with the reason as detail; another status: Failed, the
+// Status stage with the body as text as detail; no whole reply once it went out: Unknown.
+ResetCodeOutcome request_reset_code(const QString &mobile, int timeout_ms);
 
 // What a password reset came to. Unknown: the request went out but no whole reply came (none before
 // the time-out, or the connection closed or reset before the reply ended), or a 2xx reply cannot be

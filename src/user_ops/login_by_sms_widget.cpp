@@ -146,28 +146,63 @@ void LoginBySmsWidget::on_reg_button_click()
 
 void LoginBySmsWidget::on_get_code_button_click()
 {
+    // One code request at a time: until its answer (or its limit) nothing more is asked for.
+    if (code_pending_)
+        return;
     const QString mobile = edit_username->text();
     timer->start(1000);
     btn_get_code->setEnabled(false);
+    code_pending_ = true;
     request_get_sms_code(mobile);
 }
 
 void LoginBySmsWidget::request_get_sms_code(const QString &mobile_num)
 {
     // Only the status counts: a 200 sent the code whatever its body.
-    services::send_sms_code(mobile_num, calls_->context(), nullptr,
-                            [this](const services::Failure &failure) { handle_send_sms_response(failure); });
+    services::send_sms_code(
+        mobile_num, calls_->context(), [this]() { end_code_request(); },
+        [this](services::UnknownCause cause) { handle_send_sms_unknown(cause); },
+        [this](const services::Failure &failure) { handle_send_sms_response(failure); });
+}
+
+void LoginBySmsWidget::end_code_request()
+{
+    code_pending_ = false;
+    // A countdown that ended while the request was on its way gives the button back now.
+    if (!timer->isActive())
+        btn_get_code->setEnabled(true);
 }
 
 void LoginBySmsWidget::handle_send_sms_response(const services::Failure &failure)
 {
-    // A status other than 200 is shown; a request that got no status at all (no connection, a
-    // dropped or timed-out transfer) goes to the log only, and the countdown runs on.
+    end_code_request();
+    // A status other than 200 is shown; a request that cannot have reached the service goes to the
+    // log only, and the countdown runs on.
     if (failure.http_status == 0) {
         qWarning().noquote() << QStringLiteral("Send sms failed: %1").arg(failure.detail);
         return;
     }
     MsgBox::error_box(this, tr("Send sms failed, please try again after a while."));
+}
+
+void LoginBySmsWidget::handle_send_sms_unknown(services::UnknownCause cause)
+{
+    // The service may have sent the message: the user is told so, and the button stays locked for a
+    // whole countdown from now, so that one click never gets two codes sent at once.
+    code_pending_ = false;
+    remainder_seconds = COUNTDOWN_SECONDS;
+    btn_get_code->setEnabled(false);
+    btn_get_code->setText(tr("Remaining(%1)seconds.").arg(remainder_seconds));
+    timer->start(1000);
+    const QString text =
+        cause == services::UnknownCause::TimedOut
+            ? tr("The request for a verification code got no answer in time, so it is not known whether "
+                 "the message was sent. Please wait for it on your phone; you can ask for a new code "
+                 "when the countdown ends.")
+            : tr("The connection broke off before the answer to the request for a verification code "
+                 "came, so it is not known whether the message was sent. Please wait for it on your "
+                 "phone; you can ask for a new code when the countdown ends.");
+    MsgBox::warning_box(this, text);
 }
 
 void LoginBySmsWidget::count_next_send_sms_time()
@@ -178,7 +213,8 @@ void LoginBySmsWidget::count_next_send_sms_time()
         timer->stop();
         remainder_seconds = COUNTDOWN_SECONDS;
         btn_get_code->setText(tr("Get verification code"));
-        btn_get_code->setEnabled(true);
+        // Not while the last request is still on its way: its answer gives the button back.
+        btn_get_code->setEnabled(!code_pending_);
     }
 }
 

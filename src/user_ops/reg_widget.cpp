@@ -134,8 +134,9 @@ void RegWidget::handle_registry_unknown(services::UnknownCause cause)
     // The service may have created the account: a second registration is no way to find out, a
     // sign-in is.
     restore_reg_button();
+    // Told as the page gives way to the sign-in page: the window beneath owns the box.
     MsgBox::simple_message_box(
-        this, tr("Information"),
+        window(), tr("Information"),
         cause == services::UnknownCause::TimedOut
             ? tr("The registration request timed out and its outcome is unknown: the "
                  "account may have been created. Please try to log in with this mobile "
@@ -162,7 +163,8 @@ void RegWidget::handle_registry_response(const std::optional<services::Failure> 
         MsgBox::simple_message_box(this, tr("Error"), failure->text, MsgBoxType::Critical);
         return;
     }
-    MsgBox::simple_message_box(this, tr("Information"),
+    // Told as the page gives way to the sign-in page: the window beneath owns the box.
+    MsgBox::simple_message_box(window(), tr("Information"),
                                tr("Congratulations!your account has been successfully registered and will be "
                                   "redirected to the login page to sign in"),
                                MsgBoxType::Information);

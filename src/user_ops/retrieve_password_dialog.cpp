@@ -5,6 +5,7 @@
 #include "components/title_bar_button.h"
 #include "services/account.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,7 +15,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-RetrievePasswordDialog::RetrievePasswordDialog()
+RetrievePasswordDialog::RetrievePasswordDialog(QWidget *beneath)
+    : beneath_(beneath ? beneath->window() : QApplication::activeWindow())
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setContentsMargins(0, 28, 0, 0);
@@ -110,19 +112,31 @@ void RetrievePasswordDialog::init_ui()
 void RetrievePasswordDialog::on_btn_get_verify_code_clicked()
 {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const std::optional<services::Failure> failure =
+    const services::ResetCodeOutcome outcome =
         services::request_reset_code(edit_username->text(), request_timeout_ms_);
     QGuiApplication::restoreOverrideCursor();
 
-    if (failure) {
-        // The service's text (or, without a reply, why there was none) follows the fixed text.
+    if (outcome.kind == services::ResetCodeOutcome::Kind::Failed) {
+        // The service's text (or, without a connection, why there was none) follows the fixed text.
         MsgBox::simple_message_box(
-            this, tr("Error"), tr("Send sms failed, please try again after a while.%1").arg(failure->detail),
+            this, tr("Error"),
+            tr("Send sms failed, please try again after a while.%1").arg(outcome.failure.detail),
             MsgBoxType::Critical);
         return;
     }
+    // Sent, or perhaps sent: the button is locked for the countdown either way, so that one click
+    // never gets two messages sent at once.
+    remainder_seconds = COUNTDOWN_SECONDS;
     timer->start(1000);
     btn_get_verify_code->setEnabled(false);
+    if (outcome.kind == services::ResetCodeOutcome::Kind::Unknown) {
+        MsgBox::simple_message_box(
+            this, tr("Warning"),
+            tr("The request for a verification code got no whole answer, so it is not known whether the "
+               "message was sent. Please wait for it on your phone; you can ask for a new code when the "
+               "countdown ends."),
+            MsgBoxType::Warning);
+    }
 }
 
 void RetrievePasswordDialog::count_next_send_sms_time()
@@ -166,8 +180,9 @@ void RetrievePasswordDialog::on_btn_modify_clicked()
     if (outcome.kind == services::ResetOutcome::Kind::Unknown) {
         // The service may have changed the password and used up the code: nothing invites a second
         // try with it; the user signs in with the new password first.
+        // Told as the window closes: the window beneath owns the box.
         MsgBox::simple_message_box(
-            this, tr("Warning"),
+            beneath_, tr("Warning"),
             tr("The outcome of the password change is unknown: the service may have changed the password. "
                "Sign in with the new password first; change it again only if that fails."),
             MsgBoxType::Warning);
@@ -187,7 +202,7 @@ void RetrievePasswordDialog::on_btn_modify_clicked()
         MsgBox::simple_message_box(this, tr("Error"), text, MsgBoxType::Warning);
         return;
     }
-    MsgBox::simple_message_box(this, tr("Success"), tr("Password successfully changed"),
+    MsgBox::simple_message_box(beneath_, tr("Success"), tr("Password successfully changed"),
                                MsgBoxType::Information);
     close();
 }

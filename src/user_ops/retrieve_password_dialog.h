@@ -8,6 +8,8 @@
 #include "components/mica_window.h"
 #endif
 
+#include <QPointer>
+
 #include <memory>
 
 class QLineEdit;
@@ -16,7 +18,9 @@ class QTimer;
 
 // The password reset window: the user asks for an SMS code for the mobile number and sets a new
 // password with it. Both service calls block (with a time-out) until their reply is complete.
-// Opened without a parent, application-modal; it deletes itself when closed.
+// Opened without a parent, application-modal; it deletes itself when closed. The boxes that tell
+// what became of a change as the window closes belong to the window beneath it (`beneath`, else the
+// window active when it was made), never to the closing window itself.
 #ifdef Q_OS_LINUX
 class RetrievePasswordDialog : public FramelessWindow
 #else
@@ -26,7 +30,7 @@ class RetrievePasswordDialog : public MicaWindow
     Q_OBJECT
 
 public:
-    RetrievePasswordDialog();
+    explicit RetrievePasswordDialog(QWidget *beneath = nullptr);
     ~RetrievePasswordDialog() override;
 
     static constexpr int COUNTDOWN_SECONDS = 60;
@@ -53,4 +57,5 @@ private:
     QLineEdit *edit_new_password = nullptr;
     QLineEdit *edit_new_password_confirm = nullptr;
     int request_timeout_ms_ = REQUEST_TIMEOUT_MS;
+    QPointer<QWidget> beneath_; // owns the boxes told as the window closes
 };

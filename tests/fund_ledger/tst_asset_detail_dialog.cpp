@@ -602,6 +602,10 @@ void TestAssetDetailDialog::kinds_without_history()
         money.query_data();
         no_ledger.query_data();
         QVERIFY(env.service.wait_for_requests(2, 5000, index_path));
+        // The holdings requests go out beside the index ones: waited for as themselves, before the
+        // dialogs (and their requests) go.
+        QVERIFY(env.service.wait_for_requests(2, 5000,
+                                              QStringLiteral("/fund_ledger/%1/holdings").arg(env.ledger_id)));
     }
     QCOMPARE(env.service->request_count(QStringLiteral("/fund/exchange_fund_history_net_value")), 0);
     QCOMPARE(env.service->request_count(HISTORY), 0);

@@ -7,7 +7,6 @@
 #include "services/ledger_rows.h"
 #include "widget_shot.h"
 
-#include "common/clock.h"
 #include "common/service_client.h"
 #include "components/fund_detail_opener.h"
 #include "fund_ledger/dialogs/asset_detail_dialog.h"
@@ -1821,7 +1820,8 @@ void TestHoldingDetailWidget::net_value_lookup_headers()
                                                              : shown->btn_convert;
     QCOMPARE(opener->text(), button);
     const QString history = QStringLiteral("/fund/open_fund_history_net_value");
-    const QDate trade_date = Clock::today().addDays(-3);
+    // Three days before the stand-in's own day, whatever the date the test runs.
+    const QDate trade_date = env->service->today().addDays(-3);
     bool opened = false;
     when_modal<QDialog>(
         [&](QDialog *dialog) {

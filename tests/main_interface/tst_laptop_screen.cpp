@@ -58,12 +58,13 @@ constexpr int READABLE_CHART = 180;
 int add_ledger(LocalServiceFixture &service, const LocalServiceFixture::User &user, int funds)
 {
     int ledger = 0;
+    // Six months before the stand-in's own day, whatever the date the test runs.
+    const std::string bought = service->today().addMonths(-6).toString(Qt::ISODate).toStdString();
     service->with_state([&](ServiceState &state) {
         ledger =
             state
                 .add_ledger(user.id, nlohmann::ordered_json{{"ledger_name", "默认账本"}, {"description", ""}})
                 .id;
-        const std::string bought = QDate::currentDate().addMonths(-6).toString(Qt::ISODate).toStdString();
         for (int i = 0; i < funds; ++i) {
             ServiceState::Holding *holding =
                 state.holding_for_fund(user.id, ledger, SampleData::fund_code(i), SampleData::fund_abbr(i));

@@ -137,8 +137,8 @@ private slots:
         QTest::addColumn<bool>("present");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("expected");
-        const QString system = QLocale::system().name();
-        const QString by_system = (system == "en" || system == "zh_CN") ? system : QStringLiteral("en");
+        // Unless the settings file names a language, the program is in Chinese whatever the locale.
+        const QString by_system = QStringLiteral("zh_CN");
         QTest::newRow("stored zh_CN") << true << "zh_CN"
                                       << "zh_CN";
         QTest::newRow("any stored name") << true << "fr_FR"

@@ -188,8 +188,9 @@ void TestAccount::sign_in_data()
                                     << refused + QStringLiteral("身份验证未通过（HTTP 401）");
     QTest::newRow("server error") << 500 << QByteArray(R"({"error":"boom"})") << false << network
                                   << refused + QStringLiteral("服务器内部错误（HTTP 500）");
+    // No whole reply: worded as what became of the request, never as a refusal of the password.
     QTest::newRow("dropped") << 0 << QByteArray() << true << network
-                             << refused + QStringLiteral("连接在应答前被关闭");
+                             << QStringLiteral("登录失败，连接中断，请检查网络后重试:连接在应答前被关闭");
     QTest::newRow("status 201") << 201 << QByteArray(R"({"access_token":"t"})") << false
                                 << int(services::Stage::Status)
                                 << QStringLiteral("登录失败，请检查网络是否正常，以及用户名密码是否正确。");
@@ -296,8 +297,10 @@ void TestAccount::sign_in_by_sms_data()
                                   << int(services::Stage::Network) << status_text;
     QTest::newRow("status 204") << 204 << QByteArray() << false << int(services::Stage::Status)
                                 << status_text;
+    // No whole reply: nothing was parsed, and nothing says so.
     QTest::newRow("dropped") << 0 << QByteArray() << true << int(services::Stage::Network)
-                             << unreadable + QStringLiteral("连接在应答前被关闭");
+                             << QStringLiteral(
+                                    "短信验证码登录失败，连接中断，请检查网络后重试:连接在应答前被关闭");
 }
 
 void TestAccount::sign_in_by_sms()
@@ -353,8 +356,12 @@ void TestAccount::reset_code()
         service_->set_reply(SMS, status, body);
 
     json_limits::set_body_bound(1024);
-    const std::optional<services::Failure> failure = services::request_reset_code(mobile, 5000);
+    const services::ResetCodeOutcome outcome = services::request_reset_code(mobile, 5000);
     json_limits::set_body_bound(0);
+    QCOMPARE(outcome.kind == services::ResetCodeOutcome::Kind::Sent, done);
+    const std::optional<services::Failure> failure = outcome.kind == services::ResetCodeOutcome::Kind::Failed
+                                                         ? std::optional(outcome.failure)
+                                                         : std::nullopt;
     QCOMPARE(!failure, done);
     if (failure) {
         QCOMPARE(failure->stage, services::Stage::Status);
@@ -411,7 +418,8 @@ void TestAccount::reset_password()
     QFETCH(QString, text);
     service_->clear();
     service_->add_user(MOBILE, QStringLiteral("old"));
-    QVERIFY(!services::request_reset_code(MOBILE, 5000));
+    QCOMPARE(int(services::request_reset_code(MOBILE, 5000).kind),
+             int(services::ResetCodeOutcome::Kind::Sent));
     QString code = service_->last_sms_code(MOBILE);
     QVERIFY(!code.isEmpty());
     if (body == "wrong")
@@ -459,14 +467,14 @@ void TestAccount::blocking_calls_time_out()
     service_->set_no_answer(SMS);
     service_->set_no_answer(RESET);
     // Each ends by its own 300 ms time-out (the detail says so), not by the service.
-    const std::optional<services::Failure> code = services::request_reset_code(MOBILE, 300);
+    const services::ResetCodeOutcome code = services::request_reset_code(MOBILE, 300);
     const services::ResetOutcome reset =
         services::reset_password(MOBILE, QStringLiteral("1"), QStringLiteral("p"), 300);
-    // Asking for a code again is harmless: its time-out is a failure.
-    QVERIFY(code);
-    QCOMPARE(code->stage, services::Stage::Network);
-    QCOMPARE(code->detail, QStringLiteral("no reply within 300 ms"));
-    QCOMPARE(code->http_status, 0);
+    // The code request went out: the service may have sent the message, so its outcome is unknown.
+    QCOMPARE(int(code.kind), int(services::ResetCodeOutcome::Kind::Unknown));
+    QCOMPARE(code.failure.stage, services::Stage::Network);
+    QCOMPARE(code.failure.detail, QStringLiteral("no reply within 300 ms"));
+    QCOMPARE(code.failure.http_status, 0);
     // The reset went out: the service may have made it.
     QCOMPARE(int(reset.kind), int(services::ResetOutcome::Kind::Unknown));
 }
@@ -552,27 +560,49 @@ void TestAccount::registration()
     }
 }
 
+// The request for a code sends a message: a change, sent once, of unknown outcome where no whole
+// reply came once it may have gone out.
 void TestAccount::sms_code_data()
 {
-    add_cases(false, false);
+    add_cases(false, true);
     QTest::newRow("server error") << 500 << QByteArray(R"({"error":"boom"})") << int(NoFault)
                                   << int(services::Stage::Network) << QString();
+    QTest::newRow("not sent") << 0 << QByteArray() << int(NotSent) << int(services::Stage::Network)
+                              << QString();
 }
 
 void TestAccount::sms_code()
 {
     QFETCH(int, stage);
+    QFETCH(int, fault);
+    QFETCH(QString, text);
     service_->clear();
     const auto fault_guard = apply_fault(SMS);
 
     QObject context;
     DoneOutcome outcome;
-    services::send_sms_code(QStringLiteral("13800000001"), &context, outcome.done(), outcome.failed());
+    QString cause;
+    services::send_sms_code(
+        QStringLiteral("13800000001"), &context, outcome.done(),
+        [&](services::UnknownCause told) {
+            cause = cause_name(told);
+            ++outcome.answers;
+        },
+        outcome.failed());
     QVERIFY(outcome.wait());
+    QTest::qWait(20); // a second answer would come within a few turns
     QCOMPARE(outcome.answers, 1);
     QCOMPARE(outcome.finished, stage == done_stage);
+    if (stage == unknown_stage)
+        QCOMPARE(cause, text);
     if (stage >= 0)
         QCOMPARE(int(outcome.failure->stage), stage);
+    if (fault == NotSent) {
+        QCOMPARE(service_->request_count(SMS), 0);
+        return;
+    }
+    // Sent once: never again by the network layer when its connection closed.
+    QCOMPARE(service_->request_count(SMS), 1);
     QCOMPARE(service_->last_request(SMS).body, QByteArray(R"({"mobile":"13800000001"})"));
 }
 
@@ -652,11 +682,11 @@ void TestAccount::dropped_with_its_context()
     QVERIFY(!outcome.wait(600));
 }
 
-// A sign-in, an SMS sign-in and the request for an SMS code store nothing, though sent by POST: each
-// is a read, cut when it stays idle for its time-out. A feedback note and a registration change
-// something: a change is heard until its total limit (twice the time-out), and a note is told of
-// unknown outcome at its time-out, then its answer as it comes. Each path answers between the two
-// limits.
+// A sign-in and an SMS sign-in store nothing, though sent by POST: each is a read, cut when it stays
+// idle for its time-out. The request for an SMS code (a message is sent), a feedback note and a
+// registration change something: a change is heard until its total limit (twice the time-out), and a
+// note is told of unknown outcome at its time-out, then its answer as it comes. Each path answers
+// between the two limits.
 void TestAccount::limits_by_what_it_changes_data()
 {
     QTest::addColumn<QString>("path");
@@ -664,7 +694,7 @@ void TestAccount::limits_by_what_it_changes_data()
                                          // answer), "done"
     QTest::newRow("sign-in") << LOGIN << QStringLiteral("timed out");
     QTest::newRow("SMS sign-in") << SMS_LOGIN << QStringLiteral("timed out");
-    QTest::newRow("SMS code") << SMS << QStringLiteral("timed out");
+    QTest::newRow("SMS code") << SMS << QStringLiteral("done");
     QTest::newRow("feedback") << FEEDBACK << QStringLiteral("unknown");
     QTest::newRow("registration") << REGISTER << QStringLiteral("done");
 }
@@ -694,7 +724,7 @@ void TestAccount::limits_by_what_it_changes()
         reply = services::sign_in_by_sms(MOBILE, QStringLiteral("000000"), QStringLiteral("请检查网络"),
                                          &context, signed_in.done(), outcome.failed());
     } else if (path == SMS) {
-        reply = services::send_sms_code(MOBILE, &context, outcome.done(), outcome.failed());
+        reply = services::send_sms_code(MOBILE, &context, outcome.done(), {}, outcome.failed());
     } else {
         auto unknown = [&](services::UnknownCause told) {
             cause = cause_name(told);

@@ -4,6 +4,7 @@
 #include "local_service_fixture.h"
 #include "temp_home.h"
 
+#include "common/service_client.h"
 #include "components/simple_message_box.h"
 #include "options/option_config.h"
 #include "user_ops/login_widget.h"
@@ -14,9 +15,13 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTcpServer>
 #include <QTest>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 class TestLogin : public QObject
 {
@@ -28,6 +33,8 @@ private slots:
     void success_hands_over_in_order();
     void failure_keeps_start_window_data();
     void failure_keeps_start_window();
+    void transfer_failure_worded_as_it_was_data();
+    void transfer_failure_worded_as_it_was();
     void return_while_pending_sends_nothing_more();
 
 private:
@@ -144,6 +151,66 @@ void TestLogin::failure_keeps_start_window_data()
                                 << "Error:" << wrong_status;
     QTest::newRow("server error") << "secret-1" << 500 << QByteArray(R"({"error":"x"})") << "Error"
                                   << refused + "服务器内部错误（HTTP 500）";
+}
+
+void TestLogin::transfer_failure_worded_as_it_was_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("text");
+
+    // None of them came from the service's judgement of the password: none of them names it.
+    QTest::newRow("no answer in time") << "hang"
+                                       << "登录失败，服务没有及时应答，请检查网络后重试:请求超时";
+    QTest::newRow("connection cut") << "drop"
+                                    << "登录失败，连接中断，请检查网络后重试:连接在应答前被关闭";
+    QTest::newRow("service not reached") << "closed port"
+                                         << "登录失败，请检查网络是否正常:无法连接服务器（连接被拒绝）";
+}
+
+void TestLogin::transfer_failure_worded_as_it_was()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, text);
+
+    const auto user = service->add_signed_in_user();
+    std::optional<QByteArray> old_base;
+    if (fault == QLatin1String("hang")) {
+        net::ServiceClient::set_default_timeout(800);
+        service->service().set_no_answer(QStringLiteral("/user/login"));
+    } else if (fault == QLatin1String("drop")) {
+        service->service().set_drop(QStringLiteral("/user/login"));
+    } else {
+        // A loopback port nobody listens on.
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        old_base = qgetenv("TAMREL_FUND_SERVICE_BASE_URL");
+        qputenv("TAMREL_FUND_SERVICE_BASE_URL", QByteArray("http://127.0.0.1:") + QByteArray::number(port));
+    }
+    const auto restore = qScopeGuard([&old_base] {
+        net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS);
+        if (old_base)
+            qputenv("TAMREL_FUND_SERVICE_BASE_URL", *old_base);
+    });
+    // Typed as the user types them, then Return.
+    for (const auto &[name, text] :
+         {std::pair{"edit_username", user.username}, {"edit_password", user.password}}) {
+        auto *field = child<QLineEdit>(name);
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, text);
+    }
+    QTest::keyClick(child<QLineEdit>("edit_password"), Qt::Key_Return);
+
+    QTRY_COMPARE_WITH_TIMEOUT(boxes->count(), 1, 15000);
+    QCOMPARE(boxes->shown().first().title, QStringLiteral("Error"));
+    QCOMPARE(boxes->shown().first().text, text);
+    QCOMPARE(boxes->shown().first().icon, QMessageBox::Critical);
+    QVERIFY(target->calls.isEmpty());
+    QVERIFY(start->isVisible());
+    QVERIFY(child<QPushButton>("btn_login")->isEnabled());
+    QCOMPARE(child<QLineEdit>("edit_password")->text(), user.password);
 }
 
 void TestLogin::failure_keeps_start_window()

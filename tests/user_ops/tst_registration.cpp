@@ -64,6 +64,16 @@ private:
         QCOMPARE(login->findChild<QLineEdit *>(QStringLiteral("edit_password"))->text(), QString());
     }
 
+    // The outcome box is told as the registration page gives way to the sign-in page: it belongs to
+    // the window beneath (the window holding the stack), never to the page that goes, and is the box
+    // shown.
+    void verify_told_beneath()
+    {
+        QCOMPARE(boxes->count(), 1);
+        QCOMPARE(boxes->shown().first().parent, static_cast<QWidget *>(stack.get()));
+        QVERIFY(page()->isHidden());
+    }
+
     std::unique_ptr<TempHome> home;
     std::unique_ptr<OptionConfig> config;
     std::unique_ptr<LocalServiceFixture> service;
@@ -111,6 +121,7 @@ void TestRegistration::success_leads_to_sign_in_page()
     QCOMPARE(boxes->shown().first().title, QStringLiteral("Information"));
     QCOMPARE(boxes->shown().first().icon, QMessageBox::Information);
     verify_sign_in_page_holds(QStringLiteral("13700000001"));
+    verify_told_beneath();
     QVERIFY(child<QPushButton>("btn_reg")->isEnabled());
     QCOMPARE(child<QPushButton>("btn_reg")->text(), QStringLiteral("Sign up"));
 
@@ -251,6 +262,7 @@ void TestRegistration::timed_out_leads_to_sign_in()
                        "been created. Please try to log in with this mobile number before registering "
                        "again."));
     verify_sign_in_page_holds(QStringLiteral("13700000001"));
+    verify_told_beneath();
     QCOMPARE(service->service().request_count(QStringLiteral("/user/register")), 1);
     QVERIFY(child<QPushButton>("btn_reg")->isEnabled());
     QCOMPARE(child<QPushButton>("btn_reg")->text(), QStringLiteral("Sign up"));
@@ -283,6 +295,7 @@ void TestRegistration::cut_after_storing_leads_to_sign_in()
                             "may have been created. Please try to log in with this mobile number before "
                             "registering again."));
     verify_sign_in_page_holds(QStringLiteral("13700000001"));
+    verify_told_beneath();
     QCOMPARE(service->service().request_count(path), 1);
     bool exists = false;
     service->service().with_state(

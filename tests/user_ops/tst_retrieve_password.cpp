@@ -8,6 +8,7 @@
 #include "user_ops/retrieve_password_dialog.h"
 
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -54,6 +55,7 @@ private:
     std::unique_ptr<TempHome> home;
     std::unique_ptr<LocalServiceFixture> service;
     std::unique_ptr<MsgBox::Recorder> boxes;
+    std::unique_ptr<QWidget> beneath; // the window the reset window is opened over
     QPointer<RetrievePasswordDialog> dialog;
 };
 
@@ -64,7 +66,10 @@ void TestRetrievePassword::init()
     QVERIFY(service->isValid());
     service->service().add_user(QStringLiteral("13600000001"), QStringLiteral("old"));
     boxes = std::make_unique<MsgBox::Recorder>();
-    dialog = new RetrievePasswordDialog();
+    beneath = std::make_unique<QWidget>();
+    beneath->resize(600, 400);
+    beneath->show();
+    dialog = new RetrievePasswordDialog(beneath.get());
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->show();
 }
@@ -73,6 +78,7 @@ void TestRetrievePassword::cleanup()
 {
     delete dialog.data();
     boxes.reset();
+    beneath.reset();
     service.reset();
     home.reset();
 }
@@ -106,6 +112,10 @@ void TestRetrievePassword::reset_success()
     QCOMPARE(boxes->shown().first().icon, QMessageBox::Information);
     QVERIFY(!dialog->isVisible());
     QTRY_VERIFY(dialog.isNull()); // released once closed
+    // Told as the window closes: the box belongs to the window beneath, and is still the one shown
+    // once the reset window is gone.
+    QCOMPARE(boxes->count(), 1);
+    QCOMPARE(boxes->shown().first().parent, beneath.get());
     QCOMPARE(stored_password(QStringLiteral("13600000001")), QStringLiteral(" 新 pw "));
 
     const ServiceRequest request = service->service().last_request(QStringLiteral("/mobile_update_pwd/"));
@@ -242,14 +252,24 @@ void TestRetrievePassword::calls_time_out()
     dialog->set_request_timeout(300);
     service->service().set_no_answer(QStringLiteral("/sms_code/"));
 
-    // Asking for a code again is harmless: a code request without a reply is a failure, ended by
-    // its own time-out (the text says so).
+    // A code request that went out without a whole reply may have sent the message: said so, and
+    // the button stays locked for the countdown instead of inviting a second request at once.
     set("edit_username", QStringLiteral("13600000001"));
     click("btn_get_verify_code");
     QCOMPARE(boxes->count(), 1);
+    QCOMPARE(boxes->shown().at(0).title, QStringLiteral("Warning"));
+    QCOMPARE(boxes->shown().at(0).icon, QMessageBox::Warning);
     QCOMPARE(boxes->shown().at(0).text,
-             QStringLiteral("Send sms failed, please try again after a while.no reply within 300 ms"));
-    QVERIFY(child<QPushButton>("btn_get_verify_code")->isEnabled());
+             QStringLiteral("The request for a verification code got no whole answer, so it is not known "
+                            "whether the message was sent. Please wait for it on your phone; you can ask for "
+                            "a new code when the countdown ends."));
+    auto *button = child<QPushButton>("btn_get_verify_code");
+    QVERIFY(!button->isEnabled());
+    QVERIFY(dialog->countdown_timer()->isActive());
+    QCOMPARE(service->service().request_count(QStringLiteral("/sms_code/")), 1);
+    for (int i = 0; i < RetrievePasswordDialog::COUNTDOWN_SECONDS; ++i)
+        tick();
+    QVERIFY(button->isEnabled());
 }
 
 void TestRetrievePassword::change_outcome_unknown_data()
@@ -297,6 +317,8 @@ void TestRetrievePassword::change_outcome_unknown()
                        "password. Sign in with the new password first; change it again only if that fails."));
     QVERIFY(!dialog->isVisible());
     QTRY_VERIFY(dialog.isNull());
+    QCOMPARE(boxes->count(), 1);
+    QCOMPARE(boxes->shown().first().parent, beneath.get());
     QCOMPARE(service->service().requests_to(path).size(), 1);
 }
 

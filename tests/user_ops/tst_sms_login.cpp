@@ -13,14 +13,18 @@
 
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 class TestSmsLogin : public QObject
 {
@@ -32,6 +36,8 @@ private slots:
     void code_request_and_countdown();
     void code_request_failure_keeps_lock_data();
     void code_request_failure_keeps_lock();
+    void code_request_sent_once_outcome_unknown_data();
+    void code_request_sent_once_outcome_unknown();
     void sign_in_success();
     void sign_in_failure_data();
     void sign_in_failure();
@@ -115,8 +121,8 @@ void TestSmsLogin::code_request_failure_keeps_lock_data()
 {
     QTest::addColumn<QString>("mobile");
     QTest::addColumn<QString>("fault");
-    // A status other than 200 shows the box; a request without any status only writes this line
-    // to the log.
+    // A status other than 200 shows the box; a request that cannot have reached the service only
+    // writes this line to the log.
     QTest::addColumn<QString>("logged");
     QTest::newRow("number refused (400)") << ""
                                           << "" << QString();
@@ -124,8 +130,9 @@ void TestSmsLogin::code_request_failure_keeps_lock_data()
                                 << "500" << QString();
     QTest::newRow("status 201") << "13800000001"
                                 << "201" << QString();
-    QTest::newRow("connection dropped") << "13800000001"
-                                        << "drop" << QStringLiteral("Send sms failed: 连接在应答前被关闭");
+    QTest::newRow("service not reached")
+        << "13800000001"
+        << "closed port" << QStringLiteral("Send sms failed: 无法连接服务器（连接被拒绝）");
 }
 
 void TestSmsLogin::code_request_failure_keeps_lock()
@@ -133,18 +140,31 @@ void TestSmsLogin::code_request_failure_keeps_lock()
     QFETCH(QString, mobile);
     QFETCH(QString, fault);
     QFETCH(QString, logged);
-    if (fault == QLatin1String("drop"))
-        service->service().set_drop(QStringLiteral("/sms_code/"));
-    else if (!fault.isEmpty())
+    std::optional<QByteArray> old_base;
+    if (fault == QLatin1String("closed port")) {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        old_base = qgetenv("TAMREL_FUND_SERVICE_BASE_URL");
+        qputenv("TAMREL_FUND_SERVICE_BASE_URL", QByteArray("http://127.0.0.1:") + QByteArray::number(port));
+    } else if (!fault.isEmpty()) {
         service->service().set_reply(QStringLiteral("/sms_code/"), fault.toInt(),
                                      R"({"code":"1","msg":"x"})");
+    }
+    const auto restore = qScopeGuard([&old_base] {
+        if (old_base)
+            qputenv("TAMREL_FUND_SERVICE_BASE_URL", *old_base);
+    });
     if (!logged.isEmpty())
         QTest::ignoreMessage(QtWarningMsg, qPrintable(logged));
 
     child<QLineEdit>("edit_username")->setText(mobile);
     QTest::mouseClick(child<QPushButton>("btn_get_code"), Qt::LeftButton);
-    QVERIFY(service->wait_for_requests(1, 5000, QStringLiteral("/sms_code/")));
+    if (!old_base)
+        QVERIFY(service->wait_for_requests(1, 5000, QStringLiteral("/sms_code/")));
     // The reply handled and released.
+    QTRY_VERIFY(!page()->is_code_pending());
     QTRY_VERIFY(net::ServiceClient::manager()->findChildren<QNetworkReply *>().isEmpty());
     if (logged.isEmpty()) {
         QTRY_COMPARE_WITH_TIMEOUT(boxes->count(), 1, 5000);
@@ -157,6 +177,74 @@ void TestSmsLogin::code_request_failure_keeps_lock()
     // The button stays locked for the rest of its countdown.
     QVERIFY(!child<QPushButton>("btn_get_code")->isEnabled());
     QVERIFY(page()->countdown_timer()->isActive());
+}
+
+void TestSmsLogin::code_request_sent_once_outcome_unknown_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no answer in time")
+        << "hang"
+        << "The request for a verification code got no answer in time, so it is not known whether the "
+           "message was sent. Please wait for it on your phone; you can ask for a new code when the "
+           "countdown ends.";
+    // The service sent the message, then the connection closed before its answer: a read would be
+    // sent again on a fresh connection, and a second message sent.
+    QTest::newRow("sent, then the connection cut")
+        << "drop after route"
+        << "The connection broke off before the answer to the request for a verification code came, so "
+           "it is not known whether the message was sent. Please wait for it on your phone; you can ask "
+           "for a new code when the countdown ends.";
+}
+
+void TestSmsLogin::code_request_sent_once_outcome_unknown()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, text);
+    const QString mobile = QStringLiteral("13800000001");
+    const auto restore =
+        qScopeGuard([] { net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS); });
+    if (fault == QLatin1String("hang")) {
+        // A change is heard until twice its time-out.
+        net::ServiceClient::set_default_timeout(1500);
+        service->service().set_no_answer(QStringLiteral("/sms_code/"));
+    } else {
+        service->service().set_drop_after_route(QStringLiteral("/sms_code/"), 1);
+    }
+
+    auto *button = child<QPushButton>("btn_get_code");
+    auto *number = child<QLineEdit>("edit_username");
+    QTest::mouseClick(number, Qt::LeftButton);
+    QTest::keyClick(number, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(number, mobile);
+    QCOMPARE(number->text(), mobile);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(page()->is_code_pending());
+    // The countdown ends while the request is still on its way (the ticks run before any reply can
+    // be handled): the button stays locked until its outcome is known.
+    for (int i = 0; i < LoginBySmsWidget::COUNTDOWN_SECONDS; ++i)
+        tick();
+    QVERIFY(!page()->countdown_timer()->isActive());
+    QVERIFY(!button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+
+    QTRY_COMPARE_WITH_TIMEOUT(boxes->count(), 1, 15000);
+    QCOMPARE(boxes->shown().first().title, QStringLiteral("警告:"));
+    QCOMPARE(boxes->shown().first().icon, QMessageBox::Warning);
+    QCOMPARE(boxes->shown().first().text, text);
+    // Sent once: the network layer sent nothing again.
+    QTRY_VERIFY(net::ServiceClient::manager()->findChildren<QNetworkReply *>().isEmpty());
+    QCOMPARE(service->service().request_count(QStringLiteral("/sms_code/")), 1);
+    // No resend at once: a whole new countdown runs before the button comes back.
+    QVERIFY(!button->isEnabled());
+    QVERIFY(page()->countdown_timer()->isActive());
+    QCOMPARE(button->text(), QStringLiteral("Remaining(60)seconds."));
+    tick();
+    QCOMPARE(button->text(), QStringLiteral("Remaining(59)seconds."));
+    for (int i = 1; i < LoginBySmsWidget::COUNTDOWN_SECONDS; ++i)
+        tick();
+    QVERIFY(button->isEnabled());
+    QCOMPARE(button->text(), QStringLiteral("Get verification code"));
 }
 
 void TestSmsLogin::sign_in_success()
