@@ -4,7 +4,6 @@
 #include "components/simple_message_box.h"
 #include "options/option_sql.h"
 
-#include <QApplication>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -40,8 +39,10 @@ void DatabaseRepair::repair()
     if (config_path_.isEmpty())
         return;
     const PreparedDatabase outcome = replace_damaged_database(config_path_, template_path_);
+    // Owned by no window: the window active now may be a dialog that closes before the box's turn,
+    // which would take the box with it. Without an owner it comes up over the window the user sees.
     if (!outcome.text.isEmpty())
-        MsgBox::simple_message_box(QApplication::activeWindow(), outcome.title, outcome.text, outcome.icon);
+        MsgBox::simple_message_box(nullptr, outcome.title, outcome.text, outcome.icon);
     emit repaired(outcome.usable);
     // The windows that show stored data load them again, after the main window's question.
     if (outcome.usable)
