@@ -1,11 +1,12 @@
 #include "cumulative_net_value_trend_widget.h"
 
+#include "detail_window_parts.h"
 #include "trend_tab_parts.h"
 
 #include "components/busy_sign.h"
-#include "components/failure_box.h"
 #include "components/simple_message_box.h"
 #include "components/trend_chart.h"
+#include "components/view_notice.h"
 #include "options/option_config.h"
 #include "services/stored_histories.h"
 
@@ -155,7 +156,16 @@ void FundCumulativeNetValueTrendWidget::init_ui()
 
     build_empty_trend_chart();
 
-    trend_tab::lay_out(this, top_row, chart_view, 8, table_net_value, 2);
+    figures = trend_tab::lay_out(this, top_row, chart_view, 8, table_net_value, 2);
+    notice = detail_window::reload_notice(figures, [this] { reload_failed_parts(); });
+}
+
+void FundCumulativeNetValueTrendWidget::reload_failed_parts()
+{
+    if (fund_primary_type == FundPrimaryClassification::OpenEndFund && !cumulative_in_flight_)
+        fetch_fund_cumulative_net_value(fund_code);
+    if (compare_index_hist.empty() && !index_in_flight_)
+        fetch_query_stock_zh_index_daily(compare_index);
 }
 
 void FundCumulativeNetValueTrendWidget::build_empty_trend_chart()
@@ -443,6 +453,14 @@ void FundCumulativeNetValueTrendWidget::set_chart_data_v2(const QList<Record> &n
 
 void FundCumulativeNetValueTrendWidget::on_fund_type_button_clicked(QAbstractButton *button)
 {
+    // After a failed download the range is drawn once the days are there again; the index held
+    // by nobody is asked for again as well.
+    if (detail_window::shows_failure(notice)) {
+        reload_failed_parts();
+        return;
+    }
+    if (compare_index_hist.empty() && !index_in_flight_)
+        fetch_query_stock_zh_index_daily(compare_index);
     const QString key = trend_tab::range_key(button->text());
     QList<Record> records = query_chart_records(key);
     // An exchange-traded range without stored days changes nothing.
@@ -471,7 +489,8 @@ void FundCumulativeNetValueTrendWidget::fetch_query_stock_zh_index_daily(const Q
             const bool plain = failure.stage == services::Stage::Body ||
                                failure.stage == services::Stage::Payload ||
                                failure.stage == services::Stage::Records;
-            MsgBox::error_box(this, plain ? index_failure : failure.text);
+            if (!detail_window::window_closed(this))
+                MsgBox::error_box(this, plain ? index_failure : failure.text);
         });
 }
 
@@ -481,12 +500,14 @@ void FundCumulativeNetValueTrendWidget::fetch_fund_cumulative_net_value(const QS
     const int generation = cumulative_generation_.supersede(cumulative_load_);
     cumulative_requested_ = true;
     cumulative_in_flight_ = true;
+    detail_window::load_started(notice);
     cumulative_load_ = services::download_fund_history(
         services::HistoryKind::OpenCumulative, code, this,
         [this, generation, code](const services::StoredHistory &history) {
             if (!cumulative_generation_.is_current(generation))
                 return;
             cumulative_in_flight_ = false;
+            detail_window::load_done(notice);
             if (update_cumulative_net_value_history_local_db(code, history))
                 draw_checked_range();
         },
@@ -494,7 +515,8 @@ void FundCumulativeNetValueTrendWidget::fetch_fund_cumulative_net_value(const QS
             if (!cumulative_generation_.is_current(generation))
                 return;
             cumulative_in_flight_ = false;
-            show_failure_box(this, failure);
+            detail_window::load_failed(notice, failure, _upper_series != nullptr);
+            detail_window::show_failure_box_unless_closed(this, failure);
         });
     BusySign::of(this)->follow(cumulative_load_.data());
 }

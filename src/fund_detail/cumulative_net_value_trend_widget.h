@@ -20,6 +20,7 @@ class QChart;
 class QChartView;
 class QLineSeries;
 class QTreeWidget;
+class ViewNotice;
 
 // The second tab of the fund detail window, "累计收益率走势": the fund's stored daily growth rates
 // (newest first) and a chart of the fund's cumulative return against the CSI 300 index, both as
@@ -35,7 +36,10 @@ class QTreeWidget;
 // downloaded while no index rows are held (one request at a time) and adds its line when it comes; a failed
 // or hanging index request leaves the fund line alone. Every drawing shows the checked range, with the index
 // rows cut to its own days; a visit redraws nothing while the drawing is current (same range, same stored
-// days, same index).
+// days, same index). A failed cumulative download is told over the chart and the table, with a click
+// that downloads it again (and the index, while none is held); a range button chosen after it does the
+// same before it draws. A failed index keeps its box: the fund line stays, and the next visit or range
+// button asks for the index again.
 class FundCumulativeNetValueTrendWidget : public QWidget
 {
     Q_OBJECT
@@ -70,6 +74,8 @@ public:
     QChartView *chart_view = nullptr;
     QLineSeries *_upper_series = nullptr;
     QLineSeries *_compare_series = nullptr;
+    QWidget *figures = nullptr;   // the chart and the table
+    ViewNotice *notice = nullptr; // over the figures: a failed download and its reload
 
     // The drawing itself: the fund's records oldest first and index rows of the same days.
     void set_chart_data_v2(const QList<Record> &net_value_list, const QList<services::IndexDay> &index_rows);
@@ -103,6 +109,9 @@ private:
     void on_history_stored(services::HistoryKind kind, const QString &code);
 
     void fetch_query_stock_zh_index_daily(const QString &symbol);
+    // Downloads again what a failed visit could not get: the cumulative history, and the index while
+    // none is held.
+    void reload_failed_parts();
     void fetch_fund_cumulative_net_value(const QString &code);
     bool update_cumulative_net_value_history_local_db(const QString &code,
                                                       const services::StoredHistory &history);

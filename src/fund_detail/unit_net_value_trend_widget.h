@@ -21,10 +21,14 @@ class QComboBox;
 class QDateTime;
 class QNetworkReply;
 class QTreeWidget;
+class ViewNotice;
 
 // The first tab of the fund detail window, "单位净值走势": a fund's unit or cumulative net-value
 // history as an area chart and a table (newest first). query_data() downloads the whole history
 // of the chosen trend, stores it and shows it; the range buttons redraw from the local database.
+// A failed download is told over the chart and the table, with a click that downloads again; a
+// range button chosen after it downloads again too (the stored days may be none or outdated) and
+// shows its range once the days are stored. The failure box stays, but not over a closed window.
 //
 // A reply is stored and shown under the trend and classification it was requested with; a reply
 // that a newer download of this tab has superseded is dropped. The rows are shown as soon as they
@@ -59,6 +63,8 @@ public:
     QChart *chart = nullptr;
     QChartView *chart_view = nullptr;
     QAreaSeries *_area_series = nullptr;
+    QWidget *figures = nullptr;   // the chart and the table
+    ViewNotice *notice = nullptr; // over the figures: a failed download and its reload
 
 private:
     struct Point
@@ -92,6 +98,8 @@ private:
 
     // Drops the download in flight: a superseded download neither stores nor shows its rows.
     void drop_download();
+    // A download's failure: told over the figures (and in a box) when it is current.
+    void download_failed(int generation, const services::Failure &failure);
 
     RequestGeneration generation_;
     QPointer<QNetworkReply> download_;
