@@ -37,6 +37,16 @@ void MoneyFundDetailWidget::init_ui()
     auto *earnings = new MoneyFundEarningsPerTenThousandUnitsTrendWidget(fund_code);
     auto *yield = new MoneyFundSevenDayAnnualizedYieldTrendWidget(fund_code);
     auto *overview = new FundOverviewWidget(fund_code);
+    // The yield tab reads the days the earnings tab downloads: it tells that download's failure too,
+    // and its click asks for that download again.
+    connect(earnings, &MoneyFundEarningsPerTenThousandUnitsTrendWidget::history_requested, yield,
+            &MoneyFundTrendPage::download_started);
+    connect(earnings, &MoneyFundEarningsPerTenThousandUnitsTrendWidget::history_stored, yield,
+            [this, yield] { yield->download_done(tabs_view->currentWidget() == yield); });
+    connect(earnings, &MoneyFundEarningsPerTenThousandUnitsTrendWidget::history_failed, yield,
+            &MoneyFundTrendPage::download_failed);
+    connect(yield, &MoneyFundTrendPage::reload_requested, earnings,
+            &MoneyFundEarningsPerTenThousandUnitsTrendWidget::query_data);
     tabs_view->addTab(earnings, QStringLiteral("基金收益走势"));
     tabs_view->addTab(yield, QStringLiteral("7日年化收益率走势"));
     tabs_view->addTab(overview, QStringLiteral("基金概况"));
