@@ -135,6 +135,9 @@ void FundCumulativeNetValueTrendWidget::on_history_stored(services::HistoryKind 
                                            : services::HistoryKind::Exchange;
     if (!visited_ || code != fund_code || kind != read)
         return;
+    unit_failed_ = false;
+    if (!cumulative_failed_)
+        detail_window::load_done(notice);
     query_fund_history_unit_net_value_for_table();
     draw_checked_range();
 }
@@ -160,8 +163,27 @@ void FundCumulativeNetValueTrendWidget::init_ui()
     notice = detail_window::reload_notice(figures, [this] { reload_failed_parts(); });
 }
 
+bool FundCumulativeNetValueTrendWidget::read_history_missing() const
+{
+    if (fund_primary_type == FundPrimaryClassification::OpenEndFund)
+        return !OptionConfig::query_open_fund_history_net_value_last_date(fund_code);
+    if (fund_primary_type == FundPrimaryClassification::ExchangeTradedFund)
+        return !OptionConfig::query_exchange_fund_history_net_value_last_date(fund_code);
+    return false;
+}
+
+void FundCumulativeNetValueTrendWidget::unit_history_failed(const services::Failure &failure)
+{
+    unit_failed_ = true;
+    detail_window::load_failed(notice, failure, _upper_series != nullptr);
+}
+
 void FundCumulativeNetValueTrendWidget::reload_failed_parts()
 {
+    if (unit_failed_ || read_history_missing()) {
+        detail_window::load_started(notice);
+        emit unit_history_wanted();
+    }
     if (fund_primary_type == FundPrimaryClassification::OpenEndFund && !cumulative_in_flight_)
         fetch_fund_cumulative_net_value(fund_code);
     if (compare_index_hist.empty() && !index_in_flight_)
@@ -177,6 +199,10 @@ void FundCumulativeNetValueTrendWidget::build_empty_trend_chart()
 void FundCumulativeNetValueTrendWidget::query_data()
 {
     visited_ = true;
+    // Without the first tab's days there is nothing to list or to draw a range of: they are asked
+    // for again.
+    if (read_history_missing())
+        emit unit_history_wanted();
     query_fund_history_unit_net_value_for_table();
     // The fund line does not wait for the index: what is stored is drawn now.
     draw_checked_range();
@@ -507,7 +533,9 @@ void FundCumulativeNetValueTrendWidget::fetch_fund_cumulative_net_value(const QS
             if (!cumulative_generation_.is_current(generation))
                 return;
             cumulative_in_flight_ = false;
-            detail_window::load_done(notice);
+            cumulative_failed_ = false;
+            if (!unit_failed_)
+                detail_window::load_done(notice);
             if (update_cumulative_net_value_history_local_db(code, history))
                 draw_checked_range();
         },
@@ -515,6 +543,7 @@ void FundCumulativeNetValueTrendWidget::fetch_fund_cumulative_net_value(const QS
             if (!cumulative_generation_.is_current(generation))
                 return;
             cumulative_in_flight_ = false;
+            cumulative_failed_ = true;
             detail_window::load_failed(notice, failure, _upper_series != nullptr);
             detail_window::show_failure_box_unless_closed(this, failure);
         });

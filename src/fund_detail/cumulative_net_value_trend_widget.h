@@ -38,8 +38,10 @@ class ViewNotice;
 // rows cut to its own days; a visit redraws nothing while the drawing is current (same range, same stored
 // days, same index). A failed cumulative download is told over the chart and the table, with a click
 // that downloads it again (and the index, while none is held); a range button chosen after it does the
-// same before it draws. A failed index keeps its box: the fund line stays, and the next visit or range
-// button asks for the index again.
+// same before it draws. The days it reads come from the first tab's download: while none are stored a
+// visit asks for that download again (unit_history_wanted()), and its failure (unit_history_failed())
+// is told here as well, the click asking for it again. A failed index keeps its box: the fund line stays, and
+// the next visit or range button asks for the index again.
 class FundCumulativeNetValueTrendWidget : public QWidget
 {
     Q_OBJECT
@@ -58,6 +60,8 @@ public:
     };
 
     void query_data();
+    // The first tab's download of the days this tab reads failed.
+    void unit_history_failed(const services::Failure &failure);
     void handle_fund_history_net_value_for_chart(QList<Record> data_list);
 
     // The page's parts (read by tests).
@@ -74,6 +78,12 @@ public:
     QChartView *chart_view = nullptr;
     QLineSeries *_upper_series = nullptr;
     QLineSeries *_compare_series = nullptr;
+
+signals:
+    // No days of the first tab's download are stored: it is asked for again.
+    void unit_history_wanted();
+
+public:
     QWidget *figures = nullptr;   // the chart and the table
     ViewNotice *notice = nullptr; // over the figures: a failed download and its reload
 
@@ -112,6 +122,8 @@ private:
     // Downloads again what a failed visit could not get: the cumulative history, and the index while
     // none is held.
     void reload_failed_parts();
+    // Whether the days of the first tab's download are stored (for the kinds that read them).
+    bool read_history_missing() const;
     void fetch_fund_cumulative_net_value(const QString &code);
     bool update_cumulative_net_value_history_local_db(const QString &code,
                                                       const services::StoredHistory &history);
@@ -122,6 +134,8 @@ private:
     bool cumulative_in_flight_ = false;
     // Whether this tab has asked for the cumulative history yet.
     bool cumulative_requested_ = false;
+    bool cumulative_failed_ = false; // the newest cumulative download failed
+    bool unit_failed_ = false;       // the first tab's newest download failed
     std::optional<DrawnRange> drawn_;
     RequestGeneration cumulative_generation_;
     QPointer<QNetworkReply> cumulative_load_; // its load in flight

@@ -224,6 +224,12 @@ void FundUnitNetValueTrendWidget::download_failed(int generation, const services
         return;
     detail_window::load_failed(notice, failure, table_net_value->topLevelItemCount() > 0);
     detail_window::show_failure_box_unless_closed(this, failure);
+    emit history_failed(failure);
+}
+
+bool FundUnitNetValueTrendWidget::downloading() const
+{
+    return download_ && download_->isRunning();
 }
 
 // The download stored the readable days (the log counts those left out); a failed write shows its

@@ -48,8 +48,9 @@ public:
         QWidget *parent = nullptr);
 
     void query_data();
-    // Whether a download's days are still being stored.
+    // Whether a download's days are still being stored, and whether a download is on its way.
     bool storing() const { return stores_in_flight_ > 0; }
+    bool downloading() const;
     void set_table_data(const QList<FundHistoryNetValue> &fund_data_list);
     void set_table_data(const QList<ExchangeFundHistoryNetValue> &fund_data_list);
 
@@ -63,6 +64,12 @@ public:
     QChart *chart = nullptr;
     QChartView *chart_view = nullptr;
     QAreaSeries *_area_series = nullptr;
+
+signals:
+    // The newest download failed (the cumulative tab reads the days it stores).
+    void history_failed(const services::Failure &failure);
+
+public:
     QWidget *figures = nullptr;   // the chart and the table
     ViewNotice *notice = nullptr; // over the figures: a failed download and its reload
 
