@@ -287,6 +287,9 @@ void TestFailedTabLoads::failed_tab_load_reloads_on_a_click()
         QTRY_COMPARE(boxes_->texts().count(box), boxes);
     }
 
+    detail_test::save_shot(*window, window->tabs_view->currentIndex(),
+                           QStringLiteral("failed_") + QString::fromUtf8(QTest::currentDataTag()));
+
     // The service is well again: a click on the notice loads, and the figures come in its place.
     svc.clear_fault(path);
     const int sent = svc.request_count(path);
