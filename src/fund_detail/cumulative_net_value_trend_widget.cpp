@@ -499,7 +499,7 @@ void FundCumulativeNetValueTrendWidget::on_fund_type_button_clicked(QAbstractBut
 void FundCumulativeNetValueTrendWidget::fetch_query_stock_zh_index_daily(const QString &symbol)
 {
     index_in_flight_ = true;
-    services::fetch_index_daily(
+    QNetworkReply *reply = services::fetch_index_daily(
         symbol, this,
         [this](const QList<IndexDay> &days) {
             index_in_flight_ = false;
@@ -518,6 +518,8 @@ void FundCumulativeNetValueTrendWidget::fetch_query_stock_zh_index_daily(const Q
             if (!detail_window::window_closed(this))
                 MsgBox::error_box(this, plain ? index_failure : failure.text);
         });
+    // The index line is on its way: said over the chart, whose fund line stays.
+    BusySign::of(chart_view)->follow(reply);
 }
 
 void FundCumulativeNetValueTrendWidget::fetch_fund_cumulative_net_value(const QString &code)

@@ -99,7 +99,9 @@ void FundManagerWidget::init_ui()
     layout_avatar->addWidget(label_name, 0, Qt::AlignHCenter);
     layout_intro->addLayout(layout_avatar, 1);
 
-    auto *layout_score = new QFormLayout;
+    facts_box_ = new QWidget(intro);
+    auto *layout_score = new QFormLayout(facts_box_);
+    layout_score->setContentsMargins(0, 0, 0, 0);
     label_total_working_time = detail_window::plain_label(QString(), this);
     label_current_company = detail_window::plain_label(QString(), this);
     label_current_total_asset = detail_window::plain_label(QString(), this);
@@ -109,7 +111,7 @@ void FundManagerWidget::init_ui()
     layout_score->addRow(QStringLiteral("现任基金公司:"), label_current_company);
     layout_score->addRow(QStringLiteral("现任基金资产总规模:"), label_current_total_asset);
     layout_score->addRow(QStringLiteral("在管基金最佳任期回报:"), label_best_income);
-    layout_intro->addLayout(layout_score, 2);
+    layout_intro->addWidget(facts_box_, 2);
     layout_intro->addWidget(line(QFrame::VLine));
 
     label_intro = detail_window::plain_label(QString(), this);
@@ -185,6 +187,7 @@ void FundManagerWidget::request_query_fund_manager_basic_info(const QString &cod
             intro_read_ended(profile_failed_, profile_shown_, &failure);
             report_manager_failure(this, failure);
         });
+    BusySign::of(label_intro)->follow(profile_load_.data());
 }
 
 void FundManagerWidget::request_query_get_fund_manager_by_fund_code(const QString &code)
@@ -209,6 +212,7 @@ void FundManagerWidget::request_query_get_fund_manager_by_fund_code(const QStrin
             intro_read_ended(facts_failed_, facts_shown_, &failure);
             report_manager_failure(this, failure);
         });
+    BusySign::of(facts_box_)->follow(facts_load_.data());
 }
 
 void FundManagerWidget::request_query_get_fund_manager_current_funds_by_fund_code(const QString &code)

@@ -59,6 +59,7 @@ private:
     void intro_read_ended(bool &failed_flag, bool shown, const services::Failure *failure);
     void reload_intro();
 
+    QWidget *facts_box_ = nullptr; // the four facts
     bool profile_failed_ = false;
     bool facts_failed_ = false;
     bool profile_shown_ = false; // a profile answer is shown

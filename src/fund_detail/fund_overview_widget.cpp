@@ -139,7 +139,8 @@ void FundOverviewWidget::request_query_fund_basic_info(const QString &code)
             if (generation_.is_current(generation))
                 detail_window::load_failed(notice, failure, loaded_once_);
         });
-    BusySign::of(table)->follow(load_.data());
+    // The sign is over the texts that are on their way; the table shows what is stored.
+    BusySign::of(profile)->follow(load_.data());
 }
 
 void FundOverviewWidget::resizeEvent(QResizeEvent *event)

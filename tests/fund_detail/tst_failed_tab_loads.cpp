@@ -26,6 +26,7 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QChartView>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QTest>
@@ -80,6 +81,22 @@ ViewNotice *failure_on(QWidget *view)
     return notice && notice->isVisible() && notice->state() == ViewNotice::State::Failed ? notice : nullptr;
 }
 
+// Whether "载入中…" shows over `view`: a busy sign over it (of the view or of the page around it),
+// or its notice saying that its figures are on their way.
+bool loading_shown(QWidget *view)
+{
+    if (const ViewNotice *notice = ViewNotice::shown_on(view);
+        notice && notice->isVisible() && notice->state() == ViewNotice::State::Loading)
+        return true;
+    const QRect area(view->mapToGlobal(QPoint(0, 0)), view->size());
+    for (const QLabel *sign : view->window()->findChildren<QLabel *>(QStringLiteral("busy_sign"))) {
+        if (sign->isVisible() && sign->text() == QStringLiteral("载入中…") &&
+            area.contains(QRect(sign->mapToGlobal(QPoint(0, 0)), sign->size()).center()))
+            return true;
+    }
+    return false;
+}
+
 const QByteArray refusal = R"({"error":"维护中"})";
 
 } // namespace
@@ -97,6 +114,8 @@ private slots:
     void failed_tab_load_reloads_on_a_click_data();
     void failed_tab_load_reloads_on_a_click();
     void range_button_after_a_failed_trend_loads_again();
+    void hung_tab_load_shows_that_it_runs_data();
+    void hung_tab_load_shows_that_it_runs();
 
 private:
     std::unique_ptr<TestDatabase> database_;
@@ -331,6 +350,40 @@ void TestFailedTabLoads::range_button_after_a_failed_trend_loads_again()
     QVERIFY2(newest.isValid() && oldest.isValid(), qPrintable(days.first() + QLatin1Char(' ') + days.last()));
     QVERIFY2(oldest >= newest.addMonths(-1).addDays(-1), qPrintable(days.last()));
     QVERIFY(month->isChecked());
+}
+
+void TestFailedTabLoads::hung_tab_load_shows_that_it_runs_data()
+{
+    // The loads of the table above (their texts and boxes unused here), and the index the cumulative
+    // tab draws beside the fund.
+    failed_tab_load_reloads_on_a_click_data();
+    QTest::newRow("累计收益率走势 index")
+        << "累计收益率走势"
+        << "/index/stock_zh_index_daily"
+        << TabParts{[](QWidget *page) -> QWidget * {
+                        return as<FundCumulativeNetValueTrendWidget>(page)->chart_view;
+                    },
+                    {}}
+        << QString() << QString() << 0;
+}
+
+// Every load of a tab, hung, shows over the part it fills that it runs, until it ends.
+void TestFailedTabLoads::hung_tab_load_shows_that_it_runs()
+{
+    QFETCH(QString, tab);
+    QFETCH(QString, path);
+    QFETCH(TabParts, parts);
+    LocalService &svc = service_->service();
+    svc.set_no_answer(path);
+    auto *window = detail_test::open_window<FundDetailWidget>(code_, FundPrimaryClassification::OpenEndFund);
+    QVERIFY(window);
+    if (window->tabs_view->tabText(window->tabs_view->currentIndex()) != tab)
+        QVERIFY(detail_test::click_tab(window->tabs_view, tab));
+    QWidget *view = parts.covered(window->tabs_view->currentWidget());
+    QVERIFY(service_->wait_for_requests(1, 10000, path));
+    QTRY_VERIFY_WITH_TIMEOUT(loading_shown(view), 10000);
+    detail_test::save_shot(*window, window->tabs_view->currentIndex(),
+                           QStringLiteral("loading_") + QString::fromUtf8(QTest::currentDataTag()));
 }
 
 QTEST_MAIN(TestFailedTabLoads)
