@@ -18,6 +18,8 @@ public:
                                                              QWidget *parent = nullptr);
 
     void query_data();
+    // Whether a download is on its way.
+    bool downloading() const { return in_flight_; }
 
 signals:
     void history_requested();

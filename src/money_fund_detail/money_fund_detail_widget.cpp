@@ -3,6 +3,7 @@
 #include "earnings_per_ten_thousand_units_trend_widget.h"
 #include "seven_day_annualized_yield_trend_widget.h"
 
+#include "components/busy_sign.h"
 #include "fund_detail/detail_window_parts.h"
 #include "fund_detail/fund_overview_widget.h"
 #include "options/fund_detail_bundle.h"
@@ -37,14 +38,24 @@ void MoneyFundDetailWidget::init_ui()
     auto *earnings = new MoneyFundEarningsPerTenThousandUnitsTrendWidget(fund_code);
     auto *yield = new MoneyFundSevenDayAnnualizedYieldTrendWidget(fund_code);
     auto *overview = new FundOverviewWidget(fund_code);
-    // The yield tab reads the days the earnings tab downloads: it tells that download's failure too,
-    // and its click asks for that download again.
-    connect(earnings, &MoneyFundEarningsPerTenThousandUnitsTrendWidget::history_requested, yield,
-            &MoneyFundTrendPage::download_started);
-    connect(earnings, &MoneyFundEarningsPerTenThousandUnitsTrendWidget::history_stored, yield,
-            [this, yield] { yield->download_done(tabs_view->currentWidget() == yield); });
+    // The yield tab reads the days the earnings tab downloads: it says that the download runs (the
+    // first one already, sent as the earnings tab was made), tells its failure too, and its click
+    // asks for that download again.
+    if (earnings->downloading())
+        BusySign::of(yield)->start();
+    connect(earnings, &MoneyFundEarningsPerTenThousandUnitsTrendWidget::history_requested, yield, [yield] {
+        yield->download_started();
+        BusySign::of(yield)->start();
+    });
+    connect(earnings, &MoneyFundEarningsPerTenThousandUnitsTrendWidget::history_stored, yield, [this, yield] {
+        BusySign::of(yield)->stop();
+        yield->download_done(tabs_view->currentWidget() == yield);
+    });
     connect(earnings, &MoneyFundEarningsPerTenThousandUnitsTrendWidget::history_failed, yield,
-            &MoneyFundTrendPage::download_failed);
+            [yield](const services::Failure &failure) {
+                BusySign::of(yield)->stop();
+                yield->download_failed(failure);
+            });
     connect(yield, &MoneyFundTrendPage::reload_requested, earnings,
             &MoneyFundEarningsPerTenThousandUnitsTrendWidget::query_data);
     tabs_view->addTab(earnings, QStringLiteral("基金收益走势"));

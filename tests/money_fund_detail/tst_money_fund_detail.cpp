@@ -74,6 +74,7 @@ private slots:
     void earnings_failures();
     void tabs_load_on_change();
     void first_tab_shows_a_busy_sign_while_it_loads();
+    void yield_tab_shows_the_download_running();
     void failed_download_loads_again_data();
     void failed_download_loads_again();
 
@@ -351,6 +352,41 @@ void TestMoneyFundDetail::first_tab_shows_a_busy_sign_while_it_loads()
     QCOMPARE(signs_shown(), 1);
     QVERIFY(service_->wait_for_requests(1, 5000));
     QTRY_COMPARE_WITH_TIMEOUT(signs_shown(), 0, 10000);
+}
+
+// The yield tab reads the days the earnings tab downloads: while that download is hung, the yield
+// tab of the window the program opens says "载入中…" over its figures too.
+void TestMoneyFundDetail::yield_tab_shows_the_download_running()
+{
+    service_->service().set_no_answer(history_path);
+    FundDetailWindows::install();
+    const auto restore = qScopeGuard([] {
+        FundDetailOpener::set_handler({});
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<MoneyFundDetailWidget *>(widget))
+                widget->close();
+        }
+    });
+    FundDetailOpener::open(code_, FundPrimaryClassification::MoneyMarketFund);
+    MoneyFundDetailWidget *window = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *found = qobject_cast<MoneyFundDetailWidget *>(widget); found && found->isVisible())
+            window = found;
+    }
+    QVERIFY(window);
+    QVERIFY(service_->wait_for_requests(1, 10000, history_path));
+    QTabBar *bar = window->tabs_view->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+    QWidget *yield = window->tabs_view->currentWidget();
+    QVERIFY(qobject_cast<MoneyFundSevenDayAnnualizedYieldTrendWidget *>(yield));
+    const auto sign_shown = [yield]() {
+        for (const QLabel *label : yield->findChildren<QLabel *>(QStringLiteral("busy_sign"))) {
+            if (label->isVisible() && label->text() == QStringLiteral("载入中…"))
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(sign_shown(), 10000);
 }
 
 void TestMoneyFundDetail::failed_download_loads_again_data()
