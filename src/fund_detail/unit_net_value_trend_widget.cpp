@@ -158,6 +158,7 @@ services::Handler<QList<services::HistoryDay>> FundUnitNetValueTrendWidget::rows
         ++stores_in_flight_; // the store of these days has begun
         if (!generation_.is_current(generation))
             return;
+        awaiting_rows_ = false;
         detail_window::load_done(notice);
         handle_fund_net_value_table(days, unit);
         handle_fund_net_value_chart(days, unit);
@@ -215,6 +216,7 @@ void FundUnitNetValueTrendWidget::fetch_exchange_fund_history_net_value(const QS
 void FundUnitNetValueTrendWidget::drop_download()
 {
     generation_.supersede(download_);
+    awaiting_rows_ = true; // the download that follows
     detail_window::load_started(notice);
 }
 
@@ -222,6 +224,7 @@ void FundUnitNetValueTrendWidget::download_failed(int generation, const services
 {
     if (!generation_.is_current(generation))
         return;
+    awaiting_rows_ = false;
     detail_window::load_failed(notice, failure, table_net_value->topLevelItemCount() > 0);
     detail_window::show_failure_box_unless_closed(this, failure);
     emit history_failed(failure);
@@ -229,7 +232,7 @@ void FundUnitNetValueTrendWidget::download_failed(int generation, const services
 
 bool FundUnitNetValueTrendWidget::downloading() const
 {
-    return download_ && download_->isRunning();
+    return awaiting_rows_;
 }
 
 // The download stored the readable days (the log counts those left out); a failed write shows its
@@ -297,9 +300,10 @@ void FundUnitNetValueTrendWidget::on_combo_trend_current_index_changed(int)
 void FundUnitNetValueTrendWidget::on_fund_type_button_clicked(QAbstractButton *button)
 {
     // The range reads the stored days: while a download's days are still being stored it waits for
-    // them (the newest choice is the one read), rather than reading what was there before. After a
-    // failed download the days are downloaded again first.
-    if (storing()) {
+    // them (the newest choice is the one read), rather than reading what was there before; so does a
+    // range chosen while a download is on its way. After a failed download the days are downloaded
+    // again first.
+    if (storing() || downloading()) {
         pending_range_ = button;
         return;
     }

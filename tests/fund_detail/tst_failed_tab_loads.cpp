@@ -113,6 +113,7 @@ private slots:
 
     void failed_tab_load_reloads_on_a_click_data();
     void failed_tab_load_reloads_on_a_click();
+    void range_button_after_a_failed_trend_loads_again_data();
     void range_button_after_a_failed_trend_loads_again();
     void hung_tab_load_shows_that_it_runs_data();
     void hung_tab_load_shows_that_it_runs();
@@ -321,10 +322,20 @@ void TestFailedTabLoads::failed_tab_load_reloads_on_a_click()
                            QStringLiteral("reloaded_") + QString::fromUtf8(QTest::currentDataTag()));
 }
 
+void TestFailedTabLoads::range_button_after_a_failed_trend_loads_again_data()
+{
+    QTest::addColumn<QStringList>("ranges"); // clicked in turn, the later ones while the download runs
+    QTest::addColumn<int>("months");         // of the range shown at the end
+    QTest::newRow("1月") << QStringList{"1月"} << 1;
+    QTest::newRow("1月 then 3月") << QStringList{"1月", "3月"} << 3;
+}
+
 // A range button of 单位净值走势 after its download failed downloads again (the stored days are
-// none), then shows its range.
+// none), then shows its range; of two ranges chosen while that download runs, the newer is shown.
 void TestFailedTabLoads::range_button_after_a_failed_trend_loads_again()
 {
+    QFETCH(QStringList, ranges);
+    QFETCH(int, months);
     const QString path = QStringLiteral("/fund/open_fund_history_net_value");
     LocalService &svc = service_->service();
     svc.set_reply(path, 500, refusal);
@@ -335,21 +346,34 @@ void TestFailedTabLoads::range_button_after_a_failed_trend_loads_again()
     QTRY_VERIFY_WITH_TIMEOUT(failure_on(page->figures), 10000);
     QCOMPARE(page->table_net_value->topLevelItemCount(), 0);
 
+    // Well again, but slow: the later choices are made while the download is on its way.
     svc.clear_fault(path);
+    svc.set_delay(path, 1000, 1);
     const int sent = svc.request_count(path);
-    QAbstractButton *month = page->group_fund_type->button(1);
-    QCOMPARE(month->text(), QStringLiteral("1月"));
-    QTest::mouseClick(month, Qt::LeftButton);
-    QVERIFY(service_->wait_for_requests(sent + 1, 10000, path));
-    QTRY_VERIFY_WITH_TIMEOUT(!page->storing() && page->table_net_value->topLevelItemCount() > 0, 10000);
+    auto button = [page](const QString &text) {
+        for (QAbstractButton *candidate : page->group_fund_type->buttons()) {
+            if (candidate->text() == text)
+                return candidate;
+        }
+        return static_cast<QAbstractButton *>(nullptr);
+    };
+    for (const QString &range : ranges) {
+        QVERIFY(button(range));
+        QTest::mouseClick(button(range), Qt::LeftButton);
+        QVERIFY(service_->wait_for_requests(sent + 1, 10000, path));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!page->downloading() && !page->storing(), 10000);
     QTRY_VERIFY(!ViewNotice::shown_on(page->figures));
-    // The range shown is the month chosen: from a month before the newest stored day.
+    QCOMPARE(svc.request_count(path), sent + 1);
+    // The range shown is the one chosen last: from that many months before the newest stored day.
     const QStringList days = detail_test::column(page->table_net_value, 0);
+    QVERIFY(!days.isEmpty());
     const QDate newest = QDate::fromString(days.first(), QStringLiteral("yyyy-MM-dd"));
     const QDate oldest = QDate::fromString(days.last(), QStringLiteral("yyyy-MM-dd"));
     QVERIFY2(newest.isValid() && oldest.isValid(), qPrintable(days.first() + QLatin1Char(' ') + days.last()));
-    QVERIFY2(oldest >= newest.addMonths(-1).addDays(-1), qPrintable(days.last()));
-    QVERIFY(month->isChecked());
+    QVERIFY2(oldest >= newest.addMonths(-months).addDays(-1), qPrintable(days.last()));
+    QVERIFY2(oldest <= newest.addMonths(-months).addDays(7), qPrintable(days.last()));
+    QVERIFY(button(ranges.last())->isChecked());
 }
 
 void TestFailedTabLoads::hung_tab_load_shows_that_it_runs_data()
