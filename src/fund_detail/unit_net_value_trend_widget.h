@@ -111,6 +111,6 @@ private:
     RequestGeneration generation_;
     QPointer<QNetworkReply> download_;
     int stores_in_flight_ = 0;
-    bool awaiting_rows_ = false; // the newest download has neither brought its rows nor failed
+    bool awaiting_rows_ = false;              // the newest download has neither brought its rows nor failed
     QPointer<QAbstractButton> pending_range_; // chosen while storing; read when the store ends
 };
