@@ -163,6 +163,15 @@ void FundCumulativeNetValueTrendWidget::init_ui()
     notice = detail_window::reload_notice(figures, [this] { reload_failed_parts(); });
 }
 
+void FundCumulativeNetValueTrendWidget::show_chart_sign()
+{
+    BusySign *sign = BusySign::of(chart_view);
+    if (cumulative_in_flight_ || index_in_flight_)
+        sign->start();
+    else
+        sign->stop();
+}
+
 bool FundCumulativeNetValueTrendWidget::read_history_missing() const
 {
     if (fund_primary_type == FundPrimaryClassification::OpenEndFund)
@@ -499,10 +508,11 @@ void FundCumulativeNetValueTrendWidget::on_fund_type_button_clicked(QAbstractBut
 void FundCumulativeNetValueTrendWidget::fetch_query_stock_zh_index_daily(const QString &symbol)
 {
     index_in_flight_ = true;
-    QNetworkReply *reply = services::fetch_index_daily(
+    services::fetch_index_daily(
         symbol, this,
         [this](const QList<IndexDay> &days) {
             index_in_flight_ = false;
+            show_chart_sign();
             compare_index_hist = days;
             handle_compare_index_hist();
             // The index line joins the fund line of the checked range.
@@ -510,6 +520,7 @@ void FundCumulativeNetValueTrendWidget::fetch_query_stock_zh_index_daily(const Q
         },
         [this](const services::Failure &failure) {
             index_in_flight_ = false;
+            show_chart_sign();
             // An unreadable body, missing data or rows that are not a list are reported like a
             // failed status.
             const bool plain = failure.stage == services::Stage::Body ||
@@ -518,8 +529,7 @@ void FundCumulativeNetValueTrendWidget::fetch_query_stock_zh_index_daily(const Q
             if (!detail_window::window_closed(this))
                 MsgBox::error_box(this, plain ? index_failure : failure.text);
         });
-    // The index line is on its way: said over the chart, whose fund line stays.
-    BusySign::of(chart_view)->follow(reply);
+    show_chart_sign();
 }
 
 void FundCumulativeNetValueTrendWidget::fetch_fund_cumulative_net_value(const QString &code)
@@ -535,6 +545,7 @@ void FundCumulativeNetValueTrendWidget::fetch_fund_cumulative_net_value(const QS
             if (!cumulative_generation_.is_current(generation))
                 return;
             cumulative_in_flight_ = false;
+            show_chart_sign();
             cumulative_failed_ = false;
             if (!unit_failed_)
                 detail_window::load_done(notice);
@@ -545,11 +556,12 @@ void FundCumulativeNetValueTrendWidget::fetch_fund_cumulative_net_value(const QS
             if (!cumulative_generation_.is_current(generation))
                 return;
             cumulative_in_flight_ = false;
+            show_chart_sign();
             cumulative_failed_ = true;
             detail_window::load_failed(notice, failure, _upper_series != nullptr);
             detail_window::show_failure_box_unless_closed(this, failure);
         });
-    BusySign::of(this)->follow(cumulative_load_.data());
+    show_chart_sign();
 }
 
 // The download stored its readable days in one batch (the log counts those left out). A failed
@@ -557,7 +569,7 @@ void FundCumulativeNetValueTrendWidget::fetch_fund_cumulative_net_value(const QS
 bool FundCumulativeNetValueTrendWidget::update_cumulative_net_value_history_local_db(
     const QString &, const services::StoredHistory &history)
 {
-    if (!history.stored())
+    if (!history.stored() && !detail_window::window_closed(this))
         MsgBox::error_box(this, QStringLiteral("批量插入基金历史累计净值数据失败。"));
     return true;
 }

@@ -122,6 +122,9 @@ private:
     // Downloads again what a failed visit could not get: the cumulative history, and the index while
     // none is held.
     void reload_failed_parts();
+    // "载入中…" over the chart while the cumulative history or the index is on its way (one sign for
+    // both lines).
+    void show_chart_sign();
     // Whether the days of the first tab's download are stored (for the kinds that read them).
     bool read_history_missing() const;
     void fetch_fund_cumulative_net_value(const QString &code);

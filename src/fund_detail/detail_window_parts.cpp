@@ -163,7 +163,7 @@ ViewNotice *reload_notice(QWidget *view, std::function<void()> reload)
 void load_started(ViewNotice *notice)
 {
     if (notice && notice->state() == ViewNotice::State::Failed)
-        notice->show_loading();
+        notice->clear();
 }
 
 void load_done(ViewNotice *notice)

@@ -88,8 +88,8 @@ template <class... Parts> QVBoxLayout *column(Parts *...parts)
 //
 // The notice of `view` whose click on a failure calls `reload` (connected once, as it is made).
 ViewNotice *reload_notice(QWidget *view, std::function<void()> reload);
-// A load of the notice's view starts: a failure it shows gives way to "载入中…" (the view stays
-// covered until its figures come); a view without a notice is left as it is.
+// A load of the notice's view starts: a failure it shows goes, and the load's own busy sign says
+// "载入中…" (one sign, as at any other load of the tab); a view without a notice is left as it is.
 void load_started(ViewNotice *notice);
 // The figures came: the view shows them.
 void load_done(ViewNotice *notice);

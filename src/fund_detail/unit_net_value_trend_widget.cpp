@@ -241,7 +241,7 @@ void FundUnitNetValueTrendWidget::update_net_value_history_local_db(FundPrimaryC
                                                                     bool unit,
                                                                     const services::StoredHistory &history)
 {
-    if (history.stored())
+    if (history.stored() || detail_window::window_closed(this))
         return;
     if (classification == FundPrimaryClassification::ExchangeTradedFund)
         MsgBox::error_box(this, QStringLiteral("批量插入场内基金历史净值数据失败。"));

@@ -81,20 +81,26 @@ ViewNotice *failure_on(QWidget *view)
     return notice && notice->isVisible() && notice->state() == ViewNotice::State::Failed ? notice : nullptr;
 }
 
-// Whether "载入中…" shows over `view`: a busy sign over it (of the view or of the page around it),
-// or its notice saying that its figures are on their way.
-bool loading_shown(QWidget *view)
+// How many "载入中…" show over `view`: busy signs over it (of the view or of the page around it),
+// and its notice saying that its figures are on their way.
+int loading_signs(QWidget *view)
 {
+    int signs = 0;
     if (const ViewNotice *notice = ViewNotice::shown_on(view);
         notice && notice->isVisible() && notice->state() == ViewNotice::State::Loading)
-        return true;
+        ++signs;
     const QRect area(view->mapToGlobal(QPoint(0, 0)), view->size());
     for (const QLabel *sign : view->window()->findChildren<QLabel *>(QStringLiteral("busy_sign"))) {
         if (sign->isVisible() && sign->text() == QStringLiteral("载入中…") &&
             area.contains(QRect(sign->mapToGlobal(QPoint(0, 0)), sign->size()).center()))
-            return true;
+            ++signs;
     }
-    return false;
+    return signs;
+}
+
+bool loading_shown(QWidget *view)
+{
+    return loading_signs(view) > 0;
 }
 
 const QByteArray refusal = R"({"error":"维护中"})";
@@ -311,9 +317,13 @@ void TestFailedTabLoads::failed_tab_load_reloads_on_a_click()
                            QStringLiteral("failed_") + QString::fromUtf8(QTest::currentDataTag()));
 
     // The service is well again: a click on the notice loads, and the figures come in its place.
+    // The reload says that it runs, once, in the notice's place.
     svc.clear_fault(path);
+    svc.set_delay(path, 500, 1);
     const int sent = svc.request_count(path);
     QTest::mouseClick(failure_on(view), Qt::LeftButton);
+    QCOMPARE(loading_signs(view), 1);
+    QVERIFY(!failure_on(view));
     QTRY_VERIFY_WITH_TIMEOUT(parts.figures(page), 10000);
     QVERIFY(svc.request_count(path) > sent);
     QTRY_VERIFY(!ViewNotice::shown_on(view));
