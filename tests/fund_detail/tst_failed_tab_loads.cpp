@@ -18,6 +18,7 @@
 #include "fund_detail/fund_stock_hold_widget.h"
 #include "fund_detail/unit_net_value_trend_widget.h"
 
+#include "common/service_client.h"
 #include "components/simple_message_box.h"
 #include "components/view_notice.h"
 #include "main_interface/fund_detail_windows.h"
@@ -27,7 +28,10 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QChartView>
+#include <QComboBox>
 #include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTreeWidget>
@@ -108,6 +112,7 @@ const QByteArray refusal = R"({"error":"维护中"})";
 } // namespace
 
 Q_DECLARE_METATYPE(TabParts)
+Q_DECLARE_METATYPE(std::function<void(FundDetailWidget &, int)>)
 
 class TestFailedTabLoads : public QObject
 {
@@ -121,6 +126,8 @@ private slots:
     void failed_tab_load_reloads_on_a_click();
     void range_button_after_a_failed_trend_loads_again_data();
     void range_button_after_a_failed_trend_loads_again();
+    void replaced_tab_load_is_aborted_data();
+    void replaced_tab_load_is_aborted();
     void hung_tab_load_shows_that_it_runs_data();
     void hung_tab_load_shows_that_it_runs();
 
@@ -384,6 +391,69 @@ void TestFailedTabLoads::range_button_after_a_failed_trend_loads_again()
     QVERIFY2(oldest >= newest.addMonths(-months).addDays(-1), qPrintable(days.last()));
     QVERIFY2(oldest <= newest.addMonths(-months).addDays(7), qPrintable(days.last()));
     QVERIFY(button(ranges.last())->isChecked());
+}
+
+using Choice = std::function<void(FundDetailWidget &window, int n)>;
+
+void TestFailedTabLoads::replaced_tab_load_is_aborted_data()
+{
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<Choice>("choose"); // the user's next choice, which loads the tab again
+    QTest::addColumn<TabParts>("parts");
+    QTest::newRow("单位净值走势 trend switched")
+        << "单位净值走势"
+        << "/fund/open_fund_history_net_value" << Choice([](FundDetailWidget &window, int n) {
+               auto *page = qobject_cast<FundUnitNetValueTrendWidget *>(window.tabs_view->widget(0));
+               page->combo_trend->setFocus();
+               QTest::keyClick(page->combo_trend, n % 2 ? Qt::Key_Down : Qt::Key_Up);
+           })
+        << TabParts{[](QWidget *page) { return as<FundUnitNetValueTrendWidget>(page)->figures; },
+                    [](QWidget *page) {
+                        return has_rows(as<FundUnitNetValueTrendWidget>(page)->table_net_value);
+                    }};
+    QTest::newRow("基金概况 revisited")
+        << "基金概况"
+        << "/fund/fund_basic_info" << Choice([](FundDetailWidget &window, int) {
+               QVERIFY(detail_test::click_tab(window.tabs_view, QStringLiteral("基金业绩")));
+               QVERIFY(detail_test::click_tab(window.tabs_view, QStringLiteral("基金概况")));
+           })
+        << TabParts{[](QWidget *page) { return as<FundOverviewWidget>(page)->profile; },
+                    [](QWidget *page) {
+                        return as<FundOverviewWidget>(page)->lb_invest_target->text() != QStringLiteral("--");
+                    }};
+}
+
+// A tab's load that a newer choice replaces is aborted as the choice is made (it frees its
+// connection), whatever the service does with it; with the service well again the newest shows.
+void TestFailedTabLoads::replaced_tab_load_is_aborted()
+{
+    QFETCH(QString, tab);
+    QFETCH(QString, path);
+    QFETCH(Choice, choose);
+    QFETCH(TabParts, parts);
+    LocalService &svc = service_->service();
+    svc.set_no_answer(path);
+    int aborted = 0;
+    QObject watch;
+    connect(net::ServiceClient::manager(), &QNetworkAccessManager::finished, &watch,
+            [&aborted, path](QNetworkReply *reply) {
+                if (reply->url().path() == path && reply->error() == QNetworkReply::OperationCanceledError)
+                    ++aborted;
+            });
+    auto *window = detail_test::open_window<FundDetailWidget>(code_, FundPrimaryClassification::OpenEndFund);
+    QVERIFY(window);
+    if (window->tabs_view->tabText(window->tabs_view->currentIndex()) != tab)
+        QVERIFY(detail_test::click_tab(window->tabs_view, tab));
+    for (int n = 1; n <= 4; ++n) {
+        QVERIFY(service_->wait_for_requests(n, 10000, path));
+        choose(*window, n);
+        QTRY_COMPARE(aborted, n);
+    }
+    svc.clear_fault(path);
+    choose(*window, 5);
+    QTRY_VERIFY_WITH_TIMEOUT(parts.figures(window->tabs_view->currentWidget()), 10000);
+    QCOMPARE(aborted, 5);
 }
 
 void TestFailedTabLoads::hung_tab_load_shows_that_it_runs_data()
