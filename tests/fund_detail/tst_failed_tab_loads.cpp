@@ -324,7 +324,9 @@ void TestFailedTabLoads::failed_tab_load_reloads_on_a_click()
                            QStringLiteral("failed_") + QString::fromUtf8(QTest::currentDataTag()));
 
     // The service is well again: a click on the notice loads, and the figures come in its place.
-    // The reload says that it runs, once, in the notice's place.
+    // The reload says that it runs, once, in the notice's place (once the other loads of the same
+    // part, if any, have ended).
+    QTRY_COMPARE_WITH_TIMEOUT(loading_signs(view), 0, 10000);
     svc.clear_fault(path);
     svc.set_delay(path, 500, 1);
     const int sent = svc.request_count(path);
