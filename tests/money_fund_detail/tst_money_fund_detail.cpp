@@ -8,6 +8,7 @@
 #include "components/fund_detail_opener.h"
 #include "components/simple_message_box.h"
 #include "components/view_notice.h"
+#include "fund_detail/fund_overview_widget.h"
 #include "local_service_fixture.h"
 #include "main_interface/fund_detail_windows.h"
 #include "options/fund_detail_bundle.h"
@@ -75,6 +76,7 @@ private slots:
     void tabs_load_on_change();
     void first_tab_shows_a_busy_sign_while_it_loads();
     void yield_tab_shows_the_download_running();
+    void failed_overview_texts_load_again();
     void failed_download_loads_again_data();
     void failed_download_loads_again();
 
@@ -387,6 +389,51 @@ void TestMoneyFundDetail::yield_tab_shows_the_download_running()
         return false;
     };
     QTRY_VERIFY_WITH_TIMEOUT(sign_shown(), 10000);
+}
+
+// The overview tab of the money-market window tells a failed read of its texts over them and reads
+// them again on a click once the service is well.
+void TestMoneyFundDetail::failed_overview_texts_load_again()
+{
+    auto overview = empty_record<FundOverView>();
+    overview.fund_code = code_;
+    overview.fund_name = QStringLiteral("安澜现金宝货币市场基金");
+    QVERIFY(OptionConfig::insert_fund_overview(overview));
+    const QString basic_path = QStringLiteral("/fund/fund_basic_info");
+    service_->service().set_reply(basic_path, 500, R"({"error":"维护中"})");
+    FundDetailWindows::install();
+    const auto restore = qScopeGuard([] {
+        FundDetailOpener::set_handler({});
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<MoneyFundDetailWidget *>(widget))
+                widget->close();
+        }
+    });
+    FundDetailOpener::open(code_, FundPrimaryClassification::MoneyMarketFund);
+    MoneyFundDetailWidget *window = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *found = qobject_cast<MoneyFundDetailWidget *>(widget); found && found->isVisible())
+            window = found;
+    }
+    QVERIFY(window);
+    QTabBar *bar = window->tabs_view->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
+    auto *page = qobject_cast<FundOverviewWidget *>(window->tabs_view->currentWidget());
+    QVERIFY(page);
+    const auto failure = [page]() -> ViewNotice * {
+        ViewNotice *notice = ViewNotice::shown_on(page->profile);
+        return notice && notice->isVisible() && notice->state() == ViewNotice::State::Failed ? notice
+                                                                                             : nullptr;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(failure(), 10000);
+    QCOMPARE(failure()->text(),
+             ViewNotice::load_failed_text() + QStringLiteral("\n维护中（HTTP 500）\n(点击此处重新载入)"));
+    QCOMPARE(page->lb_invest_target->text(), QStringLiteral("--"));
+
+    service_->service().clear_fault(basic_path);
+    QTest::mouseClick(failure(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(page->lb_invest_target->text() != QStringLiteral("--"), 10000);
+    QVERIFY(!ViewNotice::shown_on(page->profile));
 }
 
 void TestMoneyFundDetail::failed_download_loads_again_data()
