@@ -29,7 +29,9 @@
 #include <QButtonGroup>
 #include <QChartView>
 #include <QComboBox>
+#include <QDateTime>
 #include <QLabel>
+#include <QLineSeries>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QScopeGuard>
@@ -126,6 +128,7 @@ private slots:
     void failed_tab_load_reloads_on_a_click();
     void range_button_after_a_failed_trend_loads_again_data();
     void range_button_after_a_failed_trend_loads_again();
+    void range_button_after_a_failed_cumulative_trend_loads_again();
     void replaced_tab_load_is_aborted_data();
     void replaced_tab_load_is_aborted();
     void hung_tab_load_shows_that_it_runs_data();
@@ -393,6 +396,36 @@ void TestFailedTabLoads::range_button_after_a_failed_trend_loads_again()
     QVERIFY2(oldest >= newest.addMonths(-months).addDays(-1), qPrintable(days.last()));
     QVERIFY2(oldest <= newest.addMonths(-months).addDays(7), qPrintable(days.last()));
     QVERIFY(button(ranges.last())->isChecked());
+}
+
+// A range button of 累计收益率走势 after its download failed downloads again (its own history and the
+// first tab's days it reads), then draws that range.
+void TestFailedTabLoads::range_button_after_a_failed_cumulative_trend_loads_again()
+{
+    const QString path = QStringLiteral("/fund/open_fund_history_net_value");
+    LocalService &svc = service_->service();
+    svc.set_reply(path, 500, refusal);
+    auto *window = detail_test::open_window<FundDetailWidget>(code_, FundPrimaryClassification::OpenEndFund);
+    QVERIFY(window);
+    QVERIFY(detail_test::click_tab(window->tabs_view, QStringLiteral("累计收益率走势")));
+    auto *page = qobject_cast<FundCumulativeNetValueTrendWidget *>(window->tabs_view->currentWidget());
+    QVERIFY(page);
+    QTRY_VERIFY_WITH_TIMEOUT(failure_on(page->figures), 10000);
+    QVERIFY(!page->_upper_series);
+
+    svc.clear_fault(path);
+    QAbstractButton *quarter = page->group_fund_type->button(2);
+    QCOMPARE(quarter->text(), QStringLiteral("3月"));
+    QTest::mouseClick(quarter, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(page->_upper_series && page->_upper_series->count() > 1, 10000);
+    QTRY_VERIFY(!ViewNotice::shown_on(page->figures));
+    // The line runs over the three months before the newest stored day.
+    const QDateTime first = QDateTime::fromMSecsSinceEpoch(qint64(page->_upper_series->at(0).x()));
+    const QDateTime last =
+        QDateTime::fromMSecsSinceEpoch(qint64(page->_upper_series->at(page->_upper_series->count() - 1).x()));
+    QVERIFY2(first.date() >= last.date().addMonths(-3).addDays(-1), qPrintable(first.toString()));
+    QVERIFY2(first.date() <= last.date().addMonths(-3).addDays(7), qPrintable(first.toString()));
+    QVERIFY(quarter->isChecked());
 }
 
 using Choice = std::function<void(FundDetailWidget &window, int n)>;
