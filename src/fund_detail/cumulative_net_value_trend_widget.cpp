@@ -193,7 +193,9 @@ void FundCumulativeNetValueTrendWidget::reload_failed_parts()
         detail_window::load_started(notice);
         emit unit_history_wanted();
     }
-    if (fund_primary_type == FundPrimaryClassification::OpenEndFund && !cumulative_in_flight_)
+    if (fund_primary_type == FundPrimaryClassification::OpenEndFund && !cumulative_in_flight_ &&
+        (cumulative_failed_ ||
+         !OptionConfig::query_open_fund_history_cumulative_net_value_last_date(fund_code)))
         fetch_fund_cumulative_net_value(fund_code);
     if (compare_index_hist.empty() && !index_in_flight_)
         fetch_query_stock_zh_index_daily(compare_index);

@@ -119,8 +119,9 @@ private:
     void on_history_stored(services::HistoryKind kind, const QString &code);
 
     void fetch_query_stock_zh_index_daily(const QString &symbol);
-    // Downloads again what a failed visit could not get: the cumulative history, and the index while
-    // none is held.
+    // Downloads again what a failed visit could not get: the first tab's days while they failed or
+    // none are stored, the cumulative history when its download failed or none is stored, and the
+    // index while none is held.
     void reload_failed_parts();
     // "载入中…" over the chart while the cumulative history or the index is on its way (one sign for
     // both lines).
