@@ -410,7 +410,12 @@ void TestFailedTabLoads::range_button_after_a_failed_cumulative_trend_loads_agai
     QVERIFY(detail_test::click_tab(window->tabs_view, QStringLiteral("累计收益率走势")));
     auto *page = qobject_cast<FundCumulativeNetValueTrendWidget *>(window->tabs_view->currentWidget());
     QVERIFY(page);
-    QTRY_VERIFY_WITH_TIMEOUT(failure_on(page->figures), 10000);
+    // The visit asked for the first tab's days again as well: the user acts once every load of the
+    // window has ended.
+    auto *unit = qobject_cast<FundUnitNetValueTrendWidget *>(window->tabs_view->widget(0));
+    QVERIFY(unit);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !unit->downloading() && failure_on(page->figures) && loading_signs(page->figures) == 0, 10000);
     QVERIFY(!page->_upper_series);
 
     svc.clear_fault(path);
