@@ -1,11 +1,12 @@
 #include "cumulative_net_value_trend_widget.h"
 
+#include "detail_window_parts.h"
 #include "trend_tab_parts.h"
 
 #include "components/busy_sign.h"
-#include "components/failure_box.h"
 #include "components/simple_message_box.h"
 #include "components/trend_chart.h"
+#include "components/view_notice.h"
 #include "options/option_config.h"
 #include "services/stored_histories.h"
 
@@ -134,6 +135,9 @@ void FundCumulativeNetValueTrendWidget::on_history_stored(services::HistoryKind 
                                            : services::HistoryKind::Exchange;
     if (!visited_ || code != fund_code || kind != read)
         return;
+    unit_failed_ = false;
+    if (!cumulative_failed_)
+        detail_window::load_done(notice);
     query_fund_history_unit_net_value_for_table();
     draw_checked_range();
 }
@@ -155,7 +159,46 @@ void FundCumulativeNetValueTrendWidget::init_ui()
 
     build_empty_trend_chart();
 
-    trend_tab::lay_out(this, top_row, chart_view, 8, table_net_value, 2);
+    figures = trend_tab::lay_out(this, top_row, chart_view, 8, table_net_value, 2);
+    notice = detail_window::reload_notice(figures, [this] { reload_failed_parts(); });
+}
+
+void FundCumulativeNetValueTrendWidget::show_chart_sign()
+{
+    BusySign *sign = BusySign::of(chart_view);
+    if (cumulative_in_flight_ || index_in_flight_)
+        sign->start();
+    else
+        sign->stop();
+}
+
+bool FundCumulativeNetValueTrendWidget::read_history_missing() const
+{
+    if (fund_primary_type == FundPrimaryClassification::OpenEndFund)
+        return !OptionConfig::query_open_fund_history_net_value_last_date(fund_code);
+    if (fund_primary_type == FundPrimaryClassification::ExchangeTradedFund)
+        return !OptionConfig::query_exchange_fund_history_net_value_last_date(fund_code);
+    return false;
+}
+
+void FundCumulativeNetValueTrendWidget::unit_history_failed(const services::Failure &failure)
+{
+    unit_failed_ = true;
+    detail_window::load_failed(notice, failure, _upper_series != nullptr);
+}
+
+void FundCumulativeNetValueTrendWidget::reload_failed_parts()
+{
+    if (unit_failed_ || read_history_missing()) {
+        detail_window::load_started(notice);
+        emit unit_history_wanted();
+    }
+    if (fund_primary_type == FundPrimaryClassification::OpenEndFund && !cumulative_in_flight_ &&
+        (cumulative_failed_ ||
+         !OptionConfig::query_open_fund_history_cumulative_net_value_last_date(fund_code)))
+        fetch_fund_cumulative_net_value(fund_code);
+    if (compare_index_hist.empty() && !index_in_flight_)
+        fetch_query_stock_zh_index_daily(compare_index);
 }
 
 void FundCumulativeNetValueTrendWidget::build_empty_trend_chart()
@@ -167,6 +210,10 @@ void FundCumulativeNetValueTrendWidget::build_empty_trend_chart()
 void FundCumulativeNetValueTrendWidget::query_data()
 {
     visited_ = true;
+    // Without the first tab's days there is nothing to list or to draw a range of: they are asked
+    // for again.
+    if (read_history_missing())
+        emit unit_history_wanted();
     query_fund_history_unit_net_value_for_table();
     // The fund line does not wait for the index: what is stored is drawn now.
     draw_checked_range();
@@ -443,6 +490,14 @@ void FundCumulativeNetValueTrendWidget::set_chart_data_v2(const QList<Record> &n
 
 void FundCumulativeNetValueTrendWidget::on_fund_type_button_clicked(QAbstractButton *button)
 {
+    // After a failed download the range is drawn once the days are there again; the index held
+    // by nobody is asked for again as well.
+    if (detail_window::shows_failure(notice)) {
+        reload_failed_parts();
+        return;
+    }
+    if (compare_index_hist.empty() && !index_in_flight_)
+        fetch_query_stock_zh_index_daily(compare_index);
     const QString key = trend_tab::range_key(button->text());
     QList<Record> records = query_chart_records(key);
     // An exchange-traded range without stored days changes nothing.
@@ -459,6 +514,7 @@ void FundCumulativeNetValueTrendWidget::fetch_query_stock_zh_index_daily(const Q
         symbol, this,
         [this](const QList<IndexDay> &days) {
             index_in_flight_ = false;
+            show_chart_sign();
             compare_index_hist = days;
             handle_compare_index_hist();
             // The index line joins the fund line of the checked range.
@@ -466,13 +522,16 @@ void FundCumulativeNetValueTrendWidget::fetch_query_stock_zh_index_daily(const Q
         },
         [this](const services::Failure &failure) {
             index_in_flight_ = false;
+            show_chart_sign();
             // An unreadable body, missing data or rows that are not a list are reported like a
             // failed status.
             const bool plain = failure.stage == services::Stage::Body ||
                                failure.stage == services::Stage::Payload ||
                                failure.stage == services::Stage::Records;
-            MsgBox::error_box(this, plain ? index_failure : failure.text);
+            if (!detail_window::window_closed(this))
+                MsgBox::error_box(this, plain ? index_failure : failure.text);
         });
+    show_chart_sign();
 }
 
 void FundCumulativeNetValueTrendWidget::fetch_fund_cumulative_net_value(const QString &code)
@@ -481,12 +540,17 @@ void FundCumulativeNetValueTrendWidget::fetch_fund_cumulative_net_value(const QS
     const int generation = cumulative_generation_.supersede(cumulative_load_);
     cumulative_requested_ = true;
     cumulative_in_flight_ = true;
+    detail_window::load_started(notice);
     cumulative_load_ = services::download_fund_history(
         services::HistoryKind::OpenCumulative, code, this,
         [this, generation, code](const services::StoredHistory &history) {
             if (!cumulative_generation_.is_current(generation))
                 return;
             cumulative_in_flight_ = false;
+            show_chart_sign();
+            cumulative_failed_ = false;
+            if (!unit_failed_)
+                detail_window::load_done(notice);
             if (update_cumulative_net_value_history_local_db(code, history))
                 draw_checked_range();
         },
@@ -494,9 +558,12 @@ void FundCumulativeNetValueTrendWidget::fetch_fund_cumulative_net_value(const QS
             if (!cumulative_generation_.is_current(generation))
                 return;
             cumulative_in_flight_ = false;
-            show_failure_box(this, failure);
+            show_chart_sign();
+            cumulative_failed_ = true;
+            detail_window::load_failed(notice, failure, _upper_series != nullptr);
+            detail_window::show_failure_box_unless_closed(this, failure);
         });
-    BusySign::of(this)->follow(cumulative_load_.data());
+    show_chart_sign();
 }
 
 // The download stored its readable days in one batch (the log counts those left out). A failed
@@ -504,7 +571,7 @@ void FundCumulativeNetValueTrendWidget::fetch_fund_cumulative_net_value(const QS
 bool FundCumulativeNetValueTrendWidget::update_cumulative_net_value_history_local_db(
     const QString &, const services::StoredHistory &history)
 {
-    if (!history.stored())
+    if (!history.stored() && !detail_window::window_closed(this))
         MsgBox::error_box(this, QStringLiteral("批量插入基金历史累计净值数据失败。"));
     return true;
 }

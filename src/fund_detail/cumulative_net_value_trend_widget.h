@@ -20,6 +20,7 @@ class QChart;
 class QChartView;
 class QLineSeries;
 class QTreeWidget;
+class ViewNotice;
 
 // The second tab of the fund detail window, "累计收益率走势": the fund's stored daily growth rates
 // (newest first) and a chart of the fund's cumulative return against the CSI 300 index, both as
@@ -35,7 +36,12 @@ class QTreeWidget;
 // downloaded while no index rows are held (one request at a time) and adds its line when it comes; a failed
 // or hanging index request leaves the fund line alone. Every drawing shows the checked range, with the index
 // rows cut to its own days; a visit redraws nothing while the drawing is current (same range, same stored
-// days, same index).
+// days, same index). A failed cumulative download is told over the chart and the table, with a click
+// that downloads it again (and the index, while none is held); a range button chosen after it does the
+// same before it draws. The days it reads come from the first tab's download: while none are stored a
+// visit asks for that download again (unit_history_wanted()), and its failure (unit_history_failed())
+// is told here as well, the click asking for it again. A failed index keeps its box: the fund line stays, and
+// the next visit or range button asks for the index again.
 class FundCumulativeNetValueTrendWidget : public QWidget
 {
     Q_OBJECT
@@ -54,6 +60,8 @@ public:
     };
 
     void query_data();
+    // The first tab's download of the days this tab reads failed.
+    void unit_history_failed(const services::Failure &failure);
     void handle_fund_history_net_value_for_chart(QList<Record> data_list);
 
     // The page's parts (read by tests).
@@ -70,6 +78,14 @@ public:
     QChartView *chart_view = nullptr;
     QLineSeries *_upper_series = nullptr;
     QLineSeries *_compare_series = nullptr;
+
+signals:
+    // No days of the first tab's download are stored: it is asked for again.
+    void unit_history_wanted();
+
+public:
+    QWidget *figures = nullptr;   // the chart and the table
+    ViewNotice *notice = nullptr; // over the figures: a failed download and its reload
 
     // The drawing itself: the fund's records oldest first and index rows of the same days.
     void set_chart_data_v2(const QList<Record> &net_value_list, const QList<services::IndexDay> &index_rows);
@@ -103,6 +119,15 @@ private:
     void on_history_stored(services::HistoryKind kind, const QString &code);
 
     void fetch_query_stock_zh_index_daily(const QString &symbol);
+    // Downloads again what a failed visit could not get: the first tab's days while they failed or
+    // none are stored, the cumulative history when its download failed or none is stored, and the
+    // index while none is held.
+    void reload_failed_parts();
+    // "载入中…" over the chart while the cumulative history or the index is on its way (one sign for
+    // both lines).
+    void show_chart_sign();
+    // Whether the days of the first tab's download are stored (for the kinds that read them).
+    bool read_history_missing() const;
     void fetch_fund_cumulative_net_value(const QString &code);
     bool update_cumulative_net_value_history_local_db(const QString &code,
                                                       const services::StoredHistory &history);
@@ -113,6 +138,8 @@ private:
     bool cumulative_in_flight_ = false;
     // Whether this tab has asked for the cumulative history yet.
     bool cumulative_requested_ = false;
+    bool cumulative_failed_ = false; // the newest cumulative download failed
+    bool unit_failed_ = false;       // the first tab's newest download failed
     std::optional<DrawnRange> drawn_;
     RequestGeneration cumulative_generation_;
     QPointer<QNetworkReply> cumulative_load_; // its load in flight

@@ -1,7 +1,10 @@
 #include "detail_window_parts.h"
 
 #include "common/data_class.h"
+#include "components/failure_box.h"
 #include "components/star_rating.h"
+#include "components/view_notice.h"
+#include "services/failure.h"
 #include "services/number_display.h"
 
 #include <QDialog>
@@ -148,6 +151,50 @@ void add_to(QBoxLayout *box, QWidget *widget)
 void add_to(QBoxLayout *box, QLayout *layout)
 {
     box->addLayout(layout);
+}
+
+ViewNotice *reload_notice(QWidget *view, std::function<void()> reload)
+{
+    auto *notice = new ViewNotice(view);
+    QObject::connect(notice, &ViewNotice::reload_requested, notice, std::move(reload));
+    return notice;
+}
+
+void load_started(ViewNotice *notice)
+{
+    if (notice && notice->state() == ViewNotice::State::Failed)
+        notice->clear();
+}
+
+void load_done(ViewNotice *notice)
+{
+    if (notice)
+        notice->clear();
+}
+
+void load_failed(ViewNotice *notice, const services::Failure &failure, bool had_figures)
+{
+    if (!notice)
+        return;
+    notice->show_failed(had_figures ? ViewNotice::reload_failed_text() : ViewNotice::load_failed_text(),
+                        failure.text.isEmpty() ? failure.detail : failure.text);
+}
+
+bool shows_failure(const ViewNotice *notice)
+{
+    return notice && notice->state() == ViewNotice::State::Failed;
+}
+
+bool window_closed(const QWidget *page)
+{
+    const QWidget *window = page->window();
+    return window->testAttribute(Qt::WA_WState_ExplicitShowHide) && window->isHidden();
+}
+
+void show_failure_box_unless_closed(QWidget *page, const services::Failure &failure)
+{
+    if (!window_closed(page))
+        show_failure_box(page, failure);
 }
 
 void WindowHeader::set_up_window(QDialog *window, double height_fraction)

@@ -10,9 +10,14 @@
 #include <functional>
 #include <vector>
 
+namespace services {
+struct Failure;
+}
+
 class FundOverView;
 class OpenFundArchive;
 class QDialog;
+class ViewNotice;
 class QLabel;
 class QTabWidget;
 class QToolButton;
@@ -76,6 +81,30 @@ template <class... Parts> QVBoxLayout *column(Parts *...parts)
     (add_to(box, parts), ...);
     return box;
 }
+
+// The way back from a tab's failed load: the failure told in place over the view it left without
+// figures (ViewNotice: "载入失败, 请刷新", or "重新载入失败, 请刷新" over figures of an earlier load, the
+// failure's own text and "(点击此处重新载入)"), and a click on it that loads again.
+//
+// The notice of `view` whose click on a failure calls `reload` (connected once, as it is made).
+ViewNotice *reload_notice(QWidget *view, std::function<void()> reload);
+// A load of the notice's view starts: a failure it shows goes, and the load's own busy sign says
+// "载入中…" (one sign, as at any other load of the tab); a view without a notice is left as it is.
+void load_started(ViewNotice *notice);
+// The figures came: the view shows them.
+void load_done(ViewNotice *notice);
+// The load failed: the failure over the view; `had_figures` when the view still holds an earlier
+// load's figures (they are covered, never read as the newest).
+void load_failed(ViewNotice *notice, const services::Failure &failure, bool had_figures);
+// Whether the notice tells a failure.
+bool shows_failure(const ViewNotice *notice);
+
+// The usual failure box of a tab's load, unless its window has been closed (shown once, now hidden
+// as it goes): a box over a closing window would go with it unseen, and the tab's notice is gone
+// too.
+void show_failure_box_unless_closed(QWidget *page, const services::Failure &failure);
+// Whether the window of `page` was shown and has been closed since.
+bool window_closed(const QWidget *page);
 
 // What both detail windows have above and around their pages: the fund's name row, the profile
 // labels, the first rating, the tabs, and the loading of the page a tab shows. A window derives

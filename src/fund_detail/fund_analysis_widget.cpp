@@ -1,7 +1,10 @@
 #include "fund_analysis_widget.h"
 
+#include "detail_window_parts.h"
+
 #include "components/busy_sign.h"
 #include "components/custom_indicator.h"
+#include "components/view_notice.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -73,6 +76,10 @@ void FundAnalysisWidget::init_ui()
     auto *layout = new QHBoxLayout(this);
     layout->addLayout(build_data_analysis_widget(), 1);
     layout->addLayout(build_profit_probability(), 1);
+    risk_notice = detail_window::reload_notice(
+        risk_figures, [this] { request_query_fund_individual_analysis_xq_df(fund_code); });
+    profit_notice = detail_window::reload_notice(
+        table_profit, [this] { request_query_fund_individual_profit_probability_xq(fund_code); });
 }
 
 QVBoxLayout *FundAnalysisWidget::build_data_analysis_widget()
@@ -91,7 +98,11 @@ QVBoxLayout *FundAnalysisWidget::build_data_analysis_widget()
         QStringLiteral("强"), QColor(QStringLiteral("#B7BBFF")), QColor(QStringLiteral("#0000FF")));
     cards->addWidget(card_risk_income);
     cards->addWidget(card_risk_fluctuation);
-    layout->addLayout(cards);
+    // The gauges and the table, which a failed read covers.
+    risk_figures = new QWidget(this);
+    auto *figures = new QVBoxLayout(risk_figures);
+    figures->setContentsMargins(0, 0, 0, 0);
+    figures->addLayout(cards);
 
     table_risk = new QTreeWidget(this);
     table_risk->setHeaderLabels({QStringLiteral("分析指标"), QStringLiteral("波动率"),
@@ -99,7 +110,8 @@ QVBoxLayout *FundAnalysisWidget::build_data_analysis_widget()
     table_risk->setSelectionBehavior(QAbstractItemView::SelectRows);
     for (int column = 0; column < 4; ++column)
         table_risk->setColumnWidth(column, 120);
-    layout->addWidget(table_risk);
+    figures->addWidget(table_risk);
+    layout->addWidget(risk_figures);
 
     auto create_tab_button = [this](const QString &text, int index) {
         auto *button = new QToolButton;
@@ -166,11 +178,13 @@ void FundAnalysisWidget::request_query_fund_individual_analysis_xq_df(const QStr
 {
     // The load it replaces is aborted, so a hung one frees its connection.
     const int generation = risk_generation_.supersede(risk_load_);
+    detail_window::load_started(risk_notice);
     risk_load_ = services::fetch_fund_risk_analysis(
         code, this,
         [this, generation](const QList<services::FundRiskAnalysis> &rows) {
             if (!risk_generation_.is_current(generation))
                 return;
+            detail_window::load_done(risk_notice);
             risk_list = rows;
             if (risk_list.isEmpty())
                 return;
@@ -197,7 +211,10 @@ void FundAnalysisWidget::request_query_fund_individual_analysis_xq_df(const QStr
             if (const services::FundRiskAnalysis *row = risk_row(periods[shown]))
                 handle_fund_risk(*row);
         },
-        [](const services::Failure &) {});
+        [this, generation](const services::Failure &failure) {
+            if (risk_generation_.is_current(generation))
+                detail_window::load_failed(risk_notice, failure, !risk_list.isEmpty());
+        });
     BusySign::of(table_risk)->follow(risk_load_.data());
 }
 
@@ -205,13 +222,20 @@ void FundAnalysisWidget::request_query_fund_individual_profit_probability_xq(con
 {
     // The load it replaces is aborted, so a hung one frees its connection.
     const int generation = profit_generation_.supersede(profit_load_);
+    detail_window::load_started(profit_notice);
     profit_load_ = services::fetch_fund_profit_probability(
         code, this,
         [this, generation](const QList<services::FundProfitProbability> &rows) {
-            if (profit_generation_.is_current(generation) && !rows.isEmpty())
+            if (!profit_generation_.is_current(generation))
+                return;
+            detail_window::load_done(profit_notice);
+            if (!rows.isEmpty())
                 handle_fund_profit(rows);
         },
-        [](const services::Failure &) {});
+        [this, generation](const services::Failure &failure) {
+            if (profit_generation_.is_current(generation))
+                detail_window::load_failed(profit_notice, failure, table_profit->topLevelItemCount() > 0);
+        });
     BusySign::of(table_profit)->follow(profit_load_.data());
 }
 

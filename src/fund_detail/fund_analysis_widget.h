@@ -18,6 +18,7 @@ class QLabel;
 class QToolButton;
 class QTreeWidget;
 class QVBoxLayout;
+class ViewNotice;
 
 // A titled gauge card: the title, a description line and a 0..100 gauge between two end words.
 class IndicatorCard : public QWidget
@@ -39,7 +40,8 @@ public:
 // The tab "基金分析" of the fund detail window: two peer-rank gauges and the volatility, Sharpe
 // ratio and drawdown of the period chosen ("近1年", "近3年", "近5年"), and beside them the profit
 // probability by holding period. A period button shows the row whose "周期" is its own text. Only
-// the newest reply of each read is shown; failures are not reported.
+// the newest reply of each read is shown; a failed read is told over its table, with a click that
+// reads it again.
 class FundAnalysisWidget : public QWidget
 {
     Q_OBJECT
@@ -68,6 +70,9 @@ public:
     QLabel *label_year = nullptr;
     QLabel *label_probability = nullptr;
     QTreeWidget *table_profit = nullptr;
+    QWidget *risk_figures = nullptr;     // the gauges and the risk table
+    ViewNotice *risk_notice = nullptr;   // over the risk figures
+    ViewNotice *profit_notice = nullptr; // over the profit table
 
 private:
     void init_ui();

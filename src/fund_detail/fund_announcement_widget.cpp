@@ -4,6 +4,7 @@
 
 #include "components/busy_sign.h"
 #include "components/site_links.h"
+#include "components/view_notice.h"
 
 #include <QDate>
 #include <QHBoxLayout>
@@ -87,6 +88,7 @@ void FundAnnouncementWidget::init_ui()
     layout->addLayout(toolbar_layout);
     layout->addWidget(label_title, 0, Qt::AlignLeft);
     layout->addWidget(tw_announcement);
+    notice = detail_window::reload_notice(tw_announcement, [this] { query_data(); });
 }
 
 void FundAnnouncementWidget::query_data()
@@ -107,13 +109,21 @@ void FundAnnouncementWidget::request(int index)
 {
     // The load it replaces is aborted, so a hung one frees its connection.
     const int generation = generation_.supersede(load_);
+    detail_window::load_started(notice);
     load_ = services::fetch_fund_announcements(
         category(index).category, fund_code, this,
         [this, generation](const QList<services::FundAnnouncement> &announcements) {
-            if (generation_.is_current(generation) && !announcements.isEmpty())
+            if (!generation_.is_current(generation))
+                return;
+            detail_window::load_done(notice);
+            if (!announcements.isEmpty())
                 handle_fund_report_list(announcements);
         },
-        [](const services::Failure &) {});
+        [this, generation](const services::Failure &failure) {
+            // The list was emptied for this load: there is nothing of another to cover.
+            if (generation_.is_current(generation))
+                detail_window::load_failed(notice, failure, false);
+        });
     BusySign::of(tw_announcement)->follow(load_.data());
 }
 

@@ -13,11 +13,13 @@ class QLabel;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class ViewNotice;
 
 // The tab "基金公告" of the fund detail window: the fund's announcements in four categories (all,
 // dividends, periodic reports, personnel changes). Every load empties the list and asks for the
 // chosen category; a reply of an earlier load is dropped, so the list never mixes categories.
-// A click opens the announcement's page in the browser. Failures are not shown.
+// A click opens the announcement's page in the browser. A failed load is told over the list, with a
+// click that loads the chosen category again.
 class FundAnnouncementWidget : public QWidget
 {
     Q_OBJECT
@@ -47,6 +49,7 @@ public:
     QTreeWidget *tw_announcement = nullptr;
     QLabel *label_title = nullptr;
     QToolButton *buttons[4] = {};
+    ViewNotice *notice = nullptr; // over the list: a failed load and its reload
 
 private:
     void init_ui();

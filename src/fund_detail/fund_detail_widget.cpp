@@ -70,9 +70,24 @@ void FundDetailWidget::add_pages()
     };
     const QString code = fund_code;
     const FundPrimaryClassification type = fund_primary_type;
-    add(QStringLiteral("单位净值走势"), [code, type] { return new FundUnitNetValueTrendWidget(code, type); });
-    add(QStringLiteral("累计收益率走势"),
-        [code, type] { return new FundCumulativeNetValueTrendWidget(code, type); });
+    add(QStringLiteral("单位净值走势"), [this, code, type] {
+        auto *page = new FundUnitNetValueTrendWidget(code, type);
+        unit_page_ = page;
+        return page;
+    });
+    // The cumulative tab reads the days the first tab downloads: it is told of that download's
+    // failure, and asks for it again (unless it is on its way) when none are stored.
+    add(QStringLiteral("累计收益率走势"), [this, code, type] {
+        auto *page = new FundCumulativeNetValueTrendWidget(code, type);
+        connect(page, &FundCumulativeNetValueTrendWidget::unit_history_wanted, this, [this] {
+            if (unit_page_ && !unit_page_->downloading() && !unit_page_->storing())
+                unit_page_->query_data();
+        });
+        if (unit_page_)
+            connect(unit_page_, &FundUnitNetValueTrendWidget::history_failed, page,
+                    &FundCumulativeNetValueTrendWidget::unit_history_failed);
+        return page;
+    });
     add(QStringLiteral("基金业绩"), [code] { return new FundPerformanceWidget(code); });
     add(QStringLiteral("基金分析"), [code] { return new FundAnalysisWidget(code); });
     add(QStringLiteral("基金概况"), [code] { return new FundOverviewWidget(code); });

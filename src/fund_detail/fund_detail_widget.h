@@ -5,9 +5,11 @@
 #include "common/fund_type.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 
 class FundDetailBundle;
+class FundUnitNetValueTrendWidget;
 class QLabel;
 
 // The modal detail window of a fund that is not a money-market fund: a header summarising the
@@ -41,4 +43,6 @@ public:
 private:
     void init_ui();
     void add_pages();
+
+    QPointer<FundUnitNetValueTrendWidget> unit_page_; // once built (the first tab, at once)
 };

@@ -1,10 +1,12 @@
 #include "fund_dividend_widget.h"
 
+#include "detail_window_parts.h"
 #include "fund_announcement_widget.h"
 #include "record_columns.h"
 
 #include "components/busy_sign.h"
 #include "components/site_links.h"
+#include "components/view_notice.h"
 
 #include <QDateTime>
 #include <QHeaderView>
@@ -72,6 +74,9 @@ void FundDividendWidget::init_ui()
     connect(tw_announcement, &QTreeWidget::itemClicked, this,
             &FundDividendWidget::on_tw_announcement_item_clicked);
     layout->addWidget(tw_announcement);
+    dividend_notice = detail_window::reload_notice(table, [this] { request_query_fund_dividend(fund_code); });
+    announcement_notice = detail_window::reload_notice(
+        tw_announcement, [this] { request_query_fund_announcement_dividend_em(fund_code); });
 }
 
 void FundDividendWidget::query_data()
@@ -80,18 +85,24 @@ void FundDividendWidget::query_data()
     request_query_fund_announcement_dividend_em(fund_code);
 }
 
-// The dividend and announcement calls show nothing on failure.
+// The dividend and announcement calls tell a failure over their own list.
 void FundDividendWidget::request_query_fund_dividend(const QString &code)
 {
     // The load it replaces is aborted, so a hung one frees its connection.
     const int generation = dividend_generation_.supersede(dividends_load_);
+    detail_window::load_started(dividend_notice);
     dividends_load_ = services::fetch_fund_dividends(
         code, this,
         [this, generation](const QList<services::FundDividend> &dividends) {
-            if (dividend_generation_.is_current(generation))
-                handle_fund_dividend_list(dividends);
+            if (!dividend_generation_.is_current(generation))
+                return;
+            detail_window::load_done(dividend_notice);
+            handle_fund_dividend_list(dividends);
         },
-        [](const services::Failure &) {});
+        [this, generation](const services::Failure &failure) {
+            if (dividend_generation_.is_current(generation))
+                detail_window::load_failed(dividend_notice, failure, table->topLevelItemCount() > 0);
+        });
     BusySign::of(table)->follow(dividends_load_.data());
 }
 
@@ -99,13 +110,21 @@ void FundDividendWidget::request_query_fund_announcement_dividend_em(const QStri
 {
     // The load it replaces is aborted, so a hung one frees its connection.
     const int generation = announcement_generation_.supersede(announcements_load_);
+    detail_window::load_started(announcement_notice);
     announcements_load_ = services::fetch_fund_announcements(
         services::AnnouncementCategory::Dividend, code, this,
         [this, generation](const QList<services::FundAnnouncement> &announcements) {
-            if (announcement_generation_.is_current(generation) && !announcements.isEmpty())
+            if (!announcement_generation_.is_current(generation))
+                return;
+            detail_window::load_done(announcement_notice);
+            if (!announcements.isEmpty())
                 handle_fund_announcement_dividend_em(announcements);
         },
-        [](const services::Failure &) {});
+        [this, generation](const services::Failure &failure) {
+            if (announcement_generation_.is_current(generation))
+                detail_window::load_failed(announcement_notice, failure,
+                                           tw_announcement->topLevelItemCount() > 0);
+        });
     BusySign::of(tw_announcement)->follow(announcements_load_.data());
 }
 

@@ -11,12 +11,13 @@
 class QNetworkReply;
 class QTreeWidget;
 class QTreeWidgetItem;
+class ViewNotice;
 
 namespace fund_detail {
 
 // The detail window's tab "分红送配": the fund's cash dividends and its dividend announcements
-// (newest first). A click on an announcement opens its page on the announcement site. Failures
-// are not shown: the list concerned keeps what it showed.
+// (newest first). A click on an announcement opens its page on the announcement site. A failed
+// load is told over its own list, with a click that loads that list again.
 class FundDividendWidget : public QWidget
 {
     Q_OBJECT
@@ -31,6 +32,8 @@ public:
     QString fund_code;
     QTreeWidget *table = nullptr;
     QTreeWidget *tw_announcement = nullptr;
+    ViewNotice *dividend_notice = nullptr;     // over the dividends
+    ViewNotice *announcement_notice = nullptr; // over the announcements
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -1,11 +1,13 @@
 #include "fund_individual_hold_widget.h"
 
+#include "detail_window_parts.h"
 #include "holding_view.h"
 #include "record_columns.h"
 
 #include "common/clock.h"
 #include "components/busy_sign.h"
 #include "components/segmented_bar.h"
+#include "components/view_notice.h"
 #include "services/holdings.h"
 #include "services/number_display.h"
 
@@ -103,14 +105,20 @@ void FundIndividualHoldWidget::init_ui()
         layout_sample->addWidget(*values[i]);
     }
 
+    figures_ = new QWidget(this);
+    auto *figures_layout = new QVBoxLayout(figures_);
+    figures_layout->setContentsMargins(0, 0, 0, 0);
+    figures_layout->addWidget(chart_view_);
+    figures_layout->addSpacing(10);
+    figures_layout->addWidget(percent_bar_);
+    figures_layout->addLayout(layout_sample);
+    figures_layout->addSpacing(10);
+    figures_layout->addWidget(table_);
+    notice_ = detail_window::reload_notice(figures_, [this] { query_data(); });
+
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(layout_year);
-    layout->addWidget(chart_view_);
-    layout->addSpacing(10);
-    layout->addWidget(percent_bar_);
-    layout->addLayout(layout_sample);
-    layout->addSpacing(10);
-    layout->addWidget(table_);
+    layout->addWidget(figures_);
 }
 
 QColor FundIndividualHoldWidget::color_for_asset(const QString &name)
@@ -161,14 +169,20 @@ void FundIndividualHoldWidget::request_quarter(const QString &quarter)
 {
     // The load it replaces is aborted, so a hung one frees its connection.
     const int stamp = generation_.supersede(load_);
+    detail_window::load_started(notice_);
     load_ = services::fetch_asset_allocation(
         fund_code_, quarter, this,
         [this, stamp](const QList<FundIndividualHold> &rows) {
-            if (generation_.is_current(stamp))
-                handle_reply(rows);
+            if (!generation_.is_current(stamp))
+                return;
+            detail_window::load_done(notice_);
+            handle_reply(rows);
         },
         [this, stamp](const services::Failure &failure) {
-            if (generation_.is_current(stamp))
+            if (!generation_.is_current(stamp))
+                return;
+            detail_window::load_failed(notice_, failure, table_->topLevelItemCount() > 0);
+            if (!detail_window::window_closed(this))
                 holding_view::report_failure(this, failure);
         });
     BusySign::of(table_)->follow(load_.data());

@@ -19,6 +19,7 @@ class QComboBox;
 class QLabel;
 class QTreeWidget;
 class SegmentedBar;
+class ViewNotice;
 
 namespace holding_view {
 class ShareBarChart;
@@ -29,7 +30,8 @@ class ShareBarChart;
 // request for that quarter's end date.
 //
 // A reply is stamped with the quarter it was requested for, and a reply that a newer request
-// superseded is dropped.
+// superseded is dropped. A failure is told over the figures (whatever they held is not the chosen
+// quarter's), with a click that asks for the quarter again, beside its box.
 class FundIndividualHoldWidget : public QWidget
 {
     Q_OBJECT
@@ -53,6 +55,9 @@ public:
     QChartView *chart_view() const { return chart_view_; }
     SegmentedBar *percent_bar() const { return percent_bar_; }
     const holding_view::ShareBarChart &bar_chart() const { return *bars_; }
+    // The chart, the percent bar with its legend and the table, and the notice over them.
+    QWidget *figures() const { return figures_; }
+    ViewNotice *notice() const { return notice_; }
     // The legend values of "股票", "债券", "现金", "其他".
     QStringList legend_values() const;
 
@@ -84,5 +89,7 @@ private:
     QLabel *bond_value_ = nullptr;
     QLabel *money_value_ = nullptr;
     QLabel *other_value_ = nullptr;
+    QWidget *figures_ = nullptr;
+    ViewNotice *notice_ = nullptr;
     std::unique_ptr<holding_view::ShareBarChart> bars_;
 };

@@ -6,6 +6,7 @@
 #include "components/busy_sign.h"
 #include "components/remote_image_control.h"
 #include "components/simple_message_box.h"
+#include "components/view_notice.h"
 
 #include <QFormLayout>
 #include <QFrame>
@@ -33,6 +34,8 @@ QFrame *line(QFrame::Shape shape)
 
 void show_box(QWidget *parent, const QString &text)
 {
+    if (detail_window::window_closed(parent))
+        return;
     MsgBox::simple_message_box(parent, QStringLiteral("异常"), text, MsgBoxType::Critical);
 }
 
@@ -86,7 +89,9 @@ void FundManagerWidget::init_ui()
     layout_main->addWidget(label_title);
     layout_main->addWidget(line(QFrame::HLine));
 
-    auto *layout_intro = new QHBoxLayout;
+    intro = new QWidget(this);
+    auto *layout_intro = new QHBoxLayout(intro);
+    layout_intro->setContentsMargins(0, 0, 0, 0);
     auto *layout_avatar = new QVBoxLayout;
     label_avatar = new RemoteImageControl(this);
     label_name = detail_window::plain_label(QString(), this);
@@ -94,7 +99,9 @@ void FundManagerWidget::init_ui()
     layout_avatar->addWidget(label_name, 0, Qt::AlignHCenter);
     layout_intro->addLayout(layout_avatar, 1);
 
-    auto *layout_score = new QFormLayout;
+    facts_box_ = new QWidget(intro);
+    auto *layout_score = new QFormLayout(facts_box_);
+    layout_score->setContentsMargins(0, 0, 0, 0);
     label_total_working_time = detail_window::plain_label(QString(), this);
     label_current_company = detail_window::plain_label(QString(), this);
     label_current_total_asset = detail_window::plain_label(QString(), this);
@@ -104,14 +111,14 @@ void FundManagerWidget::init_ui()
     layout_score->addRow(QStringLiteral("现任基金公司:"), label_current_company);
     layout_score->addRow(QStringLiteral("现任基金资产总规模:"), label_current_total_asset);
     layout_score->addRow(QStringLiteral("在管基金最佳任期回报:"), label_best_income);
-    layout_intro->addLayout(layout_score, 2);
+    layout_intro->addWidget(facts_box_, 2);
     layout_intro->addWidget(line(QFrame::VLine));
 
     label_intro = detail_window::plain_label(QString(), this);
     label_intro->setWordWrap(true);
     label_intro->setAlignment(Qt::AlignTop);
     layout_intro->addWidget(label_intro, 7);
-    layout_main->addLayout(layout_intro);
+    layout_main->addWidget(intro);
     layout_main->addSpacing(10);
 
     auto *label_table = new QLabel(QStringLiteral("现任基金业绩与排名详情"), this);
@@ -119,6 +126,28 @@ void FundManagerWidget::init_ui()
     layout_main->addWidget(label_table);
     manager_table = build_manager_list_table();
     layout_main->addWidget(manager_table);
+    intro_notice = detail_window::reload_notice(intro, [this] { reload_intro(); });
+    funds_notice = detail_window::reload_notice(
+        manager_table, [this] { request_query_get_fund_manager_current_funds_by_fund_code(fund_code); });
+}
+
+void FundManagerWidget::reload_intro()
+{
+    const bool profile = profile_failed_;
+    const bool facts = facts_failed_;
+    if (profile)
+        request_query_fund_manager_basic_info(fund_code);
+    if (facts)
+        request_query_get_fund_manager_by_fund_code(fund_code);
+}
+
+void FundManagerWidget::intro_read_ended(bool &failed_flag, bool shown, const services::Failure *failure)
+{
+    failed_flag = failure != nullptr;
+    if (failure)
+        detail_window::load_failed(intro_notice, *failure, shown);
+    else if (!profile_failed_ && !facts_failed_)
+        detail_window::load_done(intro_notice);
 }
 
 QTreeWidget *FundManagerWidget::build_manager_list_table()
@@ -142,46 +171,69 @@ void FundManagerWidget::request_query_fund_manager_basic_info(const QString &cod
 {
     // The load it replaces is aborted, so a hung one frees its connection.
     const int generation = profile_generation_.supersede(profile_load_);
+    detail_window::load_started(intro_notice);
     profile_load_ = services::fetch_fund_manager_profile(
         code, this,
         [this, generation](const services::FundManagerProfile &profile) {
-            if (profile_generation_.is_current(generation))
-                set_manager_info(profile);
+            if (!profile_generation_.is_current(generation))
+                return;
+            intro_read_ended(profile_failed_, profile_shown_, nullptr);
+            set_manager_info(profile);
+            profile_shown_ = true;
         },
         [this, generation](const services::Failure &failure) {
-            if (profile_generation_.is_current(generation))
-                report_manager_failure(this, failure);
+            if (!profile_generation_.is_current(generation))
+                return;
+            intro_read_ended(profile_failed_, profile_shown_, &failure);
+            report_manager_failure(this, failure);
         });
+    BusySign::of(label_intro)->follow(profile_load_.data());
 }
 
 void FundManagerWidget::request_query_get_fund_manager_by_fund_code(const QString &code)
 {
     // The load it replaces is aborted, so a hung one frees its connection.
     const int generation = manager_generation_.supersede(facts_load_);
+    detail_window::load_started(intro_notice);
     facts_load_ = services::fetch_fund_manager_facts(
         code, this,
         [this, generation](const std::optional<services::FundManagerFacts> &facts) {
-            if (manager_generation_.is_current(generation) && facts)
+            if (!manager_generation_.is_current(generation))
+                return;
+            intro_read_ended(facts_failed_, facts_shown_, nullptr);
+            if (facts) {
                 set_manager_score(*facts);
+                facts_shown_ = true;
+            }
         },
         [this, generation](const services::Failure &failure) {
-            if (manager_generation_.is_current(generation))
-                report_manager_failure(this, failure);
+            if (!manager_generation_.is_current(generation))
+                return;
+            intro_read_ended(facts_failed_, facts_shown_, &failure);
+            report_manager_failure(this, failure);
         });
+    BusySign::of(facts_box_)->follow(facts_load_.data());
 }
 
 void FundManagerWidget::request_query_get_fund_manager_current_funds_by_fund_code(const QString &code)
 {
     // The load it replaces is aborted, so a hung one frees its connection.
     const int generation = funds_generation_.supersede(funds_load_);
+    detail_window::load_started(funds_notice);
     funds_load_ = services::fetch_manager_current_funds(
         code, this,
         [this, generation](const QList<services::ManagedFund> &funds) {
-            if (funds_generation_.is_current(generation) && !funds.isEmpty())
+            if (!funds_generation_.is_current(generation))
+                return;
+            detail_window::load_done(funds_notice);
+            if (!funds.isEmpty())
                 set_manager_funds(funds);
         },
         [this, generation](const services::Failure &failure) {
-            if (funds_generation_.is_current(generation) && !failure.text.isEmpty())
+            if (!funds_generation_.is_current(generation))
+                return;
+            detail_window::load_failed(funds_notice, failure, manager_table->topLevelItemCount() > 0);
+            if (!failure.text.isEmpty())
                 show_box(this, failure.text);
         });
     BusySign::of(manager_table)->follow(funds_load_.data());

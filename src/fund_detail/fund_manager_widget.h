@@ -12,13 +12,15 @@ class QNetworkReply;
 class QLabel;
 class QTreeWidget;
 class RemoteImageControl;
+class ViewNotice;
 
 namespace fund_detail {
 
 // The tab "基金经理" of the fund detail window: the current manager's photo, name and résumé, four
 // facts (tenure, company, assets, best return) and the funds the manager runs now. Three reads
-// fill their own parts; failures show a critical box titled "异常". Only the newest reply of each
-// read is shown.
+// fill their own parts; failures show a critical box titled "异常" and are told in place (over the
+// profile and facts, or over the funds), with a click that reads again what failed. Only the newest
+// reply of each read is shown.
 class FundManagerWidget : public QWidget
 {
     Q_OBJECT
@@ -40,6 +42,9 @@ public:
     QLabel *label_best_income = nullptr;
     QLabel *label_intro = nullptr;
     QTreeWidget *manager_table = nullptr;
+    QWidget *intro = nullptr;           // the photo, name, facts and résumé
+    ViewNotice *intro_notice = nullptr; // over them: a failed profile or facts read
+    ViewNotice *funds_notice = nullptr; // over the funds table
 
 private:
     void init_ui();
@@ -50,6 +55,15 @@ private:
     void request_query_fund_manager_basic_info(const QString &code);
     void request_query_get_fund_manager_by_fund_code(const QString &code);
     void request_query_get_fund_manager_current_funds_by_fund_code(const QString &code);
+    // The profile or facts read has ended: the notice over them tells a failure of either.
+    void intro_read_ended(bool &failed_flag, bool shown, const services::Failure *failure);
+    void reload_intro();
+
+    QWidget *facts_box_ = nullptr; // the four facts
+    bool profile_failed_ = false;
+    bool facts_failed_ = false;
+    bool profile_shown_ = false; // a profile answer is shown
+    bool facts_shown_ = false;   // a facts answer is shown
 
     RequestGeneration profile_generation_;
     QPointer<QNetworkReply> profile_load_; // its load in flight

@@ -4,6 +4,7 @@
 
 #include "components/busy_sign.h"
 #include "components/vflow_layout.h"
+#include "components/view_notice.h"
 #include "options/option_config.h"
 #include "services/fund_detail_info.h"
 
@@ -68,6 +69,8 @@ void FundOverviewWidget::init_ui()
     flow->addWidget(lb_invest_compare_base);
     scroll->setWidget(inner);
     layout->addWidget(scroll, 5);
+    profile = scroll;
+    notice = detail_window::reload_notice(profile, [this] { request_query_fund_basic_info(fund_code); });
 }
 
 QList<QStringList> FundOverviewWidget::fund_to_table_rows(const FundOverView &fund)
@@ -120,17 +123,24 @@ void FundOverviewWidget::request_query_fund_basic_info(const QString &code)
 {
     // The load it replaces is aborted, so a hung one frees its connection.
     const int generation = generation_.supersede(load_);
+    detail_window::load_started(notice);
     load_ = services::fetch_fund_basic_info(
         code, this,
         [this, generation](const services::FundBasicInfo &info) {
             if (!generation_.is_current(generation))
                 return;
+            detail_window::load_done(notice);
             lb_invest_target->setText(info.invest_target);
             lb_invest_strategy->setText(info.invest_strategy);
             lb_invest_compare_base->setText(info.compare_base);
+            loaded_once_ = true;
         },
-        [](const services::Failure &) {});
-    BusySign::of(table)->follow(load_.data());
+        [this, generation](const services::Failure &failure) {
+            if (generation_.is_current(generation))
+                detail_window::load_failed(notice, failure, loaded_once_);
+        });
+    // The sign is over the texts that are on their way; the table shows what is stored.
+    BusySign::of(profile)->follow(load_.data());
 }
 
 void FundOverviewWidget::resizeEvent(QResizeEvent *event)

@@ -12,10 +12,12 @@
 class QNetworkReply;
 class QLabel;
 class QTableWidget;
+class ViewNotice;
 
 // The tab "基金概况" of both detail windows: the fund's stored overview as a label/value table
 // (two pairs a row) and the investment objective, strategy and benchmark read from the service.
-// Nothing is reported: what cannot be loaded stays as it was. Only the newest read is shown.
+// A failed read of the texts is told over them, with a click that reads them again; the stored
+// table stays. Only the newest read is shown.
 class FundOverviewWidget : public QWidget
 {
     Q_OBJECT
@@ -32,6 +34,8 @@ public:
     QLabel *lb_invest_target = nullptr;
     QLabel *lb_invest_strategy = nullptr;
     QLabel *lb_invest_compare_base = nullptr;
+    QWidget *profile = nullptr;   // the three texts under their captions
+    ViewNotice *notice = nullptr; // over them: a failed read and its reload
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -41,5 +45,6 @@ private:
     void request_query_fund_basic_info(const QString &code);
 
     RequestGeneration generation_;
+    bool loaded_once_ = false;     // the texts show a read's answer
     QPointer<QNetworkReply> load_; // its load in flight
 };

@@ -4,6 +4,7 @@
 #include "record_columns.h"
 
 #include "components/busy_sign.h"
+#include "components/view_notice.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -66,21 +67,27 @@ void FundPerformanceWidget::init_ui()
     table_performance->setAlternatingRowColors(true);
     table_performance->setSelectionBehavior(QAbstractItemView::SelectRows);
     layout->addWidget(table_performance);
+    notice = detail_window::reload_notice(table_performance, [this] { query_data(); });
 }
 
 void FundPerformanceWidget::query_data()
 {
     // The load it replaces is aborted, so a hung one frees its connection.
     const int generation = generation_.supersede(load_);
+    detail_window::load_started(notice);
     load_ = services::fetch_fund_achievements(
         fund_code, this,
         [this, generation](const QList<services::FundAchievement> &rows) {
             if (!generation_.is_current(generation))
                 return;
+            detail_window::load_done(notice);
             performance_list = rows;
             show_selected_kind();
         },
-        [](const services::Failure &) {});
+        [this, generation](const services::Failure &failure) {
+            if (generation_.is_current(generation))
+                detail_window::load_failed(notice, failure, table_performance->topLevelItemCount() > 0);
+        });
     BusySign::of(table_performance)->follow(load_.data());
 }
 

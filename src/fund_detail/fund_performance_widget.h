@@ -14,10 +14,12 @@ class QNetworkReply;
 class QLabel;
 class QToolButton;
 class QTreeWidget;
+class ViewNotice;
 
 // The tab "基金业绩" of the fund detail window: the fund's yearly ("年度业绩") or period ("阶段业绩")
 // returns, drawdowns and peer ranks, chosen by two buttons. A reply fills the rows of the kind
-// that is selected; a reply superseded by a newer read is dropped. Failures are not shown.
+// that is selected; a reply superseded by a newer read is dropped. A failure is told over the table,
+// with a click that reads again.
 class FundPerformanceWidget : public QWidget
 {
     Q_OBJECT
@@ -37,6 +39,7 @@ public:
     QLabel *label_title = nullptr;
     QToolButton *btn_year = nullptr;
     QToolButton *btn_period = nullptr;
+    ViewNotice *notice = nullptr; // over the table: a failed read and its reload
 
 private:
     void init_ui();

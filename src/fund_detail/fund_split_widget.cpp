@@ -1,11 +1,13 @@
 #include "fund_split_widget.h"
 
+#include "detail_window_parts.h"
 #include "record_columns.h"
 
 #include "components/busy_sign.h"
 #include "components/custom_tree_widget_item.h"
 #include "components/simple_message_box.h"
 #include "components/trend_chart.h"
+#include "components/view_notice.h"
 
 #include <QLabel>
 #include <QNetworkReply>
@@ -56,6 +58,7 @@ void FundSplitWidget::init_ui()
     layout->addWidget(title);
     layout->addWidget(split_table);
     layout->setContentsMargins(5, 5, 5, 5);
+    notice = detail_window::reload_notice(split_table, [this] { query_data(); });
 }
 
 QTreeWidget *FundSplitWidget::build_split_list_table()
@@ -76,11 +79,13 @@ void FundSplitWidget::request_query_fund_split_by_fund_code(const QString &code)
 {
     // The load it replaces is aborted, so a hung one frees its connection.
     const int generation = generation_.supersede(load_);
+    detail_window::load_started(notice);
     load_ = services::fetch_fund_splits(
         code, this,
         [this, generation](const QList<services::FundSplit> &rows) {
             if (!generation_.is_current(generation))
                 return;
+            detail_window::load_done(notice);
             if (rows.isEmpty())
                 split_list.reset();
             else
@@ -88,9 +93,12 @@ void FundSplitWidget::request_query_fund_split_by_fund_code(const QString &code)
             set_table_data(rows);
         },
         [this, generation](const services::Failure &failure) {
-            // An unreadable body, and data that is not a list of rows, end the handling silently.
-            if (!generation_.is_current(generation) || failure.stage == services::Stage::Body ||
-                failure.text.isEmpty())
+            if (!generation_.is_current(generation))
+                return;
+            detail_window::load_failed(notice, failure, split_table->topLevelItemCount() > 0);
+            // An unreadable body, and data that is not a list of rows, have no box.
+            if (failure.stage == services::Stage::Body || failure.text.isEmpty() ||
+                detail_window::window_closed(this))
                 return;
             MsgBox::simple_message_box(this, QStringLiteral("异常"), failure.text, MsgBoxType::Critical);
         });

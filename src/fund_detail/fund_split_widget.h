@@ -12,11 +12,13 @@
 
 class QNetworkReply;
 class QTreeWidget;
+class ViewNotice;
 
 namespace fund_detail {
 
 // The detail window's tab "基金拆分": the fund's share splits and conversions in a six-column
-// table; the conversion shows with four decimals in bold. Failures go to critical boxes "异常".
+// table; the conversion shows with four decimals in bold. Failures go to critical boxes "异常" and
+// are told over the table, with a click that loads again.
 class FundSplitWidget : public QWidget
 {
     Q_OBJECT
@@ -29,6 +31,7 @@ public:
     QString fund_code;
     std::optional<QList<services::FundSplit>> split_list;
     QTreeWidget *split_table = nullptr;
+    ViewNotice *notice = nullptr; // over the table: a failed load and its reload
 
 private:
     void init_ui();

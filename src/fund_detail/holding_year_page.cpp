@@ -1,9 +1,11 @@
 #include "holding_year_page.h"
 
+#include "detail_window_parts.h"
 #include "holding_view.h"
 
 #include "common/clock.h"
 #include "components/busy_sign.h"
+#include "components/view_notice.h"
 #include "services/failure.h"
 
 #include <QChartView>
@@ -36,15 +38,20 @@ void HoldingYearPage::init_ui()
 
     auto *row = holding_view::make_choice_row(texts_.label, combo_year_, combo_quarter_, this);
 
-    chart_view_ = holding_view::make_chart_view(texts_.chart_title, this);
+    figures_ = new QWidget(this);
+    chart_view_ = holding_view::make_chart_view(texts_.chart_title, figures_);
     bars_ = std::make_unique<holding_view::ShareBarChart>(chart_view_->chart(), chart_view_);
-    table_ = holding_view::make_table(texts_.headers, this);
+    table_ = holding_view::make_table(texts_.headers, figures_);
     busy_ = new BusySign(table_);
+    auto *figures_layout = new QVBoxLayout(figures_);
+    figures_layout->setContentsMargins(0, 0, 0, 0);
+    figures_layout->addWidget(chart_view_);
+    figures_layout->addWidget(table_);
+    notice_ = detail_window::reload_notice(figures_, [this] { query_data(); });
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(row);
-    layout->addWidget(chart_view_);
-    layout->addWidget(table_);
+    layout->addWidget(figures_);
 }
 
 void HoldingYearPage::query_data()
@@ -57,6 +64,7 @@ void HoldingYearPage::request_year(int year)
     // The year it replaces is aborted, so a hung one frees its connection (the page's calls are its
     // year requests alone).
     const int stamp = generation_.supersede_calls(this);
+    detail_window::load_started(notice_);
     busy_->start();
     fetch_year(
         year,
@@ -64,13 +72,16 @@ void HoldingYearPage::request_year(int year)
             if (!generation_.is_current(stamp))
                 return;
             busy_->stop();
+            detail_window::load_done(notice_);
             handle_reply(year, rows);
         },
         [this, stamp](const services::Failure &failure) {
             if (!generation_.is_current(stamp))
                 return;
             busy_->stop();
-            holding_view::report_failure(this, failure);
+            detail_window::load_failed(notice_, failure, table_->topLevelItemCount() > 0);
+            if (!detail_window::window_closed(this))
+                holding_view::report_failure(this, failure);
         });
 }
 

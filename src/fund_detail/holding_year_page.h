@@ -16,6 +16,7 @@ class BusySign;
 class QComboBox;
 class QChartView;
 class QTreeWidget;
+class ViewNotice;
 
 namespace holding_view {
 class ShareBarChart;
@@ -41,8 +42,9 @@ struct HoldingRow
 //
 // A reply is applied to the year it was requested for; a reply that a newer request superseded
 // is dropped. A reply's list is read whole before it replaces what is shown: a reply with a row
-// that cannot be read leaves the page as it was. A failure shows one box "错误:", except a body that
-// is not JSON and a failure with nothing to tell.
+// that cannot be read leaves the page as it was. A failure is told over the chart and the table
+// (whatever they held is not the chosen year's), with a click that asks for the year again; it also
+// shows one box "错误:", except a body that is not JSON and a failure with nothing to tell.
 class HoldingYearPage : public QWidget
 {
     Q_OBJECT
@@ -70,6 +72,9 @@ public:
     QComboBox *combo_quarter() const { return combo_quarter_; }
     QTreeWidget *table() const { return table_; }
     QChartView *chart_view() const { return chart_view_; }
+    // The chart and the table, and the notice over them.
+    QWidget *figures() const { return figures_; }
+    ViewNotice *notice() const { return notice_; }
     const holding_view::ShareBarChart &bar_chart() const { return *bars_; }
 
 protected:
@@ -102,5 +107,7 @@ private:
     QComboBox *combo_quarter_ = nullptr;
     QChartView *chart_view_ = nullptr;
     QTreeWidget *table_ = nullptr;
+    QWidget *figures_ = nullptr;
+    ViewNotice *notice_ = nullptr;
     std::unique_ptr<holding_view::ShareBarChart> bars_;
 };

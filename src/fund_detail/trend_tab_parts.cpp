@@ -88,15 +88,18 @@ QChartView *make_chart_view(const QString &title, QWidget *owner)
     return view;
 }
 
-void lay_out(QWidget *owner, QHBoxLayout *top_row, QWidget *chart_view, int chart_stretch, QWidget *table,
-             int table_stretch)
+QWidget *lay_out(QWidget *owner, QHBoxLayout *top_row, QWidget *chart_view, int chart_stretch, QWidget *table,
+                 int table_stretch)
 {
-    auto *second_row = new QHBoxLayout;
+    auto *figures = new QWidget(owner);
+    auto *second_row = new QHBoxLayout(figures);
+    second_row->setContentsMargins(0, 0, 0, 0);
     second_row->addWidget(chart_view, chart_stretch);
     second_row->addWidget(table, table_stretch);
     auto *layout = new QVBoxLayout(owner);
     layout->addLayout(top_row);
-    layout->addLayout(second_row);
+    layout->addWidget(figures);
+    return figures;
 }
 
 void fill_table(QTreeWidget *table, QList<TableRow> rows, const QStringList &titles)

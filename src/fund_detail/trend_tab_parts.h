@@ -36,8 +36,10 @@ QString table_style();
 QChartView *make_chart_view(const QString &title, QWidget *owner);
 
 // Lays out `owner`: `top_row` above the chart and the table side by side with the given stretches.
-void lay_out(QWidget *owner, QHBoxLayout *top_row, QWidget *chart_view, int chart_stretch, QWidget *table,
-             int table_stretch);
+// Returns the widget that holds the chart and the table (the figures a notice covers, the row of
+// buttons above staying usable).
+QWidget *lay_out(QWidget *owner, QHBoxLayout *top_row, QWidget *chart_view, int chart_stretch, QWidget *table,
+                 int table_stretch);
 
 // One table row: the date text and the cells after it.
 struct TableRow

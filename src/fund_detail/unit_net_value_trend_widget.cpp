@@ -1,12 +1,13 @@
 #include "unit_net_value_trend_widget.h"
 
+#include "detail_window_parts.h"
 #include "trend_tab_parts.h"
 
 #include "common/clock.h"
 #include "components/busy_sign.h"
-#include "components/failure_box.h"
 #include "components/simple_message_box.h"
 #include "components/trend_chart.h"
+#include "components/view_notice.h"
 #include "options/option_config.h"
 
 #include <QAbstractButton>
@@ -96,7 +97,8 @@ void FundUnitNetValueTrendWidget::init_ui()
 
     build_empty_trend_chart();
 
-    trend_tab::lay_out(this, top_row, chart_view, 7, table_net_value, 3);
+    figures = trend_tab::lay_out(this, top_row, chart_view, 7, table_net_value, 3);
+    notice = detail_window::reload_notice(figures, [this] { query_data(); });
 }
 
 void FundUnitNetValueTrendWidget::load_style()
@@ -156,6 +158,8 @@ services::Handler<QList<services::HistoryDay>> FundUnitNetValueTrendWidget::rows
         ++stores_in_flight_; // the store of these days has begun
         if (!generation_.is_current(generation))
             return;
+        awaiting_rows_ = false;
+        detail_window::load_done(notice);
         handle_fund_net_value_table(days, unit);
         handle_fund_net_value_chart(days, unit);
     };
@@ -187,10 +191,7 @@ void FundUnitNetValueTrendWidget::fetch_open_fund_history_net_value(const QStrin
         indicator == QStringLiteral("单位净值走势") ? services::HistoryKind::OpenUnit
                                                     : services::HistoryKind::OpenCumulative,
         code, this, stored_handler(generation, FundPrimaryClassification::OpenEndFund, unit),
-        [this, generation](const services::Failure &failure) {
-            if (generation_.is_current(generation))
-                show_failure_box(this, failure);
-        },
+        [this, generation](const services::Failure &failure) { download_failed(generation, failure); },
         // Both histories go out as JSON requests from this tab.
         services::HistoryTexts::net_value(), QString(), QString(), services::ContentType::Json,
         rows_handler(generation, unit));
@@ -206,10 +207,7 @@ void FundUnitNetValueTrendWidget::fetch_exchange_fund_history_net_value(const QS
     download_ = services::download_fund_history(
         services::HistoryKind::Exchange, code, this,
         stored_handler(generation, FundPrimaryClassification::ExchangeTradedFund, unit),
-        [this, generation](const services::Failure &failure) {
-            if (generation_.is_current(generation))
-                show_failure_box(this, failure);
-        },
+        [this, generation](const services::Failure &failure) { download_failed(generation, failure); },
         services::HistoryTexts::net_value(), start_date, end_date, std::nullopt,
         rows_handler(generation, unit));
     BusySign::of(this)->follow(download_.data());
@@ -218,6 +216,23 @@ void FundUnitNetValueTrendWidget::fetch_exchange_fund_history_net_value(const QS
 void FundUnitNetValueTrendWidget::drop_download()
 {
     generation_.supersede(download_);
+    awaiting_rows_ = true; // the download that follows
+    detail_window::load_started(notice);
+}
+
+void FundUnitNetValueTrendWidget::download_failed(int generation, const services::Failure &failure)
+{
+    if (!generation_.is_current(generation))
+        return;
+    awaiting_rows_ = false;
+    detail_window::load_failed(notice, failure, table_net_value->topLevelItemCount() > 0);
+    detail_window::show_failure_box_unless_closed(this, failure);
+    emit history_failed(failure);
+}
+
+bool FundUnitNetValueTrendWidget::downloading() const
+{
+    return awaiting_rows_;
 }
 
 // The download stored the readable days (the log counts those left out); a failed write shows its
@@ -226,7 +241,7 @@ void FundUnitNetValueTrendWidget::update_net_value_history_local_db(FundPrimaryC
                                                                     bool unit,
                                                                     const services::StoredHistory &history)
 {
-    if (history.stored())
+    if (history.stored() || detail_window::window_closed(this))
         return;
     if (classification == FundPrimaryClassification::ExchangeTradedFund)
         MsgBox::error_box(this, QStringLiteral("批量插入场内基金历史净值数据失败。"));
@@ -285,9 +300,16 @@ void FundUnitNetValueTrendWidget::on_combo_trend_current_index_changed(int)
 void FundUnitNetValueTrendWidget::on_fund_type_button_clicked(QAbstractButton *button)
 {
     // The range reads the stored days: while a download's days are still being stored it waits for
-    // them (the newest choice is the one read), rather than reading what was there before.
-    if (storing()) {
+    // them (the newest choice is the one read), rather than reading what was there before; so does a
+    // range chosen while a download is on its way. After a failed download the days are downloaded
+    // again first.
+    if (storing() || downloading()) {
         pending_range_ = button;
+        return;
+    }
+    if (detail_window::shows_failure(notice)) {
+        pending_range_ = button;
+        query_data();
         return;
     }
     const QString key = trend_tab::range_key(button->text());

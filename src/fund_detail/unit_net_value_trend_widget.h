@@ -21,10 +21,14 @@ class QComboBox;
 class QDateTime;
 class QNetworkReply;
 class QTreeWidget;
+class ViewNotice;
 
 // The first tab of the fund detail window, "单位净值走势": a fund's unit or cumulative net-value
 // history as an area chart and a table (newest first). query_data() downloads the whole history
 // of the chosen trend, stores it and shows it; the range buttons redraw from the local database.
+// A failed download is told over the chart and the table, with a click that downloads again; a
+// range button chosen after it downloads again too (the stored days may be none or outdated) and
+// shows its range once the days are stored. The failure box stays, but not over a closed window.
 //
 // A reply is stored and shown under the trend and classification it was requested with; a reply
 // that a newer download of this tab has superseded is dropped. The rows are shown as soon as they
@@ -44,8 +48,9 @@ public:
         QWidget *parent = nullptr);
 
     void query_data();
-    // Whether a download's days are still being stored.
+    // Whether a download's days are still being stored, and whether a download is on its way.
     bool storing() const { return stores_in_flight_ > 0; }
+    bool downloading() const;
     void set_table_data(const QList<FundHistoryNetValue> &fund_data_list);
     void set_table_data(const QList<ExchangeFundHistoryNetValue> &fund_data_list);
 
@@ -59,6 +64,14 @@ public:
     QChart *chart = nullptr;
     QChartView *chart_view = nullptr;
     QAreaSeries *_area_series = nullptr;
+
+signals:
+    // The newest download failed (the cumulative tab reads the days it stores).
+    void history_failed(const services::Failure &failure);
+
+public:
+    QWidget *figures = nullptr;   // the chart and the table
+    ViewNotice *notice = nullptr; // over the figures: a failed download and its reload
 
 private:
     struct Point
@@ -92,9 +105,12 @@ private:
 
     // Drops the download in flight: a superseded download neither stores nor shows its rows.
     void drop_download();
+    // A download's failure: told over the figures (and in a box) when it is current.
+    void download_failed(int generation, const services::Failure &failure);
 
     RequestGeneration generation_;
     QPointer<QNetworkReply> download_;
     int stores_in_flight_ = 0;
+    bool awaiting_rows_ = false;              // the newest download has neither brought its rows nor failed
     QPointer<QAbstractButton> pending_range_; // chosen while storing; read when the store ends
 };

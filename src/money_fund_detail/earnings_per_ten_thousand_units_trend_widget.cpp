@@ -1,8 +1,8 @@
 #include "earnings_per_ten_thousand_units_trend_widget.h"
 
 #include "components/busy_sign.h"
-#include "components/failure_box.h"
 #include "components/simple_message_box.h"
+#include "fund_detail/detail_window_parts.h"
 #include "services/fund_history.h"
 
 #include <QMetaObject>
@@ -12,6 +12,8 @@ MoneyFundEarningsPerTenThousandUnitsTrendWidget::MoneyFundEarningsPerTenThousand
     const QString &fund_code, QWidget *parent)
     : MoneyFundTrendPage(fund_code, Series::EarningsPerTenThousandUnits, parent)
 {
+    connect(this, &MoneyFundTrendPage::reload_requested, this,
+            &MoneyFundEarningsPerTenThousandUnitsTrendWidget::query_data);
     query_data();
 }
 
@@ -27,6 +29,8 @@ void MoneyFundEarningsPerTenThousandUnitsTrendWidget::query_data()
 void MoneyFundEarningsPerTenThousandUnitsTrendWidget::fetch_money_fund_history_earnings(const QString &code)
 {
     in_flight_ = true;
+    download_started();
+    emit history_requested();
     QNetworkReply *reply = services::download_money_fund_earnings(
         code, this,
         [this](bool written) {
@@ -35,15 +39,22 @@ void MoneyFundEarningsPerTenThousandUnitsTrendWidget::fetch_money_fund_history_e
             // The stored series is read and shown in an event of its own after the write, so the
             // window is not held up by both at once.
             QMetaObject::invokeMethod(
-                this, [this] { show_stored_history(); }, Qt::QueuedConnection);
+                this,
+                [this] {
+                    download_done(true);
+                    emit history_stored();
+                },
+                Qt::QueuedConnection);
         },
         [this](const services::Failure &failure) {
             in_flight_ = false;
+            download_failed(failure);
+            emit history_failed(failure);
             // A reply without a readable list of days (JSON that is no envelope, no data, rows that
-            // are not objects) is not shown.
+            // are not objects) has no box.
             if (failure.stage == services::Stage::Payload)
                 return;
-            show_failure_box(this, failure);
+            detail_window::show_failure_box_unless_closed(this, failure);
         });
     BusySign::of(this)->follow(reply);
 }
@@ -51,6 +62,6 @@ void MoneyFundEarningsPerTenThousandUnitsTrendWidget::fetch_money_fund_history_e
 void MoneyFundEarningsPerTenThousandUnitsTrendWidget::update_money_fund_history_earnings_local_db(
     bool written)
 {
-    if (!written)
+    if (!written && !detail_window::window_closed(this))
         MsgBox::error_box(this, QStringLiteral("批量插入货币型基金历史净值数据失败。"));
 }

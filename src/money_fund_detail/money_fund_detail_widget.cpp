@@ -3,6 +3,7 @@
 #include "earnings_per_ten_thousand_units_trend_widget.h"
 #include "seven_day_annualized_yield_trend_widget.h"
 
+#include "components/busy_sign.h"
 #include "fund_detail/detail_window_parts.h"
 #include "fund_detail/fund_overview_widget.h"
 #include "options/fund_detail_bundle.h"
@@ -37,6 +38,26 @@ void MoneyFundDetailWidget::init_ui()
     auto *earnings = new MoneyFundEarningsPerTenThousandUnitsTrendWidget(fund_code);
     auto *yield = new MoneyFundSevenDayAnnualizedYieldTrendWidget(fund_code);
     auto *overview = new FundOverviewWidget(fund_code);
+    // The yield tab reads the days the earnings tab downloads: it says that the download runs (the
+    // first one already, sent as the earnings tab was made), tells its failure too, and its click
+    // asks for that download again.
+    if (earnings->downloading())
+        BusySign::of(yield)->start();
+    connect(earnings, &MoneyFundEarningsPerTenThousandUnitsTrendWidget::history_requested, yield, [yield] {
+        yield->download_started();
+        BusySign::of(yield)->start();
+    });
+    connect(earnings, &MoneyFundEarningsPerTenThousandUnitsTrendWidget::history_stored, yield, [this, yield] {
+        BusySign::of(yield)->stop();
+        yield->download_done(tabs_view->currentWidget() == yield);
+    });
+    connect(earnings, &MoneyFundEarningsPerTenThousandUnitsTrendWidget::history_failed, yield,
+            [yield](const services::Failure &failure) {
+                BusySign::of(yield)->stop();
+                yield->download_failed(failure);
+            });
+    connect(yield, &MoneyFundTrendPage::reload_requested, earnings,
+            &MoneyFundEarningsPerTenThousandUnitsTrendWidget::query_data);
     tabs_view->addTab(earnings, QStringLiteral("基金收益走势"));
     tabs_view->addTab(yield, QStringLiteral("7日年化收益率走势"));
     tabs_view->addTab(overview, QStringLiteral("基金概况"));

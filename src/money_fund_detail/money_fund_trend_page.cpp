@@ -1,6 +1,7 @@
 #include "money_fund_trend_page.h"
 
 #include "components/trend_chart.h"
+#include "components/view_notice.h"
 #include "fund_detail/detail_window_parts.h"
 #include "fund_detail/trend_tab_parts.h"
 #include "options/option_config.h"
@@ -56,13 +57,37 @@ void MoneyFundTrendPage::init_ui()
 
     build_empty_trend_chart();
 
-    auto *content_row = new QHBoxLayout;
+    figures = new QWidget(this);
+    auto *content_row = new QHBoxLayout(figures);
+    content_row->setContentsMargins(0, 0, 0, 0);
     content_row->addWidget(chart_view, 7);
     content_row->addWidget(table_net_value, 3);
+    notice = detail_window::reload_notice(figures, [this] { emit reload_requested(); });
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(filter_row);
-    layout->addLayout(content_row);
+    layout->addWidget(figures);
+}
+
+void MoneyFundTrendPage::download_started()
+{
+    detail_window::load_started(notice);
+}
+
+void MoneyFundTrendPage::download_done(bool show)
+{
+    detail_window::load_done(notice);
+    if (QAbstractButton *button = pending_range_) {
+        pending_range_ = nullptr;
+        on_fund_type_button_clicked(button);
+    } else if (show) {
+        show_stored_history();
+    }
+}
+
+void MoneyFundTrendPage::download_failed(const services::Failure &failure)
+{
+    detail_window::load_failed(notice, failure, table_net_value->topLevelItemCount() > 0);
 }
 
 void MoneyFundTrendPage::build_empty_trend_chart()
@@ -158,6 +183,12 @@ void MoneyFundTrendPage::fill_table(const QList<MoneyFundHistoryEarnings> &rows)
 
 void MoneyFundTrendPage::on_fund_type_button_clicked(QAbstractButton *button)
 {
+    // After a failed download the days are downloaded again before the period is read.
+    if (detail_window::shows_failure(notice)) {
+        pending_range_ = button;
+        emit reload_requested();
+        return;
+    }
     const QString duration = trend_tab::range_key(button->text());
     const QList<MoneyFundHistoryEarnings> rows =
         OptionConfig::query_money_fund_history_earnings_by_duration(fund_code, duration);

@@ -3,8 +3,13 @@
 #include "common/data_class.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
+
+namespace services {
+struct Failure;
+}
 
 class QAbstractButton;
 class QAreaSeries;
@@ -12,10 +17,13 @@ class QButtonGroup;
 class QChart;
 class QChartView;
 class QTreeWidget;
+class ViewNotice;
 
 // What the two trend tabs of the money-market window share: eight period buttons, an area chart
 // of one stored series and a table of the stored days (newest first), all read from the local
-// database (money_fund_history_earnings).
+// database (money_fund_history_earnings). The earnings tab's download fills it: its failure is told
+// over the chart and the table of both tabs, with a click (or a period button) that downloads again
+// (reload_requested()); the period chosen so is shown once the days are stored.
 class MoneyFundTrendPage : public QWidget
 {
     Q_OBJECT
@@ -38,6 +46,18 @@ public:
     QChart *chart = nullptr;
     QChartView *chart_view = nullptr;
     QAreaSeries *_area_series = nullptr;
+    QWidget *figures = nullptr;   // the chart and the table
+    ViewNotice *notice = nullptr; // over them: a failed download and its reload
+
+    // The download of the stored days has started, ended with its days stored (`show`: the stored
+    // series is shown again, unless a period chosen since the failure is shown), or failed.
+    void download_started();
+    void download_done(bool show);
+    void download_failed(const services::Failure &failure);
+
+signals:
+    // The notice of a failed download, or a period button after it, asks for the download again.
+    void reload_requested();
 
 protected:
     MoneyFundTrendPage(const QString &fund_code, Series series, QWidget *parent);
@@ -49,4 +69,5 @@ private:
     void on_fund_type_button_clicked(QAbstractButton *button);
 
     Series series_;
+    QPointer<QAbstractButton> pending_range_; // chosen after a failed download; shown once stored
 };

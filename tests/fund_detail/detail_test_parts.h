@@ -5,19 +5,24 @@
 // stand-in service, the first sample fund and a fixed date).
 
 #include "common/clock.h"
+#include "components/fund_detail_opener.h"
 #include "fund_detail/fund_detail_widget.h"
 #include "local_service_fixture.h"
 #include "sample_data.h"
 #include "temp_home.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <memory>
+#include <optional>
 
 namespace detail_test {
 
@@ -37,6 +42,32 @@ inline void save_shot(FundDetailWidget &window, int index, const QString &name, 
             tree->scrollToBottom();
     }
     window.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// Opens the detail window of `code` as the program does (FundDetailOpener, with the program's
+// windows installed by the caller: FundDetailWindows::install()) and returns the window that came up,
+// shown; null when none did.
+template <class Window>
+inline Window *open_window(const QString &code, std::optional<FundPrimaryClassification> type)
+{
+    FundDetailOpener::open(code, type);
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *window = qobject_cast<Window *>(widget); window && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
+
+// Clicks the tab titled `title` of `tabs` as a user does; false when there is none.
+inline bool click_tab(QTabWidget *tabs, const QString &title)
+{
+    for (int index = 0; index < tabs->count(); ++index) {
+        if (tabs->tabText(index) == title) {
+            QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(index).center());
+            return tabs->currentIndex() == index;
+        }
+    }
+    return false;
 }
 
 // The texts of column `column_index`, top to bottom.

@@ -7,6 +7,8 @@
 
 #include "components/fund_detail_opener.h"
 #include "components/simple_message_box.h"
+#include "components/view_notice.h"
+#include "fund_detail/fund_overview_widget.h"
 #include "local_service_fixture.h"
 #include "main_interface/fund_detail_windows.h"
 #include "options/fund_detail_bundle.h"
@@ -22,6 +24,7 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QScopeGuard>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -72,6 +75,10 @@ private slots:
     void earnings_failures();
     void tabs_load_on_change();
     void first_tab_shows_a_busy_sign_while_it_loads();
+    void yield_tab_shows_the_download_running();
+    void failed_overview_texts_load_again();
+    void failed_download_loads_again_data();
+    void failed_download_loads_again();
 
 private:
     std::unique_ptr<TestDatabase> database_;
@@ -347,6 +354,161 @@ void TestMoneyFundDetail::first_tab_shows_a_busy_sign_while_it_loads()
     QCOMPARE(signs_shown(), 1);
     QVERIFY(service_->wait_for_requests(1, 5000));
     QTRY_COMPARE_WITH_TIMEOUT(signs_shown(), 0, 10000);
+}
+
+// The yield tab reads the days the earnings tab downloads: while that download is hung, the yield
+// tab of the window the program opens says "载入中…" over its figures too.
+void TestMoneyFundDetail::yield_tab_shows_the_download_running()
+{
+    service_->service().set_no_answer(history_path);
+    FundDetailWindows::install();
+    const auto restore = qScopeGuard([] {
+        FundDetailOpener::set_handler({});
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<MoneyFundDetailWidget *>(widget))
+                widget->close();
+        }
+    });
+    FundDetailOpener::open(code_, FundPrimaryClassification::MoneyMarketFund);
+    MoneyFundDetailWidget *window = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *found = qobject_cast<MoneyFundDetailWidget *>(widget); found && found->isVisible())
+            window = found;
+    }
+    QVERIFY(window);
+    QVERIFY(service_->wait_for_requests(1, 10000, history_path));
+    QTabBar *bar = window->tabs_view->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+    QWidget *yield = window->tabs_view->currentWidget();
+    QVERIFY(qobject_cast<MoneyFundSevenDayAnnualizedYieldTrendWidget *>(yield));
+    const auto sign_shown = [yield]() {
+        for (const QLabel *label : yield->findChildren<QLabel *>(QStringLiteral("busy_sign"))) {
+            if (label->isVisible() && label->text() == QStringLiteral("载入中…"))
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(sign_shown(), 10000);
+}
+
+// The overview tab of the money-market window tells a failed read of its texts over them and reads
+// them again on a click once the service is well.
+void TestMoneyFundDetail::failed_overview_texts_load_again()
+{
+    auto overview = empty_record<FundOverView>();
+    overview.fund_code = code_;
+    overview.fund_name = QStringLiteral("安澜现金宝货币市场基金");
+    QVERIFY(OptionConfig::insert_fund_overview(overview));
+    const QString basic_path = QStringLiteral("/fund/fund_basic_info");
+    service_->service().set_reply(basic_path, 500, R"({"error":"维护中"})");
+    FundDetailWindows::install();
+    const auto restore = qScopeGuard([] {
+        FundDetailOpener::set_handler({});
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<MoneyFundDetailWidget *>(widget))
+                widget->close();
+        }
+    });
+    FundDetailOpener::open(code_, FundPrimaryClassification::MoneyMarketFund);
+    MoneyFundDetailWidget *window = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *found = qobject_cast<MoneyFundDetailWidget *>(widget); found && found->isVisible())
+            window = found;
+    }
+    QVERIFY(window);
+    QTabBar *bar = window->tabs_view->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
+    auto *page = qobject_cast<FundOverviewWidget *>(window->tabs_view->currentWidget());
+    QVERIFY(page);
+    const auto failure = [page]() -> ViewNotice * {
+        ViewNotice *notice = ViewNotice::shown_on(page->profile);
+        return notice && notice->isVisible() && notice->state() == ViewNotice::State::Failed ? notice
+                                                                                             : nullptr;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(failure(), 10000);
+    QCOMPARE(failure()->text(),
+             ViewNotice::load_failed_text() + QStringLiteral("\n维护中（HTTP 500）\n(点击此处重新载入)"));
+    QCOMPARE(page->lb_invest_target->text(), QStringLiteral("--"));
+
+    service_->service().clear_fault(basic_path);
+    QTest::mouseClick(failure(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(page->lb_invest_target->text() != QStringLiteral("--"), 10000);
+    QVERIFY(!ViewNotice::shown_on(page->profile));
+}
+
+void TestMoneyFundDetail::failed_download_loads_again_data()
+{
+    QTest::addColumn<int>("tab");    // where the user asks for the days again
+    QTest::addColumn<bool>("range"); // by the period button "1月" rather than the notice
+    QTest::addColumn<int>("rows");   // the rows the tab shows then
+    QTest::newRow("earnings notice") << 0 << false << 3000;
+    QTest::newRow("earnings 1月") << 0 << true << 31;
+    QTest::newRow("yield notice") << 1 << false << 3000;
+    QTest::newRow("yield 1月") << 1 << true << 31;
+}
+
+// The window the program opens for a money-market fund whose earnings download fails tells it over
+// the figures of both trend tabs (the yield tab reads the same days), keeps the box, and with the
+// service well again downloads on a click of the notice or a period button of either tab.
+void TestMoneyFundDetail::failed_download_loads_again()
+{
+    QFETCH(int, tab);
+    QFETCH(bool, range);
+    QFETCH(int, rows);
+    service_->service().set_reply(history_path, 500, R"({"error":"维护中"})");
+    FundDetailWindows::install();
+    const auto restore = qScopeGuard([] {
+        FundDetailOpener::set_handler({});
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<MoneyFundDetailWidget *>(widget))
+                widget->close();
+        }
+    });
+    FundDetailOpener::open(code_, FundPrimaryClassification::MoneyMarketFund);
+    MoneyFundDetailWidget *window = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *found = qobject_cast<MoneyFundDetailWidget *>(widget); found && found->isVisible())
+            window = found;
+    }
+    QVERIFY(window);
+    auto *earnings =
+        qobject_cast<MoneyFundEarningsPerTenThousandUnitsTrendWidget *>(window->tabs_view->widget(0));
+    auto *yield = qobject_cast<MoneyFundSevenDayAnnualizedYieldTrendWidget *>(window->tabs_view->widget(1));
+    QVERIFY(earnings && yield);
+    const QString failed =
+        ViewNotice::load_failed_text() + QStringLiteral("\n查询基金万份收益请求失败.\n(点击此处重新载入)");
+    const auto tells_failure = [failed](MoneyFundTrendPage *page) {
+        const ViewNotice *notice = ViewNotice::shown_on(page->figures);
+        return notice && notice->state() == ViewNotice::State::Failed && notice->text() == failed;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(tells_failure(earnings), 10000);
+    QVERIFY(ViewNotice::shown_on(earnings->figures)->isVisible());
+    QVERIFY(tells_failure(yield));
+    QCOMPARE(boxes_->texts(), QStringList{QStringLiteral("查询基金万份收益请求失败.")});
+
+    MoneyFundTrendPage *page = tab == 0 ? static_cast<MoneyFundTrendPage *>(earnings) : yield;
+    if (tab == 1) {
+        QTabBar *bar = window->tabs_view->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+        QCOMPARE(window->tabs_view->currentWidget(), page);
+        QVERIFY(ViewNotice::shown_on(yield->figures)->isVisible());
+    }
+
+    service_->service().clear_fault(history_path);
+    const int sent = service_->service().request_count(history_path);
+    if (range) {
+        QAbstractButton *month = page->group_fund_type->button(1);
+        QCOMPARE(month->text(), QStringLiteral("1月"));
+        QTest::mouseClick(month, Qt::LeftButton);
+    } else {
+        QTest::mouseClick(ViewNotice::shown_on(page->figures), Qt::LeftButton);
+    }
+    QVERIFY(service_->wait_for_requests(sent + 1, 10000, history_path));
+    QTRY_COMPARE_WITH_TIMEOUT(page->table_net_value->topLevelItemCount(), rows, 10000);
+    QVERIFY(!ViewNotice::shown_on(earnings->figures));
+    QVERIFY(!ViewNotice::shown_on(yield->figures));
+    QCOMPARE(page->chart->series().size(), 1);
+    QCOMPARE(boxes_->count(), 1);
 }
 
 QTEST_MAIN(TestMoneyFundDetail)
