@@ -13,6 +13,7 @@
 #include "fund_detail/fund_detail_widget.h"
 #include "fund_detail/unit_net_value_trend_widget.h"
 #include "fund_ledger/dialogs/asset_detail_dialog.h"
+#include "main_interface/database_repair.h"
 #include "main_interface/fund_detail_windows.h"
 #include "options/followed_set.h"
 #include "options/option_config.h"
@@ -34,6 +35,7 @@
 #include <QLineSeries>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -309,6 +311,68 @@ private slots:
         QTest::mouseClick(range_button(dialog, QStringLiteral("1月")), Qt::LeftButton);
         QCOMPARE(first_day(dialog), month_start);
         QCOMPARE(damaged_page::integrity(db_path), QStringLiteral("ok"));
+    }
+
+    // The damage is met by a dialog that is the active window, and the dialog goes before the
+    // repair's box has its turn (another box is up): the box still reaches the screen, over the
+    // window beneath, and is not lost with the dialog.
+    void repair_box_outlives_the_dialog_that_met_the_damage()
+    {
+        LocalServiceFixture service(40);
+        QVERIFY(service.isValid());
+        const LocalServiceFixture::User user = service.add_signed_in_user();
+        Clock::set_fixed(QDateTime(LocalServiceFixture::today(), QTime(9, 30, 5)));
+        const auto reset_clock = qScopeGuard([] { Clock::reset(); });
+        MainWindowHarness h;
+        MainWindow &w = *h.window;
+        QSignalSpy finished(w.fund_data_sync(), &FundDataSync::sync_finished);
+        h.sign_in(user);
+        h.boxes.answer(QMessageBox::Yes);
+        w.show_main_window();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
+        w.fund_data_sync()->manager()->wait_all();
+        QTRY_VERIFY(!MsgBox::waiting() && settled());
+        h.boxes.clear();
+
+        const QString code = SampleData::fund_code(2);
+        auto *dialog = new AssetDetailDialog(services::read_ledger_holding(
+            nlohmann::ordered_json{{"fund_code", code.toStdString()}, {"fund_abbr", "青岚"}}));
+        QPointer<AssetDetailDialog> alive(dialog);
+        dialog->query_data();
+        dialog->show();
+        QApplication::setActiveWindow(dialog);
+        QTRY_VERIFY(service->request_count(history_path) == 2 && settled() && first_day(*dialog) > 0);
+
+        // A box of the user's is up while the damage is met.
+        h.boxes.hold(true);
+        MsgBox::information_box(&w, QStringLiteral("先前的提示"));
+        QTRY_VERIFY(h.boxes.up());
+        QSignalSpy repaired(&DatabaseRepair::instance(), &DatabaseRepair::repaired);
+        const QString db_path = QDir::homePath() + QStringLiteral("/zodururoze/config/config.db");
+        OptionSql::connection().close();
+        QVERIFY(damaged_page::zero_table_page(db_path,
+                                              QStringLiteral("open_fund_history_cumulative_net_value")) > 0);
+        QTest::mouseClick(range_button(*dialog, QStringLiteral("成立来")), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(repaired.count(), 1, 20000);
+
+        // The dialog goes; then the user answers the box that was up.
+        delete dialog;
+        QVERIFY(!alive);
+        QVERIFY(h.boxes.answer_up(QMessageBox::Ok));
+        QTRY_VERIFY_WITH_TIMEOUT(h.boxes.count() >= 2, 20000);
+        const QString config = QDir::homePath() + QStringLiteral("/zodururoze/config");
+        const QString kept = config + QStringLiteral("/config.db.damaged-20260526-093005");
+        QCOMPARE(h.boxes.texts().at(1),
+                 QStringLiteral("The local database could not be read as a database. It has been "
+                                "kept as %1, and a new one has been made from the template:%2\n"
+                                "The newest 3 damaged databases are kept in the folder %3; older "
+                                "ones are deleted.")
+                     .arg(kept, db_path, config));
+        QVERIFY2(h.boxes.lost_texts().isEmpty(), qPrintable(h.boxes.lost_texts().join(QLatin1Char('|'))));
+        h.boxes.hold(false);
+        while (h.boxes.up())
+            h.boxes.answer_up(QMessageBox::No);
+        QTRY_VERIFY(!MsgBox::waiting());
     }
 };
 
