@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMetaProperty>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -193,7 +194,13 @@ int DelegatedTable::last_row_top()
     return last.isValid() ? std::max(last.top(), 0) : -1;
 }
 
-void DelegatedTable::lay_out_appended_rows(int last_row_top)
+DelegatedTable::ViewPlace DelegatedTable::view_place() const
+{
+    return {verticalScrollBar()->value(), horizontalScrollBar()->value(), viewport()->geometry(),
+            indexAt(QPoint(0, 0))};
+}
+
+void DelegatedTable::lay_out_appended_rows(int last_row_top, const ViewPlace &before)
 {
     // The view lays its rows out afresh and repaints all it shows; rows added after the last one
     // leave everything above that row as it was, so only the rest of the view is repainted (none
@@ -201,6 +208,15 @@ void DelegatedTable::lay_out_appended_rows(int last_row_top)
     viewport()->setAttribute(Qt::WA_UpdatesDisabled, true);
     executeDelayedItemsLayout();
     viewport()->setAttribute(Qt::WA_UpdatesDisabled, false);
+    // That holds only while the view shows the same rows where it showed them: a view that has
+    // moved meanwhile (scrolled, resized, moved under its header), whose scrolling was not painted
+    // while its painting was held off, is painted whole, so the rows in view are the rows shown.
+    const ViewPlace after = view_place();
+    if (after.vertical != before.vertical || after.horizontal != before.horizontal ||
+        after.viewport != before.viewport || after.first_row != before.first_row) {
+        viewport()->update();
+        return;
+    }
     const QRect changed = viewport()->rect().adjusted(0, last_row_top, 0, 0);
     if (!changed.isEmpty())
         viewport()->update(changed);
@@ -216,6 +232,7 @@ void DelegatedTable::append_rows(const QList<QTreeWidgetItem *> &rows)
     // Where the last row stands in view, when the view is shown with rows in it. Otherwise the
     // table is filled with its updates off.
     const int end_top = last_row_top();
+    const ViewPlace before = end_top < 0 ? ViewPlace{} : view_place();
     if (end_top < 0)
         setUpdatesEnabled(false);
     setSortingEnabled(false);
@@ -238,7 +255,7 @@ void DelegatedTable::append_rows(const QList<QTreeWidgetItem *> &rows)
     if (end_top < 0)
         setUpdatesEnabled(true);
     else if (at_end)
-        lay_out_appended_rows(end_top);
+        lay_out_appended_rows(end_top, before);
     // Rows placed among the others are laid out and painted as any change of the rows is.
 }
 

@@ -3,6 +3,8 @@
 #include "common/fund_type.h"
 #include "components/fitted_list_table.h"
 
+#include <QPersistentModelIndex>
+#include <QRect>
 #include <QSet>
 #include <QString>
 #include <QTreeWidget>
@@ -120,9 +122,18 @@ private:
     // The top of the last row in the view's coordinates (0 when above the view), or -1 when the
     // table is not shown, not painted for now, or has no rows.
     int last_row_top();
+    // Where the view stands: its scroll values, the viewport's place and the row at its top.
+    struct ViewPlace
+    {
+        int vertical = 0;
+        int horizontal = 0;
+        QRect viewport;
+        QPersistentModelIndex first_row;
+    };
+    ViewPlace view_place() const;
     // Lays out rows added after the last row, whose top was at `last_row_top`, repainting only
-    // from there down.
-    void lay_out_appended_rows(int last_row_top);
+    // from there down while the view stands where it stood (`before`), else the whole view.
+    void lay_out_appended_rows(int last_row_top, const ViewPlace &before);
 
     QWidget *parent_widget;
     std::function<void()> refresh_;

@@ -11,14 +11,21 @@
 
 #include "local_service_fixture.h"
 #include "quoted_json.h"
+#include "screen_pixels.h"
 #include "service_state.h"
 #include "test_database.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QMenu>
 #include <QPaintEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <functional>
 
 namespace {
 
@@ -51,7 +58,12 @@ protected:
     }
 };
 
+// How the user moves down the list.
+enum class Move { End, PageDowns, ScrollBarGroove };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Move)
 
 class TestDelegatedTable : public QObject
 {
@@ -500,6 +512,94 @@ private slots:
         reference.sortItems(0, Qt::AscendingOrder);
         for (int i = 0; i < 212; ++i)
             QCOMPARE(table->topLevelItem(i)->text(0), reference.topLevelItem(i)->text(0));
+    }
+
+    // A page of rows appended while the user moves to the end of the list (its request goes out
+    // as the scroll bar nears its end, its reply comes a moment later): the rows that come into
+    // view are the rows painted, as a fresh repaint of the view shows them.
+    void rows_scrolled_into_view_are_painted_data()
+    {
+        QTest::addColumn<Move>("move");
+        QTest::addColumn<int>("reply_ms"); // when the next page's reply comes after its request
+        QTest::addColumn<bool>("sorted");
+        for (const int ms : {-1, 0, 5, 40}) {
+            for (const bool sorted : {false, true}) {
+                const QString tail =
+                    QStringLiteral(", reply after %1 ms%2").arg(ms).arg(sorted ? ", sorted" : "");
+                QTest::newRow(qPrintable("End" + tail)) << Move::End << ms << sorted;
+                QTest::newRow(qPrintable("Page Down" + tail)) << Move::PageDowns << ms << sorted;
+                QTest::newRow(qPrintable("scroll bar" + tail)) << Move::ScrollBarGroove << ms << sorted;
+            }
+        }
+    }
+    void rows_scrolled_into_view_are_painted()
+    {
+        QFETCH(Move, move);
+        QFETCH(int, reply_ms);
+        QFETCH(bool, sorted);
+        page->resize(400, 500);
+        table->setGeometry(0, 0, 400, 500);
+        if (sorted)
+            table->sortByColumn(3, Qt::AscendingOrder);
+        else
+            table->setSortingEnabled(false);
+        table->append_rows(numbered_rows(1, 100));
+        page->show();
+        QVERIFY(QTest::qWaitForWindowActive(page.get()));
+        // As a list page asks for its next page near the end of the scroll range.
+        bool asked = false;
+        QScrollBar *bar = table->verticalScrollBar();
+        connect(bar, &QScrollBar::valueChanged, table, [&](int value) {
+            if (asked || value < bar->maximum() - 10)
+                return;
+            asked = true;
+            auto reply = [this] { table->append_rows(numbered_rows(101, 100)); };
+            if (reply_ms < 0)
+                reply();
+            else
+                QTimer::singleShot(reply_ms, table, reply);
+        });
+        // The user clicks row 1, then moves down.
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                          table->visualItemRect(table->topLevelItem(0)).center());
+        QTRY_COMPARE(table->currentItem(), table->topLevelItem(0));
+        QTRY_VERIFY(painted_as_it_shows(table->viewport()));
+        const auto move_down = [&](const std::function<bool()> &more) {
+            switch (move) {
+            case Move::End:
+                QTest::keyClick(table, Qt::Key_End);
+                break;
+            case Move::PageDowns:
+                while (more()) {
+                    QTest::keyClick(table, Qt::Key_PageDown);
+                    QCoreApplication::processEvents();
+                }
+                break;
+            case Move::ScrollBarGroove:
+                while (more()) {
+                    // A click in the groove below the handle pages down.
+                    const QPoint below(bar->width() / 2, bar->height() - 20);
+                    QTest::mousePress(bar, Qt::LeftButton, {}, below);
+                    QTest::mouseRelease(bar, Qt::LeftButton, {}, below);
+                    QCoreApplication::processEvents();
+                }
+                break;
+            }
+        };
+        move_down([&] { return !asked; });
+        QVERIFY(asked);
+        QTRY_COMPARE(table->topLevelItemCount(), 200);
+        QVERIFY(bar->value() > 0 && bar->value() < bar->maximum());
+        // The rows in view are the rows near the end of the first page, painted as they are.
+        const QTreeWidgetItem *top = table->itemAt(5, 5);
+        QVERIFY(top && top->text(0).toInt() > 50);
+        QTRY_VERIFY_WITH_TIMEOUT(painted_as_it_shows(table->viewport()), 3000);
+
+        // On down the appended page: the rows moved into view are painted too.
+        int moves = 0;
+        move_down([&] { return ++moves <= 3; });
+        QTRY_VERIFY(table->itemAt(5, 5) && table->itemAt(5, 5)->text(0).toInt() > top->text(0).toInt());
+        QTRY_VERIFY_WITH_TIMEOUT(painted_as_it_shows(table->viewport()), 3000);
     }
 };
 
