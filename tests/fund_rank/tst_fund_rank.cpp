@@ -356,6 +356,19 @@ private slots:
         QVERIFY(!page->is_loading());
     }
 
+    // A failed load is told as what it is: the status line ends with its failure, not with the
+    // reply's "完毕.", and the list says it in place with a click that loads again.
+    void failed_load_told_in_place_data() { failures_data(); }
+    void failed_load_told_in_place()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        auto page = make_page(kind, &host);
+        list_page_test::failed_load_told_in_place(page.get(), *service, path_of(kind), status, body,
+                                                  QStringLiteral("请求基金排行数据完毕."));
+    }
+
     // Paging numbers the list cannot hold (a page or page size whose rows would be numbered beyond
     // int, a negative page count or count) refuse the reply with the parse text: no row, the position
     // stays, no page beyond int is asked for. A page the list can hold is numbered on, and the next
