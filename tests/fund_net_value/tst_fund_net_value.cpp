@@ -383,6 +383,17 @@ private slots:
 
     // Elements of the quotes that are no objects are left out: the quotes around them are shown in
     // their order, without a box, and the status line says how many were left out.
+    // The REITs quotes too: the status line ends with the failure, the list says it in place.
+    void reits_failed_load_told_in_place_data() { reits_failures_data(); }
+    void reits_failed_load_told_in_place()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        ReitsRealtimeDataWidget page(&host);
+        list_page_test::failed_load_told_in_place(&page, *service, reits_path, status, body,
+                                                  QStringLiteral("请求REITs实时数据完毕."));
+    }
+
     void reits_rows_not_objects_left_out()
     {
         json rows = list_page_test::named_rows(0, 3, -1, QString(), "代码", "名称");

@@ -124,9 +124,9 @@ inline QStringList column(QTreeWidget *table, int c)
 // box; the status line ends with the box's text, after the reply text `replied` the page shows at
 // every reply; the emptied list says it in place (the heading, the reason, the click that loads
 // again); a click on it loads the list again and the notice goes.
-inline void failed_load_told_in_place(PagedFundListPage *page, LocalServiceFixture &service,
-                                      const QString &path, int status, const QByteArray &body,
-                                      const QString &replied)
+template <class Page>
+void failed_load_told_in_place(Page *page, LocalServiceFixture &service, const QString &path, int status,
+                               const QByteArray &body, const QString &replied)
 {
     MsgBox::Recorder boxes;
     QSignalSpy said(page, &BasicWidget::status_bar_text_changed);
