@@ -4,6 +4,7 @@
 
 #include "common/service_client.h"
 #include "common/token_manager.h"
+#include "components/basic_widget.h"
 #include "components/custom_tree_widget_item.h"
 #include "components/fund_detail_opener.h"
 #include "components/simple_message_box.h"
@@ -22,6 +23,7 @@
 #include <QPaintEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -71,7 +73,7 @@ class TestDelegatedTable : public QObject
 
     std::unique_ptr<TestDatabase> db;
     std::unique_ptr<LocalServiceFixture> service;
-    std::unique_ptr<QWidget> page;
+    std::unique_ptr<BasicWidget> page;
     DelegatedTable *table = nullptr;
     int refreshes = 0;
     LocalServiceFixture::User user;
@@ -99,7 +101,7 @@ class TestDelegatedTable : public QObject
 
     void make_table(FundPrimaryClassification kind)
     {
-        page = std::make_unique<QWidget>();
+        page = std::make_unique<BasicWidget>();
         table = new DelegatedTable(
             page.get(), [this]() { ++refreshes; }, kind);
         table->setParent(page.get());
@@ -154,6 +156,50 @@ private slots:
         QCOMPARE(boxes.texts(), QStringList());
         QCOMPARE(local_codes(), QStringList());
         QCOMPARE(service->service().last_request("/user/follow_fund/000008").method, QByteArray("DELETE"));
+    }
+
+    // A follow or unfollow waiting for its answer shows on its row (its star column marked, its
+    // texts dimmed) and on the page's status line, until the answer comes; the status line then
+    // says what the fund is now.
+    void waiting_change_shows_on_its_row_data()
+    {
+        QTest::addColumn<bool>("follow");
+        QTest::addColumn<QString>("waiting");
+        QTest::addColumn<QString>("done");
+        QTest::newRow("follow") << true << "正在添加关注 000008…"
+                                << "已添加关注 000008.";
+        QTest::newRow("unfollow") << false << "正在取消关注 000008…"
+                                  << "已取消关注 000008.";
+    }
+    void waiting_change_shows_on_its_row()
+    {
+        QFETCH(bool, follow);
+        QFETCH(QString, waiting);
+        QFETCH(QString, done);
+        if (!follow)
+            QVERIFY(FollowedSet::add(user.id, "000008", "2024-01-01"));
+        const QString path =
+            follow ? QStringLiteral("/user/follow_fund") : QStringLiteral("/user/follow_fund/000008");
+        service->service().set_delay(path, 1500);
+        page->resize(400, 300);
+        table->setGeometry(0, 0, 400, 300);
+        QTreeWidgetItem *item =
+            add_row(QVariantMap{{"fund_code", "000008"}}, follow ? "unfollowed" : "followed");
+        item->setText(1, QStringLiteral("青岚成长"));
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        table->setCurrentItem(item);
+        QCOMPARE(pending_mark_pixels(table, item), 0);
+        QSignalSpy said(page.get(), &BasicWidget::status_bar_text_changed);
+        table->_on_action_add_followed();
+        QTRY_VERIFY(pending_mark_pixels(table, item) > 0);
+        if (const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR"); !dir.isEmpty())
+            table->grab().save(dir + QStringLiteral("/follow_waiting.png"));
+        QVERIFY(!said.isEmpty());
+        QCOMPARE(said.last().first().toString(), waiting);
+        QTRY_COMPARE_WITH_TIMEOUT(refreshes, 1, 10000);
+        QTRY_COMPARE(said.last().first().toString(), done);
+        QTRY_COMPARE(pending_mark_pixels(table, item), 0);
     }
 
     void failures_data()
