@@ -6,6 +6,7 @@
 #include <QBoxLayout>
 #include <QClipboard>
 #include <QFocusEvent>
+#include <QFormLayout>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -216,17 +217,48 @@ void DateField::show_refusal()
 
 namespace {
 
-// The box layout below `layout` that holds `field` (a line of a form), else null.
-QBoxLayout *line_of(QLayout *layout, QWidget *field)
+// The layout below `layout` that holds `field` (a line or a form), else null.
+QLayout *layout_of(QLayout *layout, QWidget *field)
 {
     if (!layout)
         return nullptr;
-    if (auto *box = qobject_cast<QBoxLayout *>(layout); box && box->indexOf(field) >= 0)
-        return box;
+    if (layout->indexOf(field) >= 0)
+        return layout;
     for (int i = 0; i < layout->count(); ++i)
-        if (QBoxLayout *line = line_of(layout->itemAt(i)->layout(), field))
-            return line;
+        if (QLayout *inner = layout_of(layout->itemAt(i)->layout(), field))
+            return inner;
     return nullptr;
+}
+
+// Puts `word` right after `field` in the layout that holds it: in a line, the next place; in a
+// form, the field's row becomes a line of the field and the word. False where neither holds it.
+bool put_beside(QLayout *layout, QWidget *field, QWidget *word)
+{
+    if (auto *line = qobject_cast<QBoxLayout *>(layout)) {
+        line->insertWidget(line->indexOf(field) + 1, word);
+        return true;
+    }
+    auto *form = qobject_cast<QFormLayout *>(layout);
+    if (!form)
+        return false;
+    int row = -1;
+    QFormLayout::ItemRole role = QFormLayout::LabelRole;
+    form->getWidgetPosition(field, &row, &role);
+    if (row < 0 || role != QFormLayout::FieldRole)
+        return false;
+    const QFormLayout::TakeRowResult taken = form->takeRow(row);
+    auto *line = new QHBoxLayout;
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(field);
+    line->addWidget(word);
+    QWidget *label = taken.labelItem ? taken.labelItem->widget() : nullptr;
+    if (label)
+        form->insertRow(row, label, line);
+    else
+        form->insertRow(row, line);
+    delete taken.labelItem;
+    delete taken.fieldItem;
+    return true;
 }
 
 } // namespace
@@ -236,13 +268,10 @@ void DateField::place_word()
     if (!word_)
         return;
     QWidget *parent = parentWidget() && !isWindow() ? parentWidget() : nullptr;
-    // In a line of its form the word takes its place right after the field, moving what follows it.
-    if (parent && !in_line_) {
-        if (QBoxLayout *line = line_of(parent->layout(), this)) {
-            line->insertWidget(line->indexOf(this) + 1, word_);
-            in_line_ = true;
-        }
-    }
+    // In the line or form row of the field the word takes its place right after the field, moving
+    // what follows it.
+    if (parent && !in_line_ && !readable_)
+        in_line_ = put_beside(layout_of(parent->layout(), this), this, word_);
     const bool shown = isVisible() && !readable_;
     if (in_line_) {
         word_->setVisible(shown);

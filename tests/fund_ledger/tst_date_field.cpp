@@ -7,6 +7,7 @@
 
 #include "common/clock.h"
 #include "components/date_field.h"
+#include "fund_ledger/dialogs/conversion_dialog.h"
 #include "fund_ledger/dialogs/ledger_form.h"
 #include "fund_ledger/dialogs/transaction_dialog.h"
 #include "options/option_config.h"
@@ -354,6 +355,36 @@ private slots:
         QCOMPARE(QString::fromStdString(body.value("confirm_date", std::string())),
                  QStringLiteral("2026-05-18"));
         QTRY_COMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+
+    // In a form's row (the conversion dialog's dates) the word stands beside the field as well, on
+    // the field's row, and 确定 waits for a readable date.
+    void refused_beside_a_form_field()
+    {
+        Clock::set_fixed(QDate(2026, 5, 26));
+        LedgerTestEnv env;
+        QVERIFY(env.isValid());
+        ConversionDialog dialog(QStringLiteral("000001"), QStringLiteral("青岚成长混合A"));
+        dialog.ledger_id = env.ledger_id;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        auto *field = qobject_cast<DateField *>(dialog.convert_date_edit);
+        QVERIFY(field);
+        QLineEdit *text = field->findChild<QLineEdit *>();
+        QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(8, text->height() / 2));
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2026-13-01"));
+        QLabel *refusal = field->refusal_label();
+        QTRY_VERIFY(refusal->isVisible());
+        QCOMPARE(refusal->text(), DateField::unreadable_text());
+        QTRY_VERIFY(refusal->geometry().left() >= field->geometry().right());
+        QVERIFY(refusal->geometry().intersects(QRect(0, field->geometry().top(), 10000, field->height())));
+        save_shot(&dialog, QStringLiteral("conversion_date_refused"));
+        QVERIFY(!dialog.btn_ok->isEnabled());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("20260515"));
+        QCOMPARE(field->date(), QDate(2026, 5, 15));
+        QTRY_VERIFY(!refusal->isVisible());
     }
 };
 
