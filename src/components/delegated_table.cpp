@@ -1,7 +1,9 @@
 #include "components/delegated_table.h"
 
+#include "components/basic_widget.h"
 #include "components/custom_tree_widget_item.h"
 #include "components/failure_box.h"
+#include "components/follow_pending_rows.h"
 #include "components/followed_funds_settle.h"
 #include "components/fund_archive_lookup.h"
 #include "components/fund_detail_opener.h"
@@ -14,6 +16,7 @@
 #include <QMenu>
 #include <QMetaProperty>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -67,6 +70,29 @@ void DelegatedTable::follow_pending(const QString &fund_code)
         if (row_fund_code(item) == fund_code)
             fund_list::show_follow_mark(item, row_followed(item), fund_code);
     }
+    // A change sent from this table has ended: the status line says what the fund is now.
+    const auto sent = sent_changes_.constFind(fund_code);
+    if (sent == sent_changes_.constEnd() || FollowedSet::is_pending(fund_code))
+        return;
+    const bool follow = *sent;
+    sent_changes_.erase(sent);
+    const bool followed = fund_list::followed_codes().contains(fund_code);
+    const QString text =
+        follow ? (followed ? QStringLiteral("已添加关注 %1.") : QStringLiteral("未能添加关注 %1."))
+               : (followed ? QStringLiteral("未能取消关注 %1.") : QStringLiteral("已取消关注 %1."));
+    say(text.arg(fund_code));
+}
+
+void DelegatedTable::change_sent(const QString &fund_code, bool follow)
+{
+    sent_changes_.insert(fund_code, follow);
+    say((follow ? QStringLiteral("正在添加关注 %1…") : QStringLiteral("正在取消关注 %1…")).arg(fund_code));
+}
+
+void DelegatedTable::say(const QString &text)
+{
+    if (auto *page = qobject_cast<BasicWidget *>(parent_widget))
+        emit page->status_bar_text_changed(text);
 }
 
 void DelegatedTable::_setup_ui()
@@ -81,6 +107,10 @@ void DelegatedTable::_setup_ui()
             &DelegatedTable::_on_fund_list_table_right_click);
     header()->setSortIndicatorShown(true);
     header()->setSectionsClickable(true);
+    // A row whose fund has a follow or unfollow on its way shows it (its star column marked).
+    FollowPendingRows::install(this, [this](const QModelIndex &index) {
+        return row_fund_code(itemFromIndex(index.siblingAtColumn(0)));
+    });
 }
 
 void DelegatedTable::_load_style()
@@ -193,7 +223,13 @@ int DelegatedTable::last_row_top()
     return last.isValid() ? std::max(last.top(), 0) : -1;
 }
 
-void DelegatedTable::lay_out_appended_rows(int last_row_top)
+DelegatedTable::ViewPlace DelegatedTable::view_place() const
+{
+    return {verticalScrollBar()->value(), horizontalScrollBar()->value(), viewport()->geometry(),
+            indexAt(QPoint(0, 0))};
+}
+
+void DelegatedTable::lay_out_appended_rows(int last_row_top, const ViewPlace &before)
 {
     // The view lays its rows out afresh and repaints all it shows; rows added after the last one
     // leave everything above that row as it was, so only the rest of the view is repainted (none
@@ -201,6 +237,15 @@ void DelegatedTable::lay_out_appended_rows(int last_row_top)
     viewport()->setAttribute(Qt::WA_UpdatesDisabled, true);
     executeDelayedItemsLayout();
     viewport()->setAttribute(Qt::WA_UpdatesDisabled, false);
+    // That holds only while the view shows the same rows where it showed them: a view that has
+    // moved meanwhile (scrolled, resized, moved under its header), whose scrolling was not painted
+    // while its painting was held off, is painted whole, so the rows in view are the rows shown.
+    const ViewPlace after = view_place();
+    if (after.vertical != before.vertical || after.horizontal != before.horizontal ||
+        after.viewport != before.viewport || after.first_row != before.first_row) {
+        viewport()->update();
+        return;
+    }
     const QRect changed = viewport()->rect().adjusted(0, last_row_top, 0, 0);
     if (!changed.isEmpty())
         viewport()->update(changed);
@@ -216,6 +261,7 @@ void DelegatedTable::append_rows(const QList<QTreeWidgetItem *> &rows)
     // Where the last row stands in view, when the view is shown with rows in it. Otherwise the
     // table is filled with its updates off.
     const int end_top = last_row_top();
+    const ViewPlace before = end_top < 0 ? ViewPlace{} : view_place();
     if (end_top < 0)
         setUpdatesEnabled(false);
     setSortingEnabled(false);
@@ -238,7 +284,7 @@ void DelegatedTable::append_rows(const QList<QTreeWidgetItem *> &rows)
     if (end_top < 0)
         setUpdatesEnabled(true);
     else if (at_end)
-        lay_out_appended_rows(end_top);
+        lay_out_appended_rows(end_top, before);
     // Rows placed among the others are laid out and painted as any change of the rows is.
 }
 
@@ -327,6 +373,7 @@ void DelegatedTable::_follow_fund(const QString &fund_code)
     auto change = follow_change(fund_code, true);
     if (!change->claim())
         return;
+    change_sent(fund_code, true);
     // The reply belongs to the sign-in that sends the follow, and is heard on its session's context
     // to the request's own limit, whether or not the page is still open by then.
     const QPointer<DelegatedTable> page(this);
@@ -404,6 +451,7 @@ void DelegatedTable::_unfollow_fund(const QString &fund_code)
     auto change = follow_change(fund_code, false);
     if (!change->claim())
         return;
+    change_sent(fund_code, false);
     services::UnfollowTexts texts;
     texts.network = QStringLiteral("取消关注基金失败:");
     texts.parse = QStringLiteral("解析关注基金结果失败:");

@@ -3,6 +3,9 @@
 #include "common/fund_type.h"
 #include "components/fitted_list_table.h"
 
+#include <QHash>
+#include <QPersistentModelIndex>
+#include <QRect>
 #include <QSet>
 #include <QString>
 #include <QTreeWidget>
@@ -68,7 +71,8 @@ public:
     void set_followed_only(std::function<bool()> followed_only) { followed_only_ = std::move(followed_only); }
 
     // Whether a follow or unfollow of `fund_code` is on its way, sent from this page or any other
-    // (FollowedSet::is_pending): its menu entry is disabled and says so, and its mark tells it.
+    // (FollowedSet::is_pending): its menu entry is disabled and says so, and its row shows it
+    // (FollowPendingRows) while the status line tells one sent from this table.
     static bool is_pending(const QString &fund_code);
 
     // The menu actions, on the current row.
@@ -109,8 +113,14 @@ private:
     void reload_page();
     // The followed set has changed: the rows show it (see set_followed_only).
     void follow_followed_set();
-    // A change of `fund_code` began or ended somewhere: its rows' marks say so.
+    // A change of `fund_code` began or ended somewhere: its rows' marks say so, and the end of one
+    // sent from this table is told on the status line.
     void follow_pending(const QString &fund_code);
+    // A follow (`follow`) or unfollow of `fund_code` was sent from this table: the status line says
+    // so while it waits.
+    void change_sent(const QString &fund_code, bool follow);
+    // `text` on the page's status line.
+    void say(const QString &text);
     void show_fund_detail_dialog(const QString &fund_code);
     // Inserts a few rows into a long sorted table at their sorted places, from the first row on.
     // Returns how many were placed: none when the rows are many, fewer than all when a row met
@@ -120,9 +130,18 @@ private:
     // The top of the last row in the view's coordinates (0 when above the view), or -1 when the
     // table is not shown, not painted for now, or has no rows.
     int last_row_top();
+    // Where the view stands: its scroll values, the viewport's place and the row at its top.
+    struct ViewPlace
+    {
+        int vertical = 0;
+        int horizontal = 0;
+        QRect viewport;
+        QPersistentModelIndex first_row;
+    };
+    ViewPlace view_place() const;
     // Lays out rows added after the last row, whose top was at `last_row_top`, repainting only
-    // from there down.
-    void lay_out_appended_rows(int last_row_top);
+    // from there down while the view stands where it stood (`before`), else the whole view.
+    void lay_out_appended_rows(int last_row_top, const ViewPlace &before);
 
     QWidget *parent_widget;
     std::function<void()> refresh_;
@@ -130,5 +149,6 @@ private:
     QString selected_fund_code_;
     FundArchiveLookup *lookup_ = nullptr;
     std::function<bool()> followed_only_;
-    QSet<QString> known_followed_; // the followed set when the table last looked
+    QSet<QString> known_followed_;      // the followed set when the table last looked
+    QHash<QString, bool> sent_changes_; // the changes sent from this table on their way: follow or not
 };

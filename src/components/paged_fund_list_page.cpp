@@ -4,6 +4,7 @@
 #include "components/control_style.h"
 #include "components/delegated_table.h"
 #include "components/simple_message_box.h"
+#include "components/view_notice.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -44,6 +45,8 @@ PagedFundListPage::PagedFundListPage(PageHost *host, QWidget *parent, int near_e
         const QSignalBlocker blocker(fund_table->verticalScrollBar());
         fund_table->clear();
         fund_table->verticalScrollBar()->setValue(0);
+        // The emptied list says that its rows are on their way.
+        notice_->show_loading();
     };
 }
 
@@ -76,6 +79,10 @@ void PagedFundListPage::init_ui(const QStringList &fund_types, const QString &ti
         if (widths.at(column) > 0)
             fund_table->setColumnWidth(column, widths.at(column));
     }
+
+    // A list whose load failed says so in place, with the reason; a click on it loads again.
+    notice_ = new ViewNotice(fund_table);
+    connect(notice_, &ViewNotice::reload_requested, this, [this]() { refresh(); });
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(filter);
@@ -178,6 +185,7 @@ QNetworkReply *PagedFundListPage::send(const PagingController::Request &request)
     return list_call()(
         list_request, texts_.failures(), this,
         [this, generation](const services::FundListPage &page) {
+            const bool awaited = is_awaited(generation);
             const auto content = page.received == 0 ? PageLoader::Content::NoRows : PageLoader::Content::Rows;
             PagingController::Numbers numbers;
             if (page.page)
@@ -186,10 +194,42 @@ QNetworkReply *PagedFundListPage::send(const PagingController::Request &request)
             numbers.page_count = page.page_count;
             numbers.count = page.count;
             numbers.rows = page.received;
+            // Numbers the list cannot hold refuse the reply (the loader shows its box).
+            const QString fault = awaited && content == PageLoader::Content::Rows
+                                      ? loader_.paging().fault(numbers, page_size_)
+                                      : QString();
             if (loader_.page_replied(generation, content, numbers, page_size_))
                 show_page(page);
+            if (!awaited)
+                return;
+            if (!fault.isEmpty())
+                show_failure(texts_.parse + fault);
+            else
+                notice_->clear();
         },
-        [this, generation](const services::Failure &failure) { loader_.page_failed(generation, failure); });
+        [this, generation](const services::Failure &failure) {
+            const bool awaited = is_awaited(generation);
+            loader_.page_failed(generation, failure);
+            if (awaited)
+                show_failure(failure.text);
+        });
+}
+
+bool PagedFundListPage::is_awaited(int generation) const
+{
+    return loader_.is_current(generation) && loader_.paging().in_flight();
+}
+
+void PagedFundListPage::show_failure(const QString &reason)
+{
+    // The status line ends with what became of the load, after the reply's own text; an empty list
+    // says it in place, with the reason and a click that loads again (rows already shown stay, and
+    // scrolling asks for the failed page again).
+    emit status_bar_text_changed(reason);
+    if (fund_table->topLevelItemCount() == 0)
+        notice_->show_failed(ViewNotice::load_failed_text(), reason);
+    else
+        notice_->clear();
 }
 
 void PagedFundListPage::_update_query_progress(qint64 received, qint64 total)

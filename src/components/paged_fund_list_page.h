@@ -19,6 +19,7 @@ class QCheckBox;
 class QHBoxLayout;
 class QNetworkReply;
 class QTreeWidgetItem;
+class ViewNotice;
 
 // The frame of the fund list pages that load the service's list page by page: the rankings
 // ("开放式基金排行", "货币型基金排行", "场内交易基金排行") and the net values ("开放式基金净值",
@@ -30,7 +31,10 @@ class QTreeWidgetItem;
 // a type button, the check box) clears the table without letting the scroll bar ask for anything and
 // asks for no further page until page 1 of that load has arrived; a reply of a superseded load is
 // dropped; a page that fails (one box) or comes back empty (silent) leaves the position where it was,
-// so scrolling asks for it again.
+// so scrolling asks for it again. While page 1 of a load is on its way the emptied list says so
+// ("载入中…"); a failed load ends the status line with its failure text, after the reply text the
+// page shows at every reply, and a list without rows shows it in place (ViewNotice: the heading,
+// the reason, and a click that loads again).
 //
 // A row without a readable fund code (a six-digit text) is shown like the others, its code cell empty,
 // as received, or "--" for a number (fund_list::code_text); the table can neither follow nor open it.
@@ -134,12 +138,17 @@ private:
     QHBoxLayout *build_filter_layout(const QStringList &fund_types, const QString &title);
     QNetworkReply *send(const PagingController::Request &request);
     void show_page(const services::FundListPage &page);
+    // Whether a reply of `generation` is the one the current load waits for.
+    bool is_awaited(int generation) const;
+    // The current load failed for `reason`.
+    void show_failure(const QString &reason);
 
 protected:
     const fund_list::Columns &columns_;
 
 private:
     PageLoader loader_;
+    ViewNotice *notice_ = nullptr;
     int page_size_;
     int page_count_ = 0;
     long long total_fund_count_ = 0;

@@ -9,11 +9,13 @@
 #include <QItemSelectionModel>
 #include <QMetaObject>
 #include <QNetworkReply>
+#include <QPersistentModelIndex>
 #include <QScrollBar>
 #include <QTreeWidget>
 
 #include <algorithm>
 #include <memory>
+#include <tuple>
 
 namespace fund_data {
 
@@ -352,11 +354,22 @@ void append_rows(QTreeWidget *table, const QList<QTreeWidgetItem *> &rows)
     // the view). The scroll bar follows the new length.
     QTreeWidgetItem *last = table->topLevelItem(count - 1);
     const int last_top = std::max(table->visualItemRect(last).top(), 0);
+    // Where the view stands: a view that moves while its painting is held off (its scrolling is
+    // then not painted) is painted whole.
+    const auto place = [table, view] {
+        return std::tuple(table->verticalScrollBar()->value(), table->horizontalScrollBar()->value(),
+                          view->geometry(), QPersistentModelIndex(table->indexAt(QPoint(0, 0))));
+    };
+    const auto before = place();
     table->addTopLevelItems(rows);
     view->setAttribute(Qt::WA_UpdatesDisabled, true);
     // Asking where a row stands lays the view out now.
     table->visualItemRect(last);
     view->setAttribute(Qt::WA_UpdatesDisabled, false);
+    if (place() != before) {
+        view->update();
+        return;
+    }
     const QRect changed = view->rect().adjusted(0, last_top, 0, 0);
     if (!changed.isEmpty())
         view->update(changed);

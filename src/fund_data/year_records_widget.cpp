@@ -5,12 +5,14 @@
 #include "components/custom_tree_widget_item.h"
 #include "components/delegated_table.h"
 #include "components/fund_list_cells.h"
+#include "components/view_notice.h"
 #include "fund_data/fund_list_rows.h"
 #include "fund_data/page_frame.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMetaObject>
 #include <QPushButton>
 
 #include <memory>
@@ -37,15 +39,37 @@ YearRecordsWidget::YearRecordsWidget(Config config, QWidget *parent)
     init_ui();
     load_style();
     DirectoryList::Options options;
-    options.fetch_page = config_.fetch_page;
+    // A page's reply or failure of the current load is told on the page too (see load_failed).
+    options.fetch_page = [this](int page, int page_size, QObject *context,
+                                services::Handler<services::RecordList> done,
+                                services::FailureHandler failed) {
+        const int load = load_;
+        return config_.fetch_page(
+            page, page_size, context,
+            [this, load, done](const services::RecordList &records) {
+                done(records);
+                if (load == load_)
+                    notice_->clear();
+            },
+            [this, load, failed](const services::Failure &failure) {
+                failed(failure);
+                if (load == load_)
+                    load_failed(failure.text);
+            });
+    };
     options.texts = config_.texts;
     options.download_label = config_.download_label;
-    // The sign of a load ("查询基金分红:" -> "开始查询基金分红...") while its first page is on its way.
+    // The sign of a load ("查询基金分红:" -> "开始查询基金分红...") while its first page is on its way,
+    // and its end when the reply comes ("查询基金分红完毕.").
     QString subject = config_.download_label;
     while (subject.endsWith(QLatin1Char(':')))
         subject.chop(1);
-    if (!subject.isEmpty())
-        options.reload_text = QStringLiteral("开始") + subject + QStringLiteral("...");
+    if (!subject.isEmpty()) {
+        start_text_ = QStringLiteral("开始") + subject + QStringLiteral("...");
+        done_text_ = subject + QStringLiteral("完毕.");
+    }
+    options.reload_text = start_text_;
+    options.reply_text = done_text_;
     options.page_size = Settings::PAGE_SIZE;
     options.rows_as_they_come = true;
     list_ = new DirectoryList(this, record_table, options);
@@ -79,6 +103,10 @@ void YearRecordsWidget::init_ui()
     record_table = new DelegatedTable(this, [this]() { refresh(); });
     set_columns(record_table, columns_);
     resize_columns(record_table);
+    // The list says in place that its rows are on their way, or why its load failed (a click on
+    // it loads the chosen year again).
+    notice_ = new ViewNotice(record_table);
+    connect(notice_, &ViewNotice::reload_requested, this, [this]() { refresh(); });
 
     stack_page(this, header, record_table);
 }
@@ -98,18 +126,57 @@ void YearRecordsWidget::refresh()
         load_year(year);
         return;
     }
+    load_all();
+}
+
+void YearRecordsWidget::load_all()
+{
+    ++load_;
+    notice_->show_loading();
     list_->reload();
+}
+
+void YearRecordsWidget::load_failed(const QString &reason)
+{
+    // The status line ends with what became of the load; the emptied list says it in place.
+    emit status_bar_text_changed(reason);
+    if (record_table->topLevelItemCount() == 0)
+        notice_->show_failed(ViewNotice::load_failed_text(), reason);
+    else
+        notice_->clear();
 }
 
 void YearRecordsWidget::load_year(const QString &year)
 {
-    auto fetch = [fetch_year = config_.fetch_year, year](QObject *context,
-                                                         services::Handler<services::RecordList> done,
-                                                         services::FailureHandler failed) {
-        return fetch_year(year, context, std::move(done), std::move(failed));
+    const int load = ++load_;
+    notice_->show_loading();
+    if (!start_text_.isEmpty())
+        emit status_bar_text_changed(start_text_);
+    // Runs on the list's own thread: a failure is told on the page after the list has shown its box.
+    auto fetch = [this, load, fetch_year = config_.fetch_year,
+                  year](QObject *context, services::Handler<services::RecordList> done,
+                        services::FailureHandler failed) {
+        return fetch_year(year, context, std::move(done),
+                          [this, load, failed](const services::Failure &failure) {
+                              failed(failure);
+                              QMetaObject::invokeMethod(
+                                  this,
+                                  [this, load, reason = failure.text]() {
+                                      if (load == load_)
+                                          load_failed(reason);
+                                  },
+                                  Qt::QueuedConnection);
+                          });
     };
-    list_->load_filter(fetch, config_.texts,
-                       [this](const services::RecordList &records) { set_table_data(records, 0); });
+    list_->load_filter(
+        fetch, config_.texts, [this](const services::RecordList &records) { set_table_data(records, 0); },
+        [this, load]() {
+            if (load != load_)
+                return;
+            notice_->clear();
+            if (!done_text_.isEmpty())
+                emit status_bar_text_changed(done_text_);
+        });
 }
 
 void YearRecordsWidget::on_action_refresh()
@@ -124,7 +191,7 @@ void YearRecordsWidget::on_action_refresh()
 void YearRecordsWidget::on_combo_record_date_current_text_changed(const QString &text)
 {
     if (text == all_years) {
-        list_->reload();
+        load_all();
         return;
     }
     load_year(text);

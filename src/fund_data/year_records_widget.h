@@ -14,6 +14,7 @@ class QNetworkReply;
 class QObject;
 class QComboBox;
 class QTreeWidgetItem;
+class ViewNotice;
 
 namespace fund_data {
 
@@ -27,6 +28,9 @@ class FundRowBuilder;
 // page by page as the user scrolls (through DirectoryList), or one year's records whole. Every record is a
 // row, in the service's order, a record without a readable fund code too (shown, never followed or
 // opened); an element that is no record is left out, with one status line naming how many were.
+// The status line says when a load starts ("开始查询基金分红...") and when its reply came
+// ("查询基金分红完毕."); a failed load ends it with its failure, and the emptied list says it in
+// place (ViewNotice, "载入中…" while a load runs) with a click that loads the chosen year again.
 class YearRecordsWidget : public BasicWidget
 {
     Q_OBJECT
@@ -69,12 +73,20 @@ private:
     void on_action_refresh();
     void on_combo_record_date_current_text_changed(const QString &text);
     void load_year(const QString &year);
+    // All records from page 1.
+    void load_all();
+    // The current load failed for `reason`.
+    void load_failed(const QString &reason);
 
     Config config_;
     ListColumns columns_;
     QComboBox *combo_record_date = nullptr;
     DelegatedTable *record_table = nullptr;
     DirectoryList *list_ = nullptr;
+    ViewNotice *notice_ = nullptr;
+    QString start_text_;
+    QString done_text_;
+    int load_ = 0; // the current load (reload or year), so a superseded one tells nothing
 };
 
 } // namespace fund_data

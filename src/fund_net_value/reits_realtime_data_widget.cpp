@@ -8,6 +8,7 @@
 #include "components/load_sign.h"
 #include "components/simple_message_box.h"
 #include "components/trend_chart.h"
+#include "components/view_notice.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -112,6 +113,9 @@ void ReitsRealtimeDataWidget::_init_ui()
     connect(refresh_button, &QPushButton::clicked, this, [this]() { refresh(); });
     top->addWidget(refresh_button);
     fund_table = _build_fund_list_table();
+    // A failed load says so on the emptied list, with the reason; a click on it loads again.
+    connect(ViewNotice::of(fund_table), &ViewNotice::reload_requested, this,
+            &ReitsRealtimeDataWidget::refresh);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(fund_table);
@@ -142,6 +146,7 @@ void ReitsRealtimeDataWidget::refresh()
     if (loading_)
         return; // one refresh at a time
     fund_table->clear();
+    ViewNotice::of(fund_table)->show_loading();
     _request_query_reits_realtime_em();
 }
 
@@ -155,6 +160,9 @@ void ReitsRealtimeDataWidget::_request_query_reits_realtime_em()
         [this](const services::Failure &failure) {
             loading_ = false;
             emit status_bar_text_changed(QStringLiteral("请求REITs实时数据完毕."));
+            // The status line ends with what became of the load.
+            emit status_bar_text_changed(failure.text);
+            ViewNotice::of(fund_table)->show_failed(ViewNotice::load_failed_text(), failure.text);
             show_failure_box(this, failure);
         });
     if (reply)
@@ -175,6 +183,7 @@ void ReitsRealtimeDataWidget::_handle_query_reits_realtime_em_response(const ser
 {
     loading_ = false;
     emit status_bar_text_changed(QStringLiteral("请求REITs实时数据完毕."));
+    ViewNotice::of(fund_table)->clear();
     if (quotes.received == 0)
         return;
     // A quote without a code shows an empty code cell; the page opens nothing, so it needs no code.

@@ -2,6 +2,7 @@
 
 #include "components/control_style.h"
 #include "components/failure_box.h"
+#include "components/follow_pending_rows.h"
 #include "components/followed_funds_settle.h"
 #include "components/fund_archive_lookup.h"
 #include "components/fund_detail_opener.h"
@@ -78,6 +79,14 @@ void MyFollowedFundWidget::show_pending(const QString &fund_code)
         if (item->text(1) == fund_code)
             show_pending_mark(item, fund_code);
     }
+    // An unfollow sent from this page has ended: the status line says what the fund is now.
+    if (!sent_unfollows_.contains(fund_code) || FollowedSet::is_pending(fund_code))
+        return;
+    sent_unfollows_.remove(fund_code);
+    emit status_bar_text_changed((FollowedSet::signed_in_codes().contains(fund_code)
+                                      ? QStringLiteral("未能取消关注 %1.")
+                                      : QStringLiteral("已取消关注 %1."))
+                                     .arg(fund_code));
 }
 
 void MyFollowedFundWidget::show_pending_mark(QTreeWidgetItem *item, const QString &fund_code)
@@ -146,6 +155,9 @@ void MyFollowedFundWidget::init_ui()
     filter_row->addWidget(refresh_button);
 
     fund_table = build_fund_list_table();
+    // A row whose fund has an unfollow (or a follow from another page) on its way shows it.
+    FollowPendingRows::install(
+        fund_table, [](const QModelIndex &index) { return index.siblingAtColumn(1).data().toString(); });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(5, 5, 5, 5);
     layout->addLayout(filter_row);
@@ -368,6 +380,9 @@ void MyFollowedFundWidget::on_action_add_followed()
     // One change of a fund at a time in the whole program: nothing is sent while one is pending.
     if (!change->claim())
         return;
+    // While it waits, its row shows it and the status line says so.
+    sent_unfollows_.insert(fund_code);
+    emit status_bar_text_changed(QStringLiteral("正在取消关注 %1…").arg(fund_code));
     // A failed transfer or a failure status reads with its reason; the body is not judged then.
     services::UnfollowTexts texts;
     texts.network = QStringLiteral("取消我关注的基金失败:");

@@ -6,6 +6,7 @@
 #include "services/followed_funds.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -95,6 +96,7 @@ private:
     QList<services::FollowedFund> fund_data_list;
     QButtonGroup *group_fund_type = nullptr;
     QTreeWidget *fund_table = nullptr;
+    QSet<QString> sent_unfollows_; // unfollows sent from this page that are on their way
     RequestGeneration generation_;
     QPointer<QNetworkReply> list_load_; // the refresh in flight
     int shown_stamp_ = 0;               // the stamp of the list shown (show_listed)

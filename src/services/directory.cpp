@@ -54,10 +54,27 @@ bool plain_decimal(const std::string &text)
     return at == text.cend();
 }
 
+// Whether `utf8` holds a character no number text has where it stands: a sign after a digit or a
+// point (a number's sign comes first, or right after its exponent's "e"), a ":" or a "/". Dates
+// ("2024-06-04") and times are such texts; the full reading would only fail on them.
+bool never_a_number(const std::string &utf8)
+{
+    char before = 0;
+    for (const char c : utf8) {
+        if (c == ':' || c == '/')
+            return true;
+        if ((c == '-' || c == '+') && ((before >= '0' && before <= '9') || before == '.'))
+            return true;
+        before = c;
+    }
+    return false;
+}
+
 // The number a row's text holds, as a tree's text reads (a decimal that is the whole text, blanks
 // around it aside; "inf" and "nan" are none). `utf8` is the text as received. A plain decimal is
-// read at once (rounded as the full reading rounds it); a text whose first character is a letter
-// holds none; only the others go through the full reading. Most texts are names and codes.
+// read at once (rounded as the full reading rounds it); a text whose first character is a letter,
+// or that has a character no number has where it stands (a date), holds none; only the others go
+// through the full reading. Most texts are names, codes and dates.
 std::optional<double> text_number(const std::string &utf8, const QString &text)
 {
     if (plain_decimal(utf8)) {
@@ -66,6 +83,8 @@ std::optional<double> text_number(const std::string &utf8, const QString &text)
         if (error == std::errc() && end == utf8.data() + utf8.size() && std::isfinite(number))
             return number;
     }
+    if (never_a_number(utf8))
+        return std::nullopt;
     const auto first = std::find_if_not(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); });
     if (first == text.cend() || first->isLetter())
         return std::nullopt;

@@ -4,6 +4,7 @@
 
 #include "common/service_client.h"
 #include "common/token_manager.h"
+#include "components/basic_widget.h"
 #include "components/custom_tree_widget_item.h"
 #include "components/fund_detail_opener.h"
 #include "components/simple_message_box.h"
@@ -11,14 +12,22 @@
 
 #include "local_service_fixture.h"
 #include "quoted_json.h"
+#include "screen_pixels.h"
 #include "service_state.h"
 #include "test_database.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QMenu>
 #include <QPaintEvent>
+#include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <functional>
 
 namespace {
 
@@ -51,7 +60,12 @@ protected:
     }
 };
 
+// How the user moves down the list.
+enum class Move { End, PageDowns, ScrollBarGroove };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Move)
 
 class TestDelegatedTable : public QObject
 {
@@ -59,7 +73,7 @@ class TestDelegatedTable : public QObject
 
     std::unique_ptr<TestDatabase> db;
     std::unique_ptr<LocalServiceFixture> service;
-    std::unique_ptr<QWidget> page;
+    std::unique_ptr<BasicWidget> page;
     DelegatedTable *table = nullptr;
     int refreshes = 0;
     LocalServiceFixture::User user;
@@ -87,7 +101,7 @@ class TestDelegatedTable : public QObject
 
     void make_table(FundPrimaryClassification kind)
     {
-        page = std::make_unique<QWidget>();
+        page = std::make_unique<BasicWidget>();
         table = new DelegatedTable(
             page.get(), [this]() { ++refreshes; }, kind);
         table->setParent(page.get());
@@ -142,6 +156,50 @@ private slots:
         QCOMPARE(boxes.texts(), QStringList());
         QCOMPARE(local_codes(), QStringList());
         QCOMPARE(service->service().last_request("/user/follow_fund/000008").method, QByteArray("DELETE"));
+    }
+
+    // A follow or unfollow waiting for its answer shows on its row (its star column marked, its
+    // texts dimmed) and on the page's status line, until the answer comes; the status line then
+    // says what the fund is now.
+    void waiting_change_shows_on_its_row_data()
+    {
+        QTest::addColumn<bool>("follow");
+        QTest::addColumn<QString>("waiting");
+        QTest::addColumn<QString>("done");
+        QTest::newRow("follow") << true << "正在添加关注 000008…"
+                                << "已添加关注 000008.";
+        QTest::newRow("unfollow") << false << "正在取消关注 000008…"
+                                  << "已取消关注 000008.";
+    }
+    void waiting_change_shows_on_its_row()
+    {
+        QFETCH(bool, follow);
+        QFETCH(QString, waiting);
+        QFETCH(QString, done);
+        if (!follow)
+            QVERIFY(FollowedSet::add(user.id, "000008", "2024-01-01"));
+        const QString path =
+            follow ? QStringLiteral("/user/follow_fund") : QStringLiteral("/user/follow_fund/000008");
+        service->service().set_delay(path, 1500);
+        page->resize(400, 300);
+        table->setGeometry(0, 0, 400, 300);
+        QTreeWidgetItem *item =
+            add_row(QVariantMap{{"fund_code", "000008"}}, follow ? "unfollowed" : "followed");
+        item->setText(1, QStringLiteral("青岚成长"));
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        table->setCurrentItem(item);
+        QCOMPARE(pending_mark_pixels(table, item), 0);
+        QSignalSpy said(page.get(), &BasicWidget::status_bar_text_changed);
+        table->_on_action_add_followed();
+        QTRY_VERIFY(pending_mark_pixels(table, item) > 0);
+        if (const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR"); !dir.isEmpty())
+            table->grab().save(dir + QStringLiteral("/follow_waiting.png"));
+        QVERIFY(!said.isEmpty());
+        QCOMPARE(said.last().first().toString(), waiting);
+        QTRY_COMPARE_WITH_TIMEOUT(refreshes, 1, 10000);
+        QTRY_COMPARE(said.last().first().toString(), done);
+        QTRY_COMPARE(pending_mark_pixels(table, item), 0);
     }
 
     void failures_data()
@@ -500,6 +558,94 @@ private slots:
         reference.sortItems(0, Qt::AscendingOrder);
         for (int i = 0; i < 212; ++i)
             QCOMPARE(table->topLevelItem(i)->text(0), reference.topLevelItem(i)->text(0));
+    }
+
+    // A page of rows appended while the user moves to the end of the list (its request goes out
+    // as the scroll bar nears its end, its reply comes a moment later): the rows that come into
+    // view are the rows painted, as a fresh repaint of the view shows them.
+    void rows_scrolled_into_view_are_painted_data()
+    {
+        QTest::addColumn<Move>("move");
+        QTest::addColumn<int>("reply_ms"); // when the next page's reply comes after its request
+        QTest::addColumn<bool>("sorted");
+        for (const int ms : {-1, 0, 5, 40}) {
+            for (const bool sorted : {false, true}) {
+                const QString tail =
+                    QStringLiteral(", reply after %1 ms%2").arg(ms).arg(sorted ? ", sorted" : "");
+                QTest::newRow(qPrintable("End" + tail)) << Move::End << ms << sorted;
+                QTest::newRow(qPrintable("Page Down" + tail)) << Move::PageDowns << ms << sorted;
+                QTest::newRow(qPrintable("scroll bar" + tail)) << Move::ScrollBarGroove << ms << sorted;
+            }
+        }
+    }
+    void rows_scrolled_into_view_are_painted()
+    {
+        QFETCH(Move, move);
+        QFETCH(int, reply_ms);
+        QFETCH(bool, sorted);
+        page->resize(400, 500);
+        table->setGeometry(0, 0, 400, 500);
+        if (sorted)
+            table->sortByColumn(3, Qt::AscendingOrder);
+        else
+            table->setSortingEnabled(false);
+        table->append_rows(numbered_rows(1, 100));
+        page->show();
+        QVERIFY(QTest::qWaitForWindowActive(page.get()));
+        // As a list page asks for its next page near the end of the scroll range.
+        bool asked = false;
+        QScrollBar *bar = table->verticalScrollBar();
+        connect(bar, &QScrollBar::valueChanged, table, [&](int value) {
+            if (asked || value < bar->maximum() - 10)
+                return;
+            asked = true;
+            auto reply = [this] { table->append_rows(numbered_rows(101, 100)); };
+            if (reply_ms < 0)
+                reply();
+            else
+                QTimer::singleShot(reply_ms, table, reply);
+        });
+        // The user clicks row 1, then moves down.
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                          table->visualItemRect(table->topLevelItem(0)).center());
+        QTRY_COMPARE(table->currentItem(), table->topLevelItem(0));
+        QTRY_VERIFY(painted_as_it_shows(table->viewport()));
+        const auto move_down = [&](const std::function<bool()> &more) {
+            switch (move) {
+            case Move::End:
+                QTest::keyClick(table, Qt::Key_End);
+                break;
+            case Move::PageDowns:
+                while (more()) {
+                    QTest::keyClick(table, Qt::Key_PageDown);
+                    QCoreApplication::processEvents();
+                }
+                break;
+            case Move::ScrollBarGroove:
+                while (more()) {
+                    // A click in the groove below the handle pages down.
+                    const QPoint below(bar->width() / 2, bar->height() - 20);
+                    QTest::mousePress(bar, Qt::LeftButton, {}, below);
+                    QTest::mouseRelease(bar, Qt::LeftButton, {}, below);
+                    QCoreApplication::processEvents();
+                }
+                break;
+            }
+        };
+        move_down([&] { return !asked; });
+        QVERIFY(asked);
+        QTRY_COMPARE(table->topLevelItemCount(), 200);
+        QVERIFY(bar->value() > 0 && bar->value() < bar->maximum());
+        // The rows in view are the rows near the end of the first page, painted as they are.
+        const QTreeWidgetItem *top = table->itemAt(5, 5);
+        QVERIFY(top && top->text(0).toInt() > 50);
+        QTRY_VERIFY_WITH_TIMEOUT(painted_as_it_shows(table->viewport()), 3000);
+
+        // On down the appended page: the rows moved into view are painted too.
+        int moves = 0;
+        move_down([&] { return ++moves <= 3; });
+        QTRY_VERIFY(table->itemAt(5, 5) && table->itemAt(5, 5)->text(0).toInt() > top->text(0).toInt());
+        QTRY_VERIFY_WITH_TIMEOUT(painted_as_it_shows(table->viewport()), 3000);
     }
 };
 

@@ -126,7 +126,8 @@ private slots:
             << QStringList{"开始请求基金评级数据...", "请求基金评级数据完毕.", "已略去1条无法读取的记录."};
         QTest::newRow("dividends of a year")
             << opener<FundDividendWidget>(&FundDividendWidget::year_combo) << "/fund/fund_dividend_by_year"
-            << rows_reply(260, 10, fund_row) << 259 << 1 << 1 << 2 << QStringList{"已略去1条无法读取的记录."};
+            << rows_reply(260, 10, fund_row) << 259 << 1 << 1 << 2
+            << QStringList{"开始查询基金分红...", "查询基金分红完毕.", "已略去1条无法读取的记录."};
         QTest::newRow("companies of a letter")
             << opener<FundCompanyWidget>(&FundCompanyWidget::letter_combo)
             << "/fund/filter_fund_company_by_letter"

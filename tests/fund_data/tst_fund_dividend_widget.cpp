@@ -12,6 +12,7 @@
 #include "common/clock.h"
 #include "components/delegated_table.h"
 #include "components/simple_message_box.h"
+#include "components/view_notice.h"
 #include "fund_data/directory_list.h"
 #include "options/followed_set.h"
 #include "options/option_config.h"
@@ -38,6 +39,7 @@ const QString follow_path = QStringLiteral("/user/follow_fund");
 const QString dividend_path = QStringLiteral("/fund/fund_dividend_list_pagination");
 const QString dividend_year_path = QStringLiteral("/fund/fund_dividend_by_year");
 const QString split_path = QStringLiteral("/fund/fund_split_list_pagination");
+const QString split_year_path = QStringLiteral("/fund/fund_split_by_year");
 // A year reply of `count` records of the year 2025, codes "9" followed by five digits; record
 // `repeated` repeats the code of record 0.
 QByteArray long_year(int count, int repeated)
@@ -633,6 +635,105 @@ private slots:
             QCOMPARE(boxes.titles().at(0), title);
         }
         QCOMPARE(table->topLevelItemCount(), 0);
+    }
+
+    // The texts the page's status line said, in order.
+    static QStringList said(const QSignalSpy &spy)
+    {
+        QStringList texts;
+        for (const QList<QVariant> &signal : spy)
+            texts.append(signal.first().toString());
+        return texts;
+    }
+
+    void records_status_line_data()
+    {
+        QTest::addColumn<int>("which");    // 1 dividend, 2 split
+        QTest::addColumn<QString>("year"); // empty: all records, page by page
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("done");
+        QTest::newRow("dividends") << 1 << ""
+                                   << "开始查询基金分红..."
+                                   << "查询基金分红完毕.";
+        QTest::newRow("dividends of 2025") << 1 << "2025"
+                                           << "开始查询基金分红..."
+                                           << "查询基金分红完毕.";
+        QTest::newRow("splits") << 2 << ""
+                                << "开始查询基金拆分..."
+                                << "查询基金拆分完毕.";
+        QTest::newRow("splits of 2025") << 2 << "2025"
+                                        << "开始查询基金拆分..."
+                                        << "查询基金拆分完毕.";
+    }
+
+    // The status line says that the records are asked for, then, once they came, that they did:
+    // never "开始查询…" over the rows.
+    void records_status_line()
+    {
+        QFETCH(int, which);
+        QFETCH(QString, year);
+        QFETCH(QString, start);
+        QFETCH(QString, done);
+        Clock::set_fixed(QDate(2026, 5, 26));
+        QTreeWidget *table = nullptr;
+        auto page = open_which(which, &table);
+        QSignalSpy spy(page.get(), &BasicWidget::status_bar_text_changed);
+        load(page.get(), which, year);
+        QTRY_VERIFY(table->topLevelItemCount() > 0);
+        QTRY_COMPARE(said(spy).value(spy.size() - 1), done);
+        QVERIFY2(said(spy).contains(start), qPrintable(said(spy).join(u'|')));
+        QCOMPARE(said(spy).lastIndexOf(start) < said(spy).lastIndexOf(done), true);
+        QVERIFY(!ViewNotice::shown_on(table));
+    }
+
+    void records_failure_told_in_place_data()
+    {
+        QTest::addColumn<int>("which"); // 1 dividend, 2 split
+        QTest::addColumn<QString>("year");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        const QByteArray code500 = quoted("{'code':500,'message':'维护中'}");
+        QTest::newRow("dividends, refused") << 1 << "" << 200 << code500;
+        QTest::newRow("dividends, network") << 1 << "" << 500 << QByteArray("{}");
+        QTest::newRow("dividends of 2025, refused") << 1 << "2025" << 200 << code500;
+        QTest::newRow("splits, not JSON") << 2 << "" << 200 << QByteArray("[");
+        QTest::newRow("splits of 2025, network") << 2 << "2025" << 500 << QByteArray("{}");
+    }
+
+    // A failed load ends the status line with its failure (the text of its one box) and says it in
+    // place on the emptied list; a click there loads the same choice again.
+    void records_failure_told_in_place()
+    {
+        QFETCH(int, which);
+        QFETCH(QString, year);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        Clock::set_fixed(QDate(2026, 5, 26));
+        const QString path = which == 1 ? (year.isEmpty() ? dividend_path : dividend_year_path)
+                                        : (year.isEmpty() ? split_path : split_year_path);
+        env->svc().set_reply(path, status, body, 1);
+        MsgBox::Recorder boxes;
+        QTreeWidget *table = nullptr;
+        auto page = open_which(which, &table);
+        QSignalSpy spy(page.get(), &BasicWidget::status_bar_text_changed);
+        load(page.get(), which, year);
+        QTRY_COMPARE(boxes.count(), 1);
+        const QString failure = boxes.texts().first();
+        QTRY_COMPARE(said(spy).value(spy.size() - 1), failure);
+        QCOMPARE(table->topLevelItemCount(), 0);
+        ViewNotice *notice = ViewNotice::shown_on(table);
+        QVERIFY(notice);
+        QCOMPARE(notice->state(), ViewNotice::State::Failed);
+        QVERIFY2(notice->text().contains(failure), qPrintable(notice->text()));
+        const int asked = env->svc().request_count(path);
+        QTest::mouseClick(notice, Qt::LeftButton);
+        QTRY_COMPARE(env->svc().request_count(path), asked + 1);
+        QTRY_VERIFY(table->topLevelItemCount() > 0);
+        QVERIFY(!ViewNotice::shown_on(table));
+        if (!year.isEmpty())
+            QCOMPARE(static_cast<fund_data::YearRecordsWidget *>(page.get())->year_combo()->currentText(),
+                     year);
+        QCOMPARE(boxes.count(), 1);
     }
 };
 

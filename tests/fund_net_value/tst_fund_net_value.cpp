@@ -329,6 +329,29 @@ private slots:
         QCOMPARE(boxes.count(), 0);
     }
 
+    // A failed load is told as what it is: the status line ends with its failure, not with the
+    // reply's "完毕.", and the list says it in place with a click that loads again.
+    void failed_load_told_in_place_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("open, network") << "open" << 404 << QByteArray("{}");
+        QTest::newRow("money, status 204") << "money" << 204 << QByteArray();
+        QTest::newRow("exchange, code 500")
+            << "exchange" << 200 << QByteArray(R"({"code":500,"message":"忙"})");
+        QTest::newRow("open, not JSON") << "open" << 200 << QByteArray("<html>");
+    }
+    void failed_load_told_in_place()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        auto page = make_page(kind, &host);
+        list_page_test::failed_load_told_in_place(page.get(), *service, path_of(kind), status, body,
+                                                  QStringLiteral("请求基金净值数据完毕."));
+    }
+
     void reits_failures_data()
     {
         QTest::addColumn<int>("status");
@@ -360,6 +383,17 @@ private slots:
 
     // Elements of the quotes that are no objects are left out: the quotes around them are shown in
     // their order, without a box, and the status line says how many were left out.
+    // The REITs quotes too: the status line ends with the failure, the list says it in place.
+    void reits_failed_load_told_in_place_data() { reits_failures_data(); }
+    void reits_failed_load_told_in_place()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        ReitsRealtimeDataWidget page(&host);
+        list_page_test::failed_load_told_in_place(&page, *service, reits_path, status, body,
+                                                  QStringLiteral("请求REITs实时数据完毕."));
+    }
+
     void reits_rows_not_objects_left_out()
     {
         json rows = list_page_test::named_rows(0, 3, -1, QString(), "代码", "名称");

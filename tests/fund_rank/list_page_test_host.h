@@ -7,12 +7,15 @@
 #include "common/clock.h"
 #include "common/token_manager.h"
 #include "components/paged_fund_list_page.h"
+#include "components/simple_message_box.h"
+#include "components/view_notice.h"
 
 #include "local_service_fixture.h"
 #include "stub_page_host.h"
 #include "test_database.h"
 
 #include <QFontMetrics>
+#include <QSignalSpy>
 #include <QStringList>
 #include <QTest>
 #include <QTreeWidget>
@@ -115,6 +118,42 @@ inline QStringList column(QTreeWidget *table, int c)
     for (int i = 0; i < table->topLevelItemCount(); ++i)
         texts.append(table->topLevelItem(i)->text(c));
     return texts;
+}
+
+// The first load of `page` failing (`path` answers `status` and `body` once, then as usual): its one
+// box; the status line ends with the box's text, after the reply text `replied` the page shows at
+// every reply; the emptied list says it in place (the heading, the reason, the click that loads
+// again); a click on it loads the list again and the notice goes.
+template <class Page>
+void failed_load_told_in_place(Page *page, LocalServiceFixture &service, const QString &path, int status,
+                               const QByteArray &body, const QString &replied)
+{
+    MsgBox::Recorder boxes;
+    QSignalSpy said(page, &BasicWidget::status_bar_text_changed);
+    service->set_reply(path, status, body, 1);
+    page->resize(900, 500);
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page));
+    page->refresh();
+    QTRY_COMPARE(boxes.count(), 1);
+    const QString failure = boxes.shown().first().text;
+    QStringList texts;
+    for (const QList<QVariant> &signal : said)
+        texts.append(signal.first().toString());
+    QCOMPARE(texts.last(), failure);
+    QVERIFY2(texts.contains(replied), qPrintable(texts.join(u'|')));
+    QCOMPARE(page->table()->topLevelItemCount(), 0);
+    ViewNotice *notice = ViewNotice::shown_on(page->table());
+    QVERIFY(notice);
+    QCOMPARE(notice->state(), ViewNotice::State::Failed);
+    QCOMPARE(notice->text(),
+             ViewNotice::load_failed_text() + u'\n' + failure + QStringLiteral("\n(点击此处重新载入)"));
+    const int asked = service->request_count(path);
+    QTest::mouseClick(notice, Qt::LeftButton);
+    QTRY_COMPARE(service->request_count(path), asked + 1);
+    QTRY_VERIFY(page->table()->topLevelItemCount() > 0);
+    QVERIFY(!ViewNotice::shown_on(page->table()));
+    QCOMPARE(boxes.count(), 1);
 }
 
 } // namespace list_page_test

@@ -16,6 +16,7 @@
 #include "list_page_test_host.h"
 #include "local_service_fixture.h"
 #include "sample_data.h"
+#include "screen_pixels.h"
 #include "service_fault.h"
 #include "service_state.h"
 #include "test_database.h"
@@ -23,6 +24,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QScrollBar>
@@ -41,6 +43,9 @@ const QString by_type_path = QStringLiteral("/fund_rank/open_fund_rank_by_type")
 const QString money_path = QStringLiteral("/fund_rank/money_fund_rank_pagination");
 const QString exchange_path = QStringLiteral("/fund_rank/exchanged_fund_rank_pagination");
 
+// How the user moves down the list.
+enum class Move { End, PageDowns, ScrollBarGroove };
+
 const auto make_page =
     list_page_test::make_page<OpenFundRankWidget, MoneyFundRankWidget, ExchangeFundRankWidget>;
 
@@ -52,6 +57,8 @@ QString path_of(const QString &kind)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Move)
 
 class TestFundRank : public list_page_test::ListPageTestBase
 {
@@ -347,6 +354,19 @@ private slots:
         QCOMPARE(boxes.shown().first().text, text);
         QCOMPARE(page->table()->topLevelItemCount(), 0);
         QVERIFY(!page->is_loading());
+    }
+
+    // A failed load is told as what it is: the status line ends with its failure, not with the
+    // reply's "完毕.", and the list says it in place with a click that loads again.
+    void failed_load_told_in_place_data() { failures_data(); }
+    void failed_load_told_in_place()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        auto page = make_page(kind, &host);
+        list_page_test::failed_load_told_in_place(page.get(), *service, path_of(kind), status, body,
+                                                  QStringLiteral("请求基金排行数据完毕."));
     }
 
     // Paging numbers the list cannot hold (a page or page size whose rows would be numbered beyond
@@ -769,6 +789,66 @@ private slots:
         page->refresh();
         QTRY_COMPARE(page->table()->topLevelItemCount(), 1);
         QCOMPARE(page->table()->topLevelItem(0)->text(column), text);
+    }
+
+    // 债券型, a click on a row, then down to the end of the first page, which asks for page 2: the
+    // rows that come into view are the rows painted (the window's pixels are what a fresh repaint
+    // of the list shows), before and after page 2 is appended.
+    void rows_moved_into_view_are_painted_data()
+    {
+        QTest::addColumn<Move>("move");
+        QTest::addColumn<int>("row"); // the row clicked
+        QTest::newRow("End from row 1") << Move::End << 0;
+        QTest::newRow("End from row 3") << Move::End << 2;
+        QTest::newRow("Page Down from row 1") << Move::PageDowns << 0;
+        QTest::newRow("scroll bar from row 1") << Move::ScrollBarGroove << 0;
+    }
+    void rows_moved_into_view_are_painted()
+    {
+        QFETCH(Move, move);
+        QFETCH(int, row);
+        OpenFundRankWidget page(&host);
+        page.resize(1200, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.refresh();
+        DelegatedTable *table = page.table();
+        QTRY_COMPARE(table->topLevelItemCount(), 100);
+        QAbstractButton *bonds = page.fund_type_group()->button(2);
+        QCOMPARE(bonds->text(), QStringLiteral("债券型"));
+        QTest::mouseClick(bonds, Qt::LeftButton);
+        QTRY_COMPARE(service->service().request_count(by_type_path), 1);
+        QTRY_COMPARE(table->topLevelItemCount(), 100);
+        QTRY_VERIFY(page.page_count() > 1);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                          table->visualItemRect(table->topLevelItem(row)).center());
+        QTRY_COMPARE(table->currentItem(), table->topLevelItem(row));
+        QScrollBar *bar = table->verticalScrollBar();
+        switch (move) {
+        case Move::End:
+            QTest::keyClick(table, Qt::Key_End);
+            break;
+        case Move::PageDowns:
+            for (int i = 0; i < 20 && service->service().request_count(by_type_path) < 2; ++i) {
+                QTest::keyClick(table, Qt::Key_PageDown);
+                QCoreApplication::processEvents();
+            }
+            break;
+        case Move::ScrollBarGroove:
+            for (int i = 0; i < 20 && service->service().request_count(by_type_path) < 2; ++i) {
+                const QPoint below(bar->width() / 2, bar->height() - 20);
+                QTest::mousePress(bar, Qt::LeftButton, {}, below);
+                QTest::mouseRelease(bar, Qt::LeftButton, {}, below);
+                QCoreApplication::processEvents();
+            }
+            break;
+        }
+        QTRY_COMPARE(service->service().request_count(by_type_path), 2);
+        QTRY_VERIFY(table->topLevelItemCount() > 100);
+        QVERIFY(bar->value() > 0 && bar->value() < bar->maximum());
+        const QTreeWidgetItem *top = table->itemAt(5, 5);
+        QVERIFY(top && table->indexOfTopLevelItem(const_cast<QTreeWidgetItem *>(top)) > 50);
+        QTRY_VERIFY_WITH_TIMEOUT(painted_as_it_shows(table->viewport()), 3000);
     }
 };
 

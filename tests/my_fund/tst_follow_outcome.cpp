@@ -16,17 +16,20 @@
 
 #include "local_service_fixture.h"
 #include "quoted_json.h"
+#include "screen_pixels.h"
 #include "service_fault.h"
 #include "service_state.h"
 #include "temp_home.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 
@@ -415,6 +418,47 @@ private slots:
         for (int i = 0; i < page->table()->topLevelItemCount(); ++i)
             shown.append(page->table()->topLevelItem(i)->text(1));
         QCOMPARE(shown, kept ? (QStringList{code, other}) : QStringList{other});
+    }
+
+    // An unfollow waiting for its answer on the followed-funds page shows on its row and on the
+    // status line, until its answer has come.
+    void waiting_unfollow_shows_on_its_row()
+    {
+        const QString code = QStringLiteral("000008");
+        service->service().with_state([&](ServiceState &state) {
+            state.followed(user.id) = {{code, "2025-05-05T10:00:00.000000+00:00"}};
+        });
+        QVERIFY(FollowedSet::add_rows({{QString::number(user.id), code, "2025-05-05"}}));
+        window->resize(1200, 700);
+        window->show();
+        window->act_my_followed_fund->trigger();
+        auto *page = qobject_cast<MyFollowedFundWidget *>(window->tabs_view->currentWidget());
+        QVERIFY(page);
+        QTRY_VERIFY(page->table()->topLevelItemCount() == 1 && settled());
+        QVERIFY(QTest::qWaitForWindowExposed(page));
+        QTreeWidgetItem *row = page->table()->topLevelItem(0);
+        // The mark on the fund's row while it is listed.
+        const auto marked = [&] {
+            QTreeWidgetItem *listed = page_row_of(page, code);
+            return listed ? pending_mark_pixels(page->table(), listed) : 0;
+        };
+        QCOMPARE(marked(), 0);
+        const QString unfollow_path = "/user/follow_fund/" + code;
+        service->service().set_delay(unfollow_path, 1500);
+        QSignalSpy said(page, &BasicWidget::status_bar_text_changed);
+
+        trigger_first_entry(page, row);
+        QTRY_VERIFY(marked() > 0);
+        QCOMPARE(window->notify_status_text->text(), QStringLiteral("正在取消关注 000008…"));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->is_pending(code) && settled(), 10000);
+        const auto texts = [&said] {
+            QStringList all;
+            for (const QList<QVariant> &signal : said)
+                all.append(signal.first().toString());
+            return all;
+        };
+        QTRY_VERIFY2(texts().contains(QStringLiteral("已取消关注 000008.")), qPrintable(texts().join(u'|')));
+        QCOMPARE(page->table()->topLevelItemCount(), 0);
     }
 
     // A follow or unfollow the service makes and whose connection is then cut (before the status

@@ -433,6 +433,12 @@ void TestDirectory::read_as_sent_data()
     QTest::newRow("texts that hold a number or not")
         << page << result(R"({"data":[{"a":"-0.05","b":" 12 ","c":"1e3","d":"12abc","e":"--","f":"inf"}]})")
         << R"({a:"-0.05"=-0.05 b:" 12 "=12 c:"1e3"=1000 d:"12abc" e:"--" f:"inf"})";
+    // Dates and times hold no number; signs and exponents where a number has them do.
+    QTest::newRow("dates, times and signs")
+        << page
+        << result(R"({"data":[{"a":"2024-06-04","b":"10:30","c":"2024/06/04","d":"1e-5","e":"+5","f":"-.5",)"
+                  R"("g":"1.-5","h":" 1E+05 ","i":"5-","j":"-","k":"1e5-3"}]})")
+        << R"({a:"2024-06-04" b:"10:30" c:"2024/06/04" d:"1e-5"=1e-05 e:"+5"=5 f:"-.5"=-0.5 g:"1.-5" h:" 1E+05 "=100000 i:"5-" j:"-" k:"1e5-3"})";
     QTest::newRow("members named twice")
         << page << result(R"({"data":[{"fund_code":"000001"}],"page":1,"data":[],"page":null})") << "no data";
     QTest::newRow("rows holding lists, objects and flags")

@@ -128,7 +128,7 @@ void LedgerChangeDialog::set_required_dates(QAbstractButton *ok, const QList<QDa
     required_dates_.clear();
     for (QDateEdit *edit : dates) {
         required_dates_.append(edit);
-        connect(edit, &QDateEdit::dateChanged, this, &LedgerChangeDialog::update_ok_state);
+        ledger_form::on_date_state_changed(edit, this, [this]() { update_ok_state(); });
     }
     update_ok_state();
 }

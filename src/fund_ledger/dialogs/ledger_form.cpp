@@ -1,6 +1,7 @@
 #include "fund_ledger/dialogs/ledger_form.h"
 
 #include "common/clock.h"
+#include "components/date_field.h"
 
 #include <QBoxLayout>
 #include <QCalendarWidget>
@@ -289,11 +290,9 @@ QTextEdit *remark_edit(const QString &placeholder)
 
 QDateEdit *date_edit()
 {
-    auto *edit = new QDateEdit;
-    // One numeric form in every locale, the form records are stored in: the locale's own may name
-    // the month (digits typed there are ignored) or drop leading zeros that typing then shows.
-    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    edit->setCalendarPopup(true);
+    // One numeric form in every locale, the form records are stored in, taking a date as users
+    // type it (DateField).
+    auto *edit = new DateField;
     edit->setDate(Clock::today());
     return edit;
 }
@@ -334,7 +333,17 @@ void clear_date(QDateEdit *edit)
 
 bool has_date(const QDateEdit *edit)
 {
+    // A text typed that reads as no date holds none, whatever date the field held before it.
+    if (const auto *field = qobject_cast<const DateField *>(edit); field && !field->has_readable_text())
+        return false;
     return edit->specialValueText().isEmpty() || edit->date() != edit->minimumDate();
+}
+
+void on_date_state_changed(QDateEdit *edit, QObject *context, const std::function<void()> &changed)
+{
+    QObject::connect(edit, &QDateEdit::dateChanged, context, changed);
+    if (auto *field = qobject_cast<DateField *>(edit))
+        QObject::connect(field, &DateField::readable_changed, context, changed);
 }
 
 bool fill_record_dates(const services::LedgerTrade &record, QDateEdit *trade_date_edit,

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -120,12 +121,18 @@ QLineEdit *line_edit(const QString &placeholder, QValidator *validator = nullptr
 // The remark field: plain text only, 60 pixels high.
 QTextEdit *remark_edit(const QString &placeholder = QStringLiteral("请输入备注"));
 // A date field with its calendar pop-up, showing today, in one numeric form ("yyyy-MM-dd") in
-// every locale, so a date can be typed as well as picked.
+// every locale, so a date can be typed as well as picked: a DateField, which takes the whole date
+// typed as digits or with dashes, after select-all, after clearing, from a click anywhere in it,
+// or pasted, and refuses beside itself a text that reads as no date (readable_changed()).
 QDateEdit *date_edit();
 // Empties a date field: it shows nothing until a date is chosen; its calendar then opens on the
-// current month. has_date() tells whether it holds a date.
+// current month. has_date() tells whether it holds a date: not while it is empty, nor while its
+// text reads as no date.
 void clear_date(QDateEdit *edit);
 bool has_date(const QDateEdit *edit);
+// Runs `changed` (while `context` lives) whenever what has_date() tells of `edit` may have changed:
+// its date, or its typed text coming to read or no longer to read as a date.
+void on_date_state_changed(QDateEdit *edit, QObject *context, const std::function<void()> &changed);
 
 // Sets the trade and the confirm date of a record (record_date; an absent or empty one is
 // skipped). A trade date that does not parse sets `error` and empties both fields; a confirm date
