@@ -343,10 +343,9 @@ private slots:
         QApplication::setActiveWindow(dialog);
         QTRY_VERIFY(service->request_count(history_path) == 2 && settled() && first_day(*dialog) > 0);
 
-        // A box of the user's is up while the damage is met.
+        // The repair's box comes up while the dialog is the active window; the dialog goes while the
+        // box is up, before the user answers it.
         h.boxes.hold(true);
-        MsgBox::information_box(&w, QStringLiteral("先前的提示"));
-        QTRY_VERIFY(h.boxes.up());
         QSignalSpy repaired(&DatabaseRepair::instance(), &DatabaseRepair::repaired);
         const QString db_path = QDir::homePath() + QStringLiteral("/zodururoze/config/config.db");
         OptionSql::connection().close();
@@ -354,21 +353,20 @@ private slots:
                                               QStringLiteral("open_fund_history_cumulative_net_value")) > 0);
         QTest::mouseClick(range_button(*dialog, QStringLiteral("成立来")), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(repaired.count(), 1, 20000);
-
-        // The dialog goes; then the user answers the box that was up.
+        QTRY_VERIFY(h.boxes.up());
         delete dialog;
         QVERIFY(!alive);
         QVERIFY(h.boxes.answer_up(QMessageBox::Ok));
-        QTRY_VERIFY_WITH_TIMEOUT(h.boxes.count() >= 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(h.boxes.count() + h.boxes.lost().size() >= 1, 20000);
+        QVERIFY2(h.boxes.lost_texts().isEmpty(), qPrintable(h.boxes.lost_texts().join(QLatin1Char('|'))));
         const QString config = QDir::homePath() + QStringLiteral("/zodururoze/config");
         const QString kept = config + QStringLiteral("/config.db.damaged-20260526-093005");
-        QCOMPARE(h.boxes.texts().at(1),
+        QCOMPARE(h.boxes.texts().at(0),
                  QStringLiteral("The local database could not be read as a database. It has been "
                                 "kept as %1, and a new one has been made from the template:%2\n"
                                 "The newest 3 damaged databases are kept in the folder %3; older "
                                 "ones are deleted.")
                      .arg(kept, db_path, config));
-        QVERIFY2(h.boxes.lost_texts().isEmpty(), qPrintable(h.boxes.lost_texts().join(QLatin1Char('|'))));
         h.boxes.hold(false);
         while (h.boxes.up())
             h.boxes.answer_up(QMessageBox::No);
