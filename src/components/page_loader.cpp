@@ -1,8 +1,8 @@
 #include "components/page_loader.h"
 
 #include "components/basic_widget.h"
-#include "components/load_sign.h"
 #include "components/simple_message_box.h"
+#include "components/status_line_load.h"
 
 #include <QNetworkReply>
 
@@ -86,7 +86,7 @@ void PageLoader::request(const PagingController::Request &request)
                         progress(received, total);
                 });
         // A page that ends by a failure, a cut or an abort takes its progress away.
-        load_sign::watch(page_, reply, {}, [this, generation]() { return is_current(generation); });
+        status_line_load::watch(page_, reply, {}, [this, generation]() { return is_current(generation); });
     }
 }
 

@@ -5,7 +5,7 @@
 #include "common/clock.h"
 #include "components/custom_tree_widget_item.h"
 #include "components/fund_list_cells.h"
-#include "components/load_sign.h"
+#include "components/status_line_load.h"
 #include "fund_data/page_frame.h"
 
 #include <QBrush>
@@ -170,7 +170,7 @@ void MarketStatsPage::track_download(QNetworkReply *reply, const QString &label,
     // A page that has just said a start text of its own keeps it (and says its own end).
     const QString start_text = QStringLiteral("开始") + subject + QStringLiteral("...");
     if (!last_said_.startsWith(QStringLiteral("开始"))) {
-        load_sign::started(this, start_text);
+        status_line_load::started(this, start_text);
         // Answered: the start text gives way to the end, unless the page has said more meanwhile.
         connect(reply, &QNetworkReply::finished, this, [this, reply, subject, start_text, generation]() {
             if (reply->error() == QNetworkReply::NoError && generation_.is_current(generation) &&
@@ -178,7 +178,7 @@ void MarketStatsPage::track_download(QNetworkReply *reply, const QString &label,
                 emit status_bar_text_changed(subject + QStringLiteral("完毕."));
         });
     }
-    load_sign::watch(this, reply, subject + QStringLiteral("失败"), [this, generation]() {
+    status_line_load::watch(this, reply, subject + QStringLiteral("失败"), [this, generation]() {
         if (!generation_.is_current(generation))
             return false;
         last_percent_ = -1;

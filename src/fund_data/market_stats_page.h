@@ -132,7 +132,7 @@ protected:
     void show_load_failure(const QString &reason);
 
     // Forwards the reply's download progress under `label` while `generation` is current, and gives
-    // the load its sign (load_sign): "开始<label>..." on the status line as it starts (unless the page
+    // the load its sign (status_line_load): "开始<label>..." on the status line as it starts (unless the page
     // has just said a start text of its own, "开始..."), and, when it ends by a failure, a cut or
     // an abort, its progress taken away and "<label>失败: <reason>" on the status line.
     void track_download(QNetworkReply *reply, const QString &label, int generation);

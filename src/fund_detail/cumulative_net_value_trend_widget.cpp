@@ -3,7 +3,7 @@
 #include "detail_window_parts.h"
 #include "trend_tab_parts.h"
 
-#include "components/busy_sign.h"
+#include "components/loading_badge.h"
 #include "components/simple_message_box.h"
 #include "components/trend_chart.h"
 #include "components/view_notice.h"
@@ -165,7 +165,7 @@ void FundCumulativeNetValueTrendWidget::init_ui()
 
 void FundCumulativeNetValueTrendWidget::show_chart_sign()
 {
-    BusySign *sign = BusySign::of(chart_view);
+    LoadingBadge *sign = LoadingBadge::of(chart_view);
     if (cumulative_in_flight_ || index_in_flight_)
         sign->start();
     else

@@ -2,8 +2,8 @@
 
 #include "detail_window_parts.h"
 
-#include "components/busy_sign.h"
 #include "components/custom_indicator.h"
+#include "components/loading_badge.h"
 #include "components/view_notice.h"
 
 #include <QFrame>
@@ -215,7 +215,7 @@ void FundAnalysisWidget::request_query_fund_individual_analysis_xq_df(const QStr
             if (risk_generation_.is_current(generation))
                 detail_window::load_failed(risk_notice, failure, !risk_list.isEmpty());
         });
-    BusySign::of(table_risk)->follow(risk_load_.data());
+    LoadingBadge::of(table_risk)->follow(risk_load_.data());
 }
 
 void FundAnalysisWidget::request_query_fund_individual_profit_probability_xq(const QString &code)
@@ -236,7 +236,7 @@ void FundAnalysisWidget::request_query_fund_individual_profit_probability_xq(con
             if (profit_generation_.is_current(generation))
                 detail_window::load_failed(profit_notice, failure, table_profit->topLevelItemCount() > 0);
         });
-    BusySign::of(table_profit)->follow(profit_load_.data());
+    LoadingBadge::of(table_profit)->follow(profit_load_.data());
 }
 
 QToolButton *FundAnalysisWidget::period_button(int index) const

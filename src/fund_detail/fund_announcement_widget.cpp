@@ -2,7 +2,7 @@
 
 #include "detail_window_parts.h"
 
-#include "components/busy_sign.h"
+#include "components/loading_badge.h"
 #include "components/site_links.h"
 #include "components/view_notice.h"
 
@@ -124,7 +124,7 @@ void FundAnnouncementWidget::request(int index)
             if (generation_.is_current(generation))
                 detail_window::load_failed(notice, failure, false);
         });
-    BusySign::of(tw_announcement)->follow(load_.data());
+    LoadingBadge::of(tw_announcement)->follow(load_.data());
 }
 
 QString FundAnnouncementWidget::announcement_day(const QString &stamp)

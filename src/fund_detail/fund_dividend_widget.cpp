@@ -4,7 +4,7 @@
 #include "fund_announcement_widget.h"
 #include "record_columns.h"
 
-#include "components/busy_sign.h"
+#include "components/loading_badge.h"
 #include "components/site_links.h"
 #include "components/view_notice.h"
 
@@ -103,7 +103,7 @@ void FundDividendWidget::request_query_fund_dividend(const QString &code)
             if (dividend_generation_.is_current(generation))
                 detail_window::load_failed(dividend_notice, failure, table->topLevelItemCount() > 0);
         });
-    BusySign::of(table)->follow(dividends_load_.data());
+    LoadingBadge::of(table)->follow(dividends_load_.data());
 }
 
 void FundDividendWidget::request_query_fund_announcement_dividend_em(const QString &code)
@@ -125,7 +125,7 @@ void FundDividendWidget::request_query_fund_announcement_dividend_em(const QStri
                 detail_window::load_failed(announcement_notice, failure,
                                            tw_announcement->topLevelItemCount() > 0);
         });
-    BusySign::of(tw_announcement)->follow(announcements_load_.data());
+    LoadingBadge::of(tw_announcement)->follow(announcements_load_.data());
 }
 
 void FundDividendWidget::handle_fund_dividend_list(const QList<services::FundDividend> &dividend_list)

@@ -5,7 +5,7 @@
 #include "record_columns.h"
 
 #include "common/clock.h"
-#include "components/busy_sign.h"
+#include "components/loading_badge.h"
 #include "components/segmented_bar.h"
 #include "components/view_notice.h"
 #include "services/holdings.h"
@@ -185,7 +185,7 @@ void FundIndividualHoldWidget::request_quarter(const QString &quarter)
             if (!detail_window::window_closed(this))
                 holding_view::report_failure(this, failure);
         });
-    BusySign::of(table_)->follow(load_.data());
+    LoadingBadge::of(table_)->follow(load_.data());
 }
 
 void FundIndividualHoldWidget::handle_reply(const QList<FundIndividualHold> &rows)

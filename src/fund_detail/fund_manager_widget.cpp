@@ -3,7 +3,7 @@
 #include "detail_window_parts.h"
 #include "record_columns.h"
 
-#include "components/busy_sign.h"
+#include "components/loading_badge.h"
 #include "components/remote_image_control.h"
 #include "components/simple_message_box.h"
 #include "components/view_notice.h"
@@ -187,7 +187,7 @@ void FundManagerWidget::request_query_fund_manager_basic_info(const QString &cod
             intro_read_ended(profile_failed_, profile_shown_, &failure);
             report_manager_failure(this, failure);
         });
-    BusySign::of(label_intro)->follow(profile_load_.data());
+    LoadingBadge::of(label_intro)->follow(profile_load_.data());
 }
 
 void FundManagerWidget::request_query_get_fund_manager_by_fund_code(const QString &code)
@@ -212,7 +212,7 @@ void FundManagerWidget::request_query_get_fund_manager_by_fund_code(const QStrin
             intro_read_ended(facts_failed_, facts_shown_, &failure);
             report_manager_failure(this, failure);
         });
-    BusySign::of(facts_box_)->follow(facts_load_.data());
+    LoadingBadge::of(facts_box_)->follow(facts_load_.data());
 }
 
 void FundManagerWidget::request_query_get_fund_manager_current_funds_by_fund_code(const QString &code)
@@ -236,7 +236,7 @@ void FundManagerWidget::request_query_get_fund_manager_current_funds_by_fund_cod
             if (!failure.text.isEmpty())
                 show_box(this, failure.text);
         });
-    BusySign::of(manager_table)->follow(funds_load_.data());
+    LoadingBadge::of(manager_table)->follow(funds_load_.data());
 }
 
 void FundManagerWidget::set_manager_info(const services::FundManagerProfile &manager_info)

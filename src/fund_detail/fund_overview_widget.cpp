@@ -2,7 +2,7 @@
 
 #include "detail_window_parts.h"
 
-#include "components/busy_sign.h"
+#include "components/loading_badge.h"
 #include "components/vflow_layout.h"
 #include "components/view_notice.h"
 #include "options/option_config.h"
@@ -140,7 +140,7 @@ void FundOverviewWidget::request_query_fund_basic_info(const QString &code)
                 detail_window::load_failed(notice, failure, loaded_once_);
         });
     // The sign is over the texts that are on their way; the table shows what is stored.
-    BusySign::of(profile)->follow(load_.data());
+    LoadingBadge::of(profile)->follow(load_.data());
 }
 
 void FundOverviewWidget::resizeEvent(QResizeEvent *event)

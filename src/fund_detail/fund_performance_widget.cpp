@@ -3,7 +3,7 @@
 #include "detail_window_parts.h"
 #include "record_columns.h"
 
-#include "components/busy_sign.h"
+#include "components/loading_badge.h"
 #include "components/view_notice.h"
 
 #include <QHBoxLayout>
@@ -88,7 +88,7 @@ void FundPerformanceWidget::query_data()
             if (generation_.is_current(generation))
                 detail_window::load_failed(notice, failure, table_performance->topLevelItemCount() > 0);
         });
-    BusySign::of(table_performance)->follow(load_.data());
+    LoadingBadge::of(table_performance)->follow(load_.data());
 }
 
 void FundPerformanceWidget::on_tool_button_clicked(int index)

@@ -3,8 +3,8 @@
 #include "detail_window_parts.h"
 #include "record_columns.h"
 
-#include "components/busy_sign.h"
 #include "components/custom_tree_widget_item.h"
+#include "components/loading_badge.h"
 #include "components/simple_message_box.h"
 #include "components/trend_chart.h"
 #include "components/view_notice.h"
@@ -102,7 +102,7 @@ void FundSplitWidget::request_query_fund_split_by_fund_code(const QString &code)
                 return;
             MsgBox::simple_message_box(this, QStringLiteral("异常"), failure.text, MsgBoxType::Critical);
         });
-    BusySign::of(split_table)->follow(load_.data());
+    LoadingBadge::of(split_table)->follow(load_.data());
 }
 
 void FundSplitWidget::set_table_data(const QList<services::FundSplit> &rows)

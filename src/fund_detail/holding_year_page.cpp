@@ -4,7 +4,7 @@
 #include "holding_view.h"
 
 #include "common/clock.h"
-#include "components/busy_sign.h"
+#include "components/loading_badge.h"
 #include "components/view_notice.h"
 #include "services/failure.h"
 
@@ -42,7 +42,7 @@ void HoldingYearPage::init_ui()
     chart_view_ = holding_view::make_chart_view(texts_.chart_title, figures_);
     bars_ = std::make_unique<holding_view::ShareBarChart>(chart_view_->chart(), chart_view_);
     table_ = holding_view::make_table(texts_.headers, figures_);
-    busy_ = new BusySign(table_);
+    busy_ = new LoadingBadge(table_);
     auto *figures_layout = new QVBoxLayout(figures_);
     figures_layout->setContentsMargins(0, 0, 0, 0);
     figures_layout->addWidget(chart_view_);

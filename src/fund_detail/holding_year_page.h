@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-class BusySign;
+class LoadingBadge;
 class QComboBox;
 class QChartView;
 class QTreeWidget;
@@ -101,7 +101,7 @@ private:
     QList<HoldingRow> hold_list_;
     QList<HoldingRow> shown_rows_;
     RequestGeneration generation_;
-    BusySign *busy_ = nullptr; // "载入中…" over the table while a year is on its way
+    LoadingBadge *busy_ = nullptr; // "载入中…" over the table while a year is on its way
 
     QComboBox *combo_year_ = nullptr;
     QComboBox *combo_quarter_ = nullptr;

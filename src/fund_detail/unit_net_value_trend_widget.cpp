@@ -4,7 +4,7 @@
 #include "trend_tab_parts.h"
 
 #include "common/clock.h"
-#include "components/busy_sign.h"
+#include "components/loading_badge.h"
 #include "components/simple_message_box.h"
 #include "components/trend_chart.h"
 #include "components/view_notice.h"
@@ -195,7 +195,7 @@ void FundUnitNetValueTrendWidget::fetch_open_fund_history_net_value(const QStrin
         // Both histories go out as JSON requests from this tab.
         services::HistoryTexts::net_value(), QString(), QString(), services::ContentType::Json,
         rows_handler(generation, unit));
-    BusySign::of(this)->follow(download_.data());
+    LoadingBadge::of(this)->follow(download_.data());
 }
 
 void FundUnitNetValueTrendWidget::fetch_exchange_fund_history_net_value(const QString &code,
@@ -210,7 +210,7 @@ void FundUnitNetValueTrendWidget::fetch_exchange_fund_history_net_value(const QS
         [this, generation](const services::Failure &failure) { download_failed(generation, failure); },
         services::HistoryTexts::net_value(), start_date, end_date, std::nullopt,
         rows_handler(generation, unit));
-    BusySign::of(this)->follow(download_.data());
+    LoadingBadge::of(this)->follow(download_.data());
 }
 
 void FundUnitNetValueTrendWidget::drop_download()

@@ -5,8 +5,8 @@
 #include "components/failure_box.h"
 #include "components/fitted_list_table.h"
 #include "components/fund_list_cells.h"
-#include "components/load_sign.h"
 #include "components/simple_message_box.h"
+#include "components/status_line_load.h"
 #include "components/trend_chart.h"
 #include "components/view_notice.h"
 
@@ -167,7 +167,7 @@ void ReitsRealtimeDataWidget::_request_query_reits_realtime_em()
         });
     if (reply)
         connect(reply, &QNetworkReply::downloadProgress, this, &ReitsRealtimeDataWidget::_update_progress);
-    load_sign::watch(this, reply);
+    status_line_load::watch(this, reply);
 }
 
 void ReitsRealtimeDataWidget::_update_progress(qint64 received, qint64 total)

@@ -1,6 +1,6 @@
 #include "earnings_per_ten_thousand_units_trend_widget.h"
 
-#include "components/busy_sign.h"
+#include "components/loading_badge.h"
 #include "components/simple_message_box.h"
 #include "fund_detail/detail_window_parts.h"
 #include "services/fund_history.h"
@@ -56,7 +56,7 @@ void MoneyFundEarningsPerTenThousandUnitsTrendWidget::fetch_money_fund_history_e
                 return;
             detail_window::show_failure_box_unless_closed(this, failure);
         });
-    BusySign::of(this)->follow(reply);
+    LoadingBadge::of(this)->follow(reply);
 }
 
 void MoneyFundEarningsPerTenThousandUnitsTrendWidget::update_money_fund_history_earnings_local_db(

@@ -3,7 +3,7 @@
 #include "earnings_per_ten_thousand_units_trend_widget.h"
 #include "seven_day_annualized_yield_trend_widget.h"
 
-#include "components/busy_sign.h"
+#include "components/loading_badge.h"
 #include "fund_detail/detail_window_parts.h"
 #include "fund_detail/fund_overview_widget.h"
 #include "options/fund_detail_bundle.h"
@@ -42,18 +42,18 @@ void MoneyFundDetailWidget::init_ui()
     // first one already, sent as the earnings tab was made), tells its failure too, and its click
     // asks for that download again.
     if (earnings->downloading())
-        BusySign::of(yield)->start();
+        LoadingBadge::of(yield)->start();
     connect(earnings, &MoneyFundEarningsPerTenThousandUnitsTrendWidget::history_requested, yield, [yield] {
         yield->download_started();
-        BusySign::of(yield)->start();
+        LoadingBadge::of(yield)->start();
     });
     connect(earnings, &MoneyFundEarningsPerTenThousandUnitsTrendWidget::history_stored, yield, [this, yield] {
-        BusySign::of(yield)->stop();
+        LoadingBadge::of(yield)->stop();
         yield->download_done(tabs_view->currentWidget() == yield);
     });
     connect(earnings, &MoneyFundEarningsPerTenThousandUnitsTrendWidget::history_failed, yield,
             [yield](const services::Failure &failure) {
-                BusySign::of(yield)->stop();
+                LoadingBadge::of(yield)->stop();
                 yield->download_failed(failure);
             });
     connect(yield, &MoneyFundTrendPage::reload_requested, earnings,

@@ -7,9 +7,9 @@
 #include "components/fund_archive_lookup.h"
 #include "components/fund_detail_opener.h"
 #include "components/fund_list_cells.h"
-#include "components/load_sign.h"
 #include "components/page_host.h"
 #include "components/simple_message_box.h"
+#include "components/status_line_load.h"
 #include "options/followed_set.h"
 #include "options/option_config.h"
 
@@ -191,7 +191,7 @@ void MyFollowedFundWidget::fetch_my_followed_funds()
     const int generation = generation_.supersede(list_load_);
     const int stamp = next_followed_list_stamp();
     const FollowedFundsAsker asker;
-    load_sign::started(this, QStringLiteral("开始请求关注的基金..."));
+    status_line_load::started(this, QStringLiteral("开始请求关注的基金..."));
     list_load_ = services::fetch_followed_funds(
         texts, this,
         [this, generation, stamp, asker](const services::FollowedFunds &list) {
@@ -207,8 +207,8 @@ void MyFollowedFundWidget::fetch_my_followed_funds()
             if (generation_.is_current(generation))
                 show_failure_box(this, failure);
         });
-    load_sign::watch(this, list_load_.data(), QStringLiteral("请求关注的基金失败"),
-                     [this, generation]() { return generation_.is_current(generation); });
+    status_line_load::watch(this, list_load_.data(), QStringLiteral("请求关注的基金失败"),
+                            [this, generation]() { return generation_.is_current(generation); });
 }
 
 void MyFollowedFundWidget::handle_response(const services::FollowedFunds &list)

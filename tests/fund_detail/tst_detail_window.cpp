@@ -378,7 +378,7 @@ void TestDetailWindow::first_tab_shows_a_busy_sign_while_it_loads()
     QWidget *page = window.tabs_view->currentWidget();
     const auto signs_shown = [page]() {
         int shown = 0;
-        for (const QLabel *label : page->findChildren<QLabel *>(QStringLiteral("busy_sign")))
+        for (const QLabel *label : page->findChildren<QLabel *>(QStringLiteral("loading_badge")))
             shown += label->isHidden() ? 0 : 1;
         return shown;
     };
@@ -419,14 +419,14 @@ void TestDetailWindow::tab_load_shows_a_busy_sign()
     QWidget *page = window.tabs_view->currentWidget();
     const auto signs_shown = [page]() {
         int shown = 0;
-        for (const QLabel *label : page->findChildren<QLabel *>(QStringLiteral("busy_sign")))
+        for (const QLabel *label : page->findChildren<QLabel *>(QStringLiteral("loading_badge")))
             shown += label->isHidden() ? 0 : 1;
         return shown;
     };
     QVERIFY(signs_shown() > 0);
     QVERIFY(service_->wait_for_requests(1, 5000));
     QTRY_COMPARE_WITH_TIMEOUT(signs_shown(), 0, 10000);
-    for (const QLabel *label : page->findChildren<QLabel *>(QStringLiteral("busy_sign")))
+    for (const QLabel *label : page->findChildren<QLabel *>(QStringLiteral("loading_badge")))
         QCOMPARE(label->text(), QStringLiteral("载入中…"));
 }
 

@@ -96,7 +96,7 @@ int loading_signs(QWidget *view)
         notice && notice->isVisible() && notice->state() == ViewNotice::State::Loading)
         ++signs;
     const QRect area(view->mapToGlobal(QPoint(0, 0)), view->size());
-    for (const QLabel *sign : view->window()->findChildren<QLabel *>(QStringLiteral("busy_sign"))) {
+    for (const QLabel *sign : view->window()->findChildren<QLabel *>(QStringLiteral("loading_badge"))) {
         if (sign->isVisible() && sign->text() == QStringLiteral("载入中…") &&
             area.contains(QRect(sign->mapToGlobal(QPoint(0, 0)), sign->size()).center()))
             ++signs;

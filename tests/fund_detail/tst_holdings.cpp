@@ -631,7 +631,7 @@ void TestHoldings::load_shows_a_busy_sign_until_it_ends()
     const std::unique_ptr<HoldingYearPage> widget = make_page(Page(page), code);
     widget->resize(800, 600);
     widget->show();
-    auto *sign = widget->table()->findChild<QLabel *>(QStringLiteral("busy_sign"));
+    auto *sign = widget->table()->findChild<QLabel *>(QStringLiteral("loading_badge"));
     widget->query_data();
     QVERIFY(sign);
     QVERIFY(!sign->isHidden());

@@ -159,7 +159,7 @@ private slots:
         QVERIFY(page);
         auto *news = page->findChild<QListWidget *>();
         QVERIFY(news);
-        const auto sign = [news]() { return news->findChild<QLabel *>(QStringLiteral("busy_sign")); };
+        const auto sign = [news]() { return news->findChild<QLabel *>(QStringLiteral("loading_badge")); };
         QTRY_VERIFY_WITH_TIMEOUT(service->request_count(QStringLiteral("/index/stock_news_main_cx")) > 0,
                                  10000);
         QVERIFY(sign());

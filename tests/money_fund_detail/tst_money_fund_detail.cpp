@@ -347,7 +347,7 @@ void TestMoneyFundDetail::first_tab_shows_a_busy_sign_while_it_loads()
     QWidget *page = window.tabs_view->currentWidget();
     const auto signs_shown = [page]() {
         int shown = 0;
-        for (const QLabel *label : page->findChildren<QLabel *>(QStringLiteral("busy_sign")))
+        for (const QLabel *label : page->findChildren<QLabel *>(QStringLiteral("loading_badge")))
             shown += label->isHidden() ? 0 : 1;
         return shown;
     };
@@ -382,7 +382,7 @@ void TestMoneyFundDetail::yield_tab_shows_the_download_running()
     QWidget *yield = window->tabs_view->currentWidget();
     QVERIFY(qobject_cast<MoneyFundSevenDayAnnualizedYieldTrendWidget *>(yield));
     const auto sign_shown = [yield]() {
-        for (const QLabel *label : yield->findChildren<QLabel *>(QStringLiteral("busy_sign"))) {
+        for (const QLabel *label : yield->findChildren<QLabel *>(QStringLiteral("loading_badge"))) {
             if (label->isVisible() && label->text() == QStringLiteral("载入中…"))
                 return true;
         }

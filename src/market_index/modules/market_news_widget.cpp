@@ -1,7 +1,7 @@
 #include "market_index/modules/market_news_widget.h"
 
 #include "components/browser.h"
-#include "components/busy_sign.h"
+#include "components/loading_badge.h"
 #include "market_index/market_feed.h"
 
 #include <QHBoxLayout>
@@ -99,7 +99,7 @@ void MarketNewsWidget::send_news_request(NewsCall call, const QString &source, c
     market_feed::connect_progress(this, reply, generation_, stamp, progress_text);
     market_feed::replace_in_flight(in_flight_, reply);
     // "载入中…" over the list until the news (of either source) are in or have failed.
-    BusySign::of(lv_news)->follow(reply);
+    LoadingBadge::of(lv_news)->follow(reply);
 }
 
 void MarketNewsWidget::handle_stock_news(const QList<services::NewsItem> &news_list, const QString &source)

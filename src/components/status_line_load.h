@@ -7,12 +7,13 @@
 class BasicWidget;
 class QNetworkReply;
 
-// The sign of a load that the user waits for, on its page's status line (the page's status signals):
+// What a page's status line says of a load that the user waits for (the page's status signals):
 // its start text as it starts, and, when it ends by a failure, a cut or an abort, its progress display
 // taken away and, where the caller names what failed, the status line saying so with the reason. A
-// load that a newer one of its page has replaced says nothing more: the newer one has its own sign.
-// The page frames (MarketStatsPage, PageLoader) and the pages with loads of their own use it.
-namespace load_sign {
+// load that a newer one of its page has replaced says nothing more: the newer one has its own text.
+// The page frames (MarketStatsPage, PageLoader) and the pages with loads of their own use it. What the
+// view itself shows meanwhile is its ViewNotice (covering it) or its LoadingBadge (a badge over it).
+namespace status_line_load {
 
 // Says `start_text` on the status line of `page`.
 void started(BasicWidget *page, const QString &start_text);
@@ -28,4 +29,4 @@ void watch(BasicWidget *page, QNetworkReply *reply, const QString &failed_text =
 // `failed_text` alone without a reason.
 QString failed_status(const QString &failed_text, const QString &reason);
 
-} // namespace load_sign
+} // namespace status_line_load

@@ -1,4 +1,4 @@
-#include "components/load_sign.h"
+#include "components/status_line_load.h"
 
 #include "components/basic_widget.h"
 #include "services/transfer_reason.h"
@@ -8,7 +8,7 @@
 #include <memory>
 #include <utility>
 
-namespace load_sign {
+namespace status_line_load {
 
 void started(BasicWidget *page, const QString &start_text)
 {
@@ -48,4 +48,4 @@ QString failed_status(const QString &failed_text, const QString &reason)
     return text + QStringLiteral(": ") + reason;
 }
 
-} // namespace load_sign
+} // namespace status_line_load

@@ -1,4 +1,4 @@
-#include "components/busy_sign.h"
+#include "components/loading_badge.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -7,15 +7,15 @@
 
 namespace {
 
-constexpr const char object_name[] = "tamrel_busy_sign";
+constexpr const char object_name[] = "tamrel_loading_badge";
 
 } // namespace
 
-BusySign::BusySign(QWidget *view) : QObject(view), view_(view)
+LoadingBadge::LoadingBadge(QWidget *view) : QObject(view), view_(view)
 {
     setObjectName(QLatin1String(object_name));
     label_ = new QLabel(text(), view);
-    label_->setObjectName(QStringLiteral("busy_sign"));
+    label_->setObjectName(QStringLiteral("loading_badge"));
     label_->setAlignment(Qt::AlignCenter);
     label_->setStyleSheet(QStringLiteral("QLabel { color: #c0c0c0; background: rgba(0, 0, 0, 160);"
                                          " padding: 6px 14px; border-radius: 4px; font-size: 14px; }"));
@@ -24,16 +24,16 @@ BusySign::BusySign(QWidget *view) : QObject(view), view_(view)
     view->installEventFilter(this);
 }
 
-BusySign *BusySign::of(QWidget *view)
+LoadingBadge *LoadingBadge::of(QWidget *view)
 {
     for (QObject *child : view->children()) {
         if (child->objectName() == QLatin1String(object_name))
-            return static_cast<BusySign *>(child);
+            return static_cast<LoadingBadge *>(child);
     }
-    return new BusySign(view);
+    return new LoadingBadge(view);
 }
 
-void BusySign::follow(QNetworkReply *reply)
+void LoadingBadge::follow(QNetworkReply *reply)
 {
     if (!reply || reply->isFinished())
         return;
@@ -46,31 +46,31 @@ void BusySign::follow(QNetworkReply *reply)
     });
 }
 
-void BusySign::start()
+void LoadingBadge::start()
 {
     place();
     label_->show();
     label_->raise();
 }
 
-void BusySign::stop()
+void LoadingBadge::stop()
 {
     label_->hide();
 }
 
-bool BusySign::shown() const
+bool LoadingBadge::shown() const
 {
     return !label_->isHidden();
 }
 
-bool BusySign::eventFilter(QObject *watched, QEvent *event)
+bool LoadingBadge::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == view_ && event->type() == QEvent::Resize)
         place();
     return QObject::eventFilter(watched, event);
 }
 
-void BusySign::place()
+void LoadingBadge::place()
 {
     if (!view_)
         return;
