@@ -151,10 +151,15 @@ int main(int argc, char *argv[])
 
     // A feedback note stored, then the connection closed.
     service.set_fault(QStringLiteral("/common/feedback"), dropped);
-    on_modal(800, [](QWidget *modal) {
-        if (auto *dialog = qobject_cast<FeedbackDialog *>(modal)) {
-            dialog->edit_content->setPlainText(QStringLiteral("意见"));
-            dialog->btn_ok->click();
+    // The feedback window is not modal: it is found among the windows on screen.
+    QTimer::singleShot(800, [] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<FeedbackDialog *>(top);
+            if (dialog && dialog->isVisible()) {
+                dialog->edit_content->setPlainText(QStringLiteral("意见"));
+                dialog->btn_ok->click();
+                break;
+            }
         }
     });
     window.act_feedback->trigger();
