@@ -235,11 +235,13 @@ void HoldingDetailWidget::reload_after_change(services::LedgerId changed,
 {
     if (ledger_id && *ledger_id == changed) {
         mark_holdings_stale();
-        mark_outdated();
         const std::optional<RowKey> selected = current_row_key();
-        const bool records_open = transaction_tree->isVisible();
-        refresh(announced);
-        if (records_open && selected) {
+        // The records panel of the chosen holding stays where it is, covered until its records are
+        // read again: the list keeps its height, so the chosen row stays where the user left it.
+        const bool keep_records = transaction_tree->isVisible() && selected.has_value();
+        mark_outdated();
+        reload_views(announced, keep_records);
+        if (keep_records) {
             reopen_records_for_ = selected->fund_code;
             reopen_announced_ = announced;
         }
@@ -261,6 +263,7 @@ void HoldingDetailWidget::show_reload_failed()
     holding_list.clear();
     holdings_stale_ = true;
     holding_tree->clear();
+    hide_records();
     for (SummaryItemWidget *tile :
          {total_asset_widget, total_profit_widget, total_profit_rate_widget, daily_profit_widget})
         tile->set_value(QStringLiteral("--"));
@@ -271,6 +274,18 @@ void HoldingDetailWidget::mark_outdated()
 {
     show_no_totals();
     ViewNotice::of(holding_tree)->show_outdated();
+    if (transaction_tree->isVisible())
+        ViewNotice::of(transaction_tree)->show_outdated();
+}
+
+void HoldingDetailWidget::hide_records()
+{
+    // The keyboard stays on the holdings, never on a row's "详情" button (which would make that
+    // row current).
+    if (transaction_tree->hasFocus())
+        holding_tree->setFocus(Qt::OtherFocusReason);
+    transaction_tree->hide();
+    ViewNotice::of(transaction_tree)->clear();
 }
 
 void HoldingDetailWidget::clear_views()
@@ -285,10 +300,17 @@ void HoldingDetailWidget::clear_views()
 
 void HoldingDetailWidget::refresh(const std::shared_ptr<AnnouncedReload> &announced)
 {
+    reload_views(announced, false);
+}
+
+void HoldingDetailWidget::reload_views(const std::shared_ptr<AnnouncedReload> &announced, bool keep_records)
+{
     if (!has_ledger())
         return;
-    transaction_tree->hide();
-    reopen_records_for_.reset();
+    if (!keep_records) {
+        hide_records();
+        reopen_records_for_.reset();
+    }
     const int mode = mode_combo->currentIndex();
     if (mode == 1)
         fetch_groups(announced);

@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QNetworkReply>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <functional>
 #include <memory>
@@ -157,13 +158,12 @@ void fill_heading_cells(QTreeWidgetItem *row, const HeadingSum &market_value,
 }
 
 // Starts a view of heading rows over their holdings: updates off, the holdings tree emptied under
-// `labels`, the transactions hidden.
+// `labels` (the records panel, when open, is kept or closed once the view knows its rows).
 void begin_grouped_view(HoldingDetailWidget *page, const QStringList &labels)
 {
     page->holding_tree->setUpdatesEnabled(false);
     page->holding_tree->clear();
     page->holding_tree->setUniformRowHeights(false); // headings and funds may differ
-    page->transaction_tree->hide();
     page->holding_tree->setColumnCount(int(labels.size()));
     page->holding_tree->setHeaderLabels(labels);
 }
@@ -326,6 +326,7 @@ void HoldingDetailWidget::fetch_holdings(const std::shared_ptr<AnnouncedReload> 
 void HoldingDetailWidget::display_holdings(const QList<services::LedgerHolding> &holdings)
 {
     const std::optional<RowKey> selected = current_row_key();
+    const int scroll = holding_tree->verticalScrollBar()->value();
     holding_tree->setUpdatesEnabled(false);
     holding_tree->clear();
     // Every row is one line of text with its "详情" button: all are as high as the first, so the
@@ -369,7 +370,7 @@ void HoldingDetailWidget::display_holdings(const QList<services::LedgerHolding> 
 
     resize_columns(holding_tree);
     holding_tree->setUpdatesEnabled(true);
-    reselect(selected);
+    reselect(selected, scroll);
 }
 
 void HoldingDetailWidget::show_totals(const ShownHoldings &shown)
@@ -391,6 +392,7 @@ void HoldingDetailWidget::display_holdings_by_type()
     // An empty cache gives the category view without rows: never the rows of the view shown before.
     const std::optional<RowKey> selected = current_row_key();
     const bool records_open = !transaction_tree->isHidden();
+    const int scroll = holding_tree->verticalScrollBar()->value();
     begin_grouped_view(this, category_labels());
 
     struct Category
@@ -436,11 +438,12 @@ void HoldingDetailWidget::display_holdings_by_type()
     end_grouped_view(holding_tree, rows);
     ViewNotice::of(holding_tree)->clear();
     show_totals(shown);
-    reselect(selected, records_open);
+    reselect(selected, scroll, records_open);
 }
 
 void HoldingDetailWidget::show_empty_categories()
 {
+    hide_records();
     begin_grouped_view(this, category_labels());
     end_grouped_view(holding_tree, {});
 }
@@ -471,6 +474,7 @@ void HoldingDetailWidget::display_groups(const QList<services::LedgerGroupView> 
 {
     const std::optional<RowKey> selected = current_row_key();
     const bool records_open = !transaction_tree->isHidden();
+    const int scroll = holding_tree->verticalScrollBar()->value();
     begin_grouped_view(this,
                        {QStringLiteral("分组名称"), QStringLiteral("持有金额"), QStringLiteral("昨日收益"),
                         QStringLiteral("累计收益"), QStringLiteral("基金代码"), QStringLiteral("基金名称"),
@@ -546,7 +550,7 @@ void HoldingDetailWidget::display_groups(const QList<services::LedgerGroupView> 
     end_grouped_view(holding_tree, rows);
     ViewNotice::of(holding_tree)->clear();
     show_totals(shown);
-    reselect(selected, records_open);
+    reselect(selected, scroll, records_open);
 }
 
 // ---- Selection across reloads --------------------------------------------------------------
@@ -559,23 +563,36 @@ std::optional<HoldingDetailWidget::RowKey> HoldingDetailWidget::current_row_key(
     return RowKey{holding->id, holding->fund_code};
 }
 
-void HoldingDetailWidget::reselect(const std::optional<RowKey> &key, bool records_open)
+void HoldingDetailWidget::reselect(const std::optional<RowKey> &key, int scroll, bool records_open)
 {
     // The records are those of the holding selected now, whichever was selected when they were
     // asked for: a holding chosen while the view loaded keeps its records.
     const bool reopen = std::exchange(reopen_records_for_, std::nullopt).has_value() || records_open;
     const bool focus = std::exchange(focus_records_, false);
-    if (!key)
+    QTreeWidgetItem *row =
+        key ? find_holding_row(holding_tree,
+                               [&key](const services::LedgerHolding &h) {
+                                   return h.entry == services::LedgerHolding::Entry::Holding &&
+                                          (key->id ? h.id == key->id : h.fund_code == key->fund_code);
+                               })
+            : nullptr;
+    if (!row) {
+        // The holding is gone: so are its records.
+        hide_records();
         return;
-    QTreeWidgetItem *row = find_holding_row(holding_tree, [&key](const services::LedgerHolding &h) {
-        return h.entry == services::LedgerHolding::Entry::Holding &&
-               (key->id ? h.id == key->id : h.fund_code == key->fund_code);
-    });
-    if (!row)
-        return;
+    }
     holding_tree->setCurrentItem(row);
+    // Where the user had scrolled to, as long as the row stays in view (scrollToItem lays the
+    // rebuilt rows out, so the scroll bar has its range).
     holding_tree->scrollToItem(row);
-    if (reopen && transaction_tree->isHidden() && !key->fund_code.isEmpty() &&
+    holding_tree->verticalScrollBar()->setValue(scroll);
+    if (!holding_tree->viewport()->rect().contains(holding_tree->visualItemRect(row)))
+        holding_tree->scrollToItem(row);
+    // Records covered as outdated by a change are read again; records asked for meanwhile (the
+    // holding clicked while the view loaded) are not asked twice.
+    const ViewNotice *records_notice = ViewNotice::shown_on(transaction_tree);
+    const bool records_outdated = records_notice && records_notice->state() == ViewNotice::State::Outdated;
+    if (reopen && (transaction_tree->isHidden() || records_outdated) && !key->fund_code.isEmpty() &&
         services::is_usable_fund_code(key->fund_code)) {
         transaction_tree->show();
         if (focus)
@@ -604,8 +621,10 @@ void HoldingDetailWidget::fetch_fund_transactions(const QString &fund_code,
 {
     if (!has_ledger())
         return;
-    // The rows of the fund clicked before are not shown under this one.
+    // The rows of the fund clicked before are not shown under this one; until its own come, the
+    // panel says they are on their way.
     transaction_tree->clear();
+    ViewNotice::of(transaction_tree)->show_loading();
     // The records of the fund clicked before are not waited for: their request goes, with its
     // connection (its handlers find it superseded).
     const ViewRequest request(this, transaction_generation_, transaction_load_);

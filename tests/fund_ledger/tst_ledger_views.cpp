@@ -335,20 +335,27 @@ void TestLedgerViews::failed_holdings_reload_after_a_change()
     QSignalSpy holdings_status(holdings, &BasicWidget::status_bar_text_changed);
     QVERIFY(buy_with_add_fund(holdings, QStringLiteral("000002"), 200));
     QTRY_VERIFY(holdings_status.contains({QStringLiteral("查询持仓列表完成.")}));
-    const int boxes_before = env->boxes.count();
+    // The purchase may still tell itself in a box of its own (by design, when its reload is slow to
+    // come back): the test is about the boxes of the failed load, counted by their text.
+    const auto failure_boxes = [this] {
+        return env->boxes.texts().filter(QStringLiteral("服务异常")).size();
+    };
 
     QString status_line;
     connect(ledger_page.get(), &BasicWidget::status_bar_text_changed, this,
             [&status_line](const QString &text) { status_line = text; });
     QString status_under_box;
-    env->boxes.on_box([&](QMessageBox &) { status_under_box = status_line; });
+    env->boxes.on_box([&](QMessageBox &box) {
+        if (box.text().contains(QStringLiteral("服务异常")))
+            status_under_box = status_line;
+    });
     const QString holdings_path = QStringLiteral("/fund_ledger/%1/holdings").arg(env->ledger_id);
     env->service->set_reply(holdings_path, 500, R"({"code":500,"message":"服务异常"})");
     navigate(ledger_page.get(), 1);
-    QTRY_COMPARE(env->boxes.count(), boxes_before + 1);
+    QTRY_COMPARE_WITH_TIMEOUT(failure_boxes(), 1, 10000);
     QVERIFY2(!status_under_box.isEmpty() && status_under_box != QStringLiteral("查询持仓列表完成."),
              qPrintable(status_under_box));
-    QCOMPARE(status_under_box, env->boxes.texts().last());
+    QCOMPARE(status_under_box, env->boxes.texts().filter(QStringLiteral("服务异常")).first());
     shot_now(ledger_page.get(), QStringLiteral("holdings_reload_failed"));
 
     QCOMPARE(analysis->total_asset_widget->value_label->text(), QStringLiteral("--"));
@@ -374,7 +381,7 @@ void TestLedgerViews::failed_holdings_reload_after_a_change()
     QTRY_VERIFY(!analysis_view(analysis, 3, 0).shown.isEmpty());
     QVERIFY(no_notice(allocation));
     QCOMPARE(analysis_view(analysis, 0, 0).shown.size(), 2);
-    QCOMPARE(env->boxes.count(), boxes_before + 1);
+    QCOMPARE(failure_boxes(), 1);
     QTRY_COMPARE(analysis->total_asset_widget->value_label->text(), service_total(*env, env->ledger_id));
 }
 
