@@ -13,6 +13,7 @@
 #include "fund_ledger/dialogs/group_detail_dialog.h"
 #include "fund_ledger/dialogs/group_management_dialog.h"
 #include "fund_ledger/dialogs/new_group_dialog.h"
+#include "fund_ledger/dialogs/redemption_dialog.h"
 #include "fund_ledger/fund_ledger_widget.h"
 #include "fund_ledger/ledger_selector_widget.h"
 #include "fund_ledger/modules/asset_map_widget.h"
@@ -34,10 +35,12 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QValueAxis>
 
 using json = nlohmann::ordered_json;
@@ -158,6 +161,8 @@ private slots:
     void ledger_switch_shows_no_other_ledger_data();
     void ledger_switch_shows_no_other_ledger();
     void failed_holdings_reload_after_a_change();
+    void outdated_view_wholly_covered_data();
+    void outdated_view_wholly_covered();
     void module_load_failure_in_place_data();
     void module_load_failure_in_place();
     void group_list_after_a_failed_reload();
@@ -383,6 +388,96 @@ void TestLedgerViews::failed_holdings_reload_after_a_change()
     QCOMPARE(analysis_view(analysis, 0, 0).shown.size(), 2);
     QCOMPARE(failure_boxes(), 1);
     QTRY_COMPARE(analysis->total_asset_widget->value_label->text(), service_total(*env, env->ledger_id));
+}
+
+// A redemption of the holding in row 3 on "持仓明细" whose reload hangs: from the redemption's answer
+// until the reload is read, no figure of the page's views is readable as current. The notice covers
+// the whole of each view (the list, the group and category views, the records panel of the
+// holding), scrolled to the top or to the end: what the screen shows of the view is the notice
+// alone.
+void TestLedgerViews::outdated_view_wholly_covered_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("records"); // the holding's records panel open
+    QTest::addColumn<bool>("to_end");  // the list scrolled to its end
+    for (const bool to_end : {false, true}) {
+        const QString where =
+            to_end ? QStringLiteral(", scrolled to the end") : QStringLiteral(", at the top");
+        QTest::newRow(qPrintable(QStringLiteral("列表显示") + where)) << 0 << false << to_end;
+        QTest::newRow(qPrintable(QStringLiteral("分组显示") + where)) << 1 << false << to_end;
+        QTest::newRow(qPrintable(QStringLiteral("分类显示") + where)) << 2 << false << to_end;
+        QTest::newRow(qPrintable(QStringLiteral("records panel") + where)) << 0 << true << to_end;
+    }
+}
+
+void TestLedgerViews::outdated_view_wholly_covered()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, records);
+    QFETCH(bool, to_end);
+    for (int i = 1; i <= 30; ++i)
+        add_holding(env->ledger_id, QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')),
+                    QStringLiteral("基金%1").arg(i), 100 + i);
+    std::unique_ptr<FundLedgerWidget> ledger_page = open_ledger_page();
+    QVERIFY(ledger_page);
+    ledger_page->resize(1366, 700);
+    choose_ledger(ledger_page.get(), env->ledger_id);
+    HoldingDetailWidget *holdings = ledger_page->holding_widget;
+    QTreeWidget *tree = holdings->holding_tree;
+    QTRY_COMPARE_WITH_TIMEOUT(tree->topLevelItemCount(), 30, 10000);
+    QSignalSpy status(holdings, &BasicWidget::status_bar_text_changed);
+    holdings->mode_combo->setCurrentIndex(mode);
+    if (mode == 1)
+        QTRY_VERIFY(status.contains({QStringLiteral("查询分组持仓列表完成.")}));
+    QTRY_COMPARE(tree->columnCount(), mode == 0 ? 14 : mode == 1 ? 15 : 16);
+    QTreeWidgetItem *third = nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it && !third; ++it)
+        if (const auto holding = ledger_view::row_holding(*it); holding && holding->fund_code == "000003")
+            third = *it;
+    QVERIFY(third);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(third).center());
+    QTRY_COMPARE(ledger_view::row_holding(tree->currentItem())->fund_code, QStringLiteral("000003"));
+    if (records)
+        QTRY_COMPARE(holdings->transaction_tree->topLevelItemCount(), 1);
+    else
+        holdings->transaction_tree->hide();
+    if (to_end) {
+        tree->verticalScrollBar()->setValue(tree->verticalScrollBar()->maximum());
+        QVERIFY(tree->verticalScrollBar()->value() > 0);
+    }
+
+    // The reload after the redemption gets no answer.
+    const QString view_path =
+        QStringLiteral("/fund_ledger/%1/%2")
+            .arg(env->ledger_id)
+            .arg(mode == 1 ? QStringLiteral("holding-groups") : QStringLiteral("holdings"));
+    const int loads = env->service->request_count(view_path);
+    env->service->set_no_answer(view_path);
+    bool shown = false;
+    when_modal<RedemptionDialog>(
+        [](RedemptionDialog *dialog) {
+            dialog->redeem_shares_edit->setText(QStringLiteral("40"));
+            QTest::mouseClick(dialog->button_box->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            end_later(dialog);
+        },
+        &shown);
+    QTest::mouseClick(holdings->btn_redeem, Qt::LeftButton);
+    QVERIFY(shown);
+    QTRY_VERIFY_WITH_TIMEOUT(env->service->request_count(view_path) > loads, 10000);
+
+    QList<QTreeWidget *> views{tree};
+    if (records)
+        views << holdings->transaction_tree;
+    for (QTreeWidget *view : views) {
+        QTRY_VERIFY(says_loading(view));
+        QLabel *notice = notice_on(view);
+        QCOMPARE(notice->geometry(), view->viewport()->geometry());
+        // What the screen shows of the view's rows is the notice, nothing of a row through it.
+        const QImage seen = view->grab(view->viewport()->geometry()).toImage();
+        QCOMPARE(seen, notice->grab().toImage());
+        shot_now(ledger_page.get(), QStringLiteral("outdated_%1_%2_%3").arg(mode).arg(records).arg(to_end));
+    }
+    QCOMPARE(holdings->total_asset_widget->value_label->text(), QStringLiteral("--"));
 }
 
 // A tab of "收益分析" that loads its own figures, its load failing: it draws nothing, says the
