@@ -2,6 +2,7 @@
 
 #include "common/token_manager.h"
 #include "components/control_style.h"
+#include "components/failure_box.h"
 #include "components/fund_archive_lookup.h"
 #include "components/fund_detail_opener.h"
 #include "components/simple_message_box.h"
@@ -76,6 +77,9 @@ AccountSummaryWidget::AccountSummaryWidget(QWidget *parent) : BasicWidget(parent
     archive_lookup_->set_status_text(QStringLiteral("查询基金档案响应失败."));
     archive_lookup_->set_content_type(services::ContentType::Json);
     init_ui();
+    // A click on the notice of a failed load reads the summary again.
+    for (QWidget *view : {static_cast<QWidget *>(funds_table), static_cast<QWidget *>(trend_chart_view)})
+        connect(ViewNotice::of(view), &ViewNotice::reload_requested, this, [this] { refresh(); });
 }
 
 AccountSummaryWidget::~AccountSummaryWidget() = default;
@@ -261,11 +265,12 @@ QString AccountSummaryWidget::user_id() const
 
 void AccountSummaryWidget::report(const QString &text, bool asked, QAbstractScrollArea *view)
 {
-    if (asked)
-        MsgBox::error_box(this, text);
-    // After a change (or a load the user asked for while the view waits for one): in place too.
-    if (view && (!asked || ViewNotice::shown_on(view)))
-        ViewNotice::of(view)->show_reload_failed();
+    // The box only while the summary is the page on screen with no dialog over it; else in place.
+    const bool boxed = asked && show_load_failure(this, text, {});
+    // After a change (or a load the user asked for while the view waits for one, or whose box
+    // could not come): in place too.
+    if (view && (!boxed || ViewNotice::shown_on(view)))
+        ViewNotice::of(view)->show_failed(ViewNotice::reload_failed_text(), text);
     emit status_bar_text_changed(text);
 }
 

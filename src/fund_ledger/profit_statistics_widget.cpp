@@ -435,9 +435,10 @@ ProfitStatisticsWidget::failure_handler(std::function<bool()> current,
         mark_failed(failure.text);
         // The status line says the failure while its box is up, never that the load was done.
         emit status_bar_text_changed(failure.text);
-        // A load the program made on its own says so on this page only.
+        // A load the program made on its own says so on this page only, as does one whose page is
+        // not on screen or has a dialog of the user's over it (mark_failed showed it in place).
         if (!unasked)
-            show_failure_box(this, failure);
+            show_load_failure(this, failure, {});
     };
 }
 

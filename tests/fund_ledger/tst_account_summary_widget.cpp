@@ -269,6 +269,7 @@ void TestAccountSummaryWidget::statistics_not_read_data()
 
 void TestAccountSummaryWidget::statistics_not_read()
 {
+    page->show(); // the page on screen: its failures come as boxes
     QFETCH(bool, reload);
     QFETCH(int, status);
     QFETCH(QByteArray, body);
@@ -551,6 +552,7 @@ void TestAccountSummaryWidget::failure_texts_data()
 
 void TestAccountSummaryWidget::failure_texts()
 {
+    page->show(); // the page on screen: its failures come as boxes
     QFETCH(QString, tail);
     QFETCH(int, status);
     QFETCH(QByteArray, body);
@@ -694,6 +696,7 @@ void TestAccountSummaryWidget::asset_map_of_unreadable_values()
 
 void TestAccountSummaryWidget::refresh_against_stored_ledgers()
 {
+    page->show(); // the page on screen: its failures come as boxes
     env->add_holding(QStringLiteral("000001"), QStringLiteral("甲"), 100);
     env->add_holding(QStringLiteral("000002"), QStringLiteral("乙"), 200);
     page->refresh();

@@ -479,7 +479,9 @@ void TestFundLedgerPage::ledger_deleted_summary_fails_on_its_page()
     QCOMPARE(ledger_page->main_stack->currentIndex(), 0); // "账户汇总"
     QCOMPARE(env->boxes.texts(), (QStringList{env->boxes.texts().first(), QStringLiteral("账本删除成功")}));
     QVERIFY(ViewNotice::shown_on(summary->funds_table));
-    QCOMPARE(ViewNotice::shown_on(summary->funds_table)->text(), ViewNotice::reload_failed_text());
+    QCOMPARE(ViewNotice::shown_on(summary->funds_table)->text(),
+             ViewNotice::reload_failed_text() +
+                 QStringLiteral("\n查询所有账本基金列表失败。\n(点击此处重新载入)"));
     QCOMPARE(summary->funds_table->topLevelItemCount(), 0);
 }
 
