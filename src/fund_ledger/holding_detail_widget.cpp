@@ -55,6 +55,15 @@ HoldingDetailWidget::HoldingDetailWidget(QWidget *parent) : BasicWidget(parent)
     init_ui();
     load_style();
     watch_pending();
+    // A click on the notice of a failed load reads the same ledger again: the holdings view, or
+    // the chosen holding's records.
+    connect(ViewNotice::of(holding_tree), &ViewNotice::reload_requested, this, [this] { refresh(); });
+    connect(ViewNotice::of(transaction_tree), &ViewNotice::reload_requested, this, [this] {
+        if (const std::optional<services::LedgerHolding> holding = current_holding())
+            fetch_fund_transactions(holding->fund_code);
+        else
+            hide_records();
+    });
 }
 
 HoldingDetailWidget::~HoldingDetailWidget() = default;
@@ -258,8 +267,14 @@ AnnouncedReload::Reload HoldingDetailWidget::change_reload()
     };
 }
 
-void HoldingDetailWidget::show_reload_failed()
+void HoldingDetailWidget::show_reload_failed(const QString &reason)
 {
+    // A view that had figures of its own failed to load again; one that had none (another ledger
+    // chosen) failed to load.
+    const ViewNotice *shown = ViewNotice::shown_on(holding_tree);
+    const bool had_figures = holding_tree->topLevelItemCount() > 0 ||
+                             (shown && shown->state() == ViewNotice::State::Outdated) ||
+                             !holding_list.isEmpty();
     holding_list.clear();
     holdings_stale_ = true;
     holding_tree->clear();
@@ -267,7 +282,9 @@ void HoldingDetailWidget::show_reload_failed()
     for (SummaryItemWidget *tile :
          {total_asset_widget, total_profit_widget, total_profit_rate_widget, daily_profit_widget})
         tile->set_value(QStringLiteral("--"));
-    ViewNotice::of(holding_tree)->show_reload_failed();
+    ViewNotice::of(holding_tree)
+        ->show_failed(had_figures ? ViewNotice::reload_failed_text() : ViewNotice::load_failed_text(),
+                      reason);
 }
 
 void HoldingDetailWidget::mark_outdated()

@@ -155,9 +155,10 @@ private:
     void reload_views(const std::shared_ptr<AnnouncedReload> &announced, bool keep_records);
     // Closes the records panel.
     void hide_records();
-    // A reload after a change failed: the tree and the tiles show no old figure as current, and
-    // the tree says that the reload failed.
-    void show_reload_failed();
+    // A load of the view failed in place (after a change, or with the view showing no figure of
+    // its own): the tree and the tiles show no old figure as current, and the tree says that the
+    // load failed, with `reason`; a click on it loads again.
+    void show_reload_failed(const QString &reason);
     // From a change's answer until its reload is read: the tiles read "--" and the tree is covered
     // by its "载入中" sign (its rows stay below it, so the selected holding is kept).
     void mark_outdated();

@@ -49,7 +49,8 @@ void LedgerSelectorWidget::init_ui()
     btn_refresh = new QPushButton(this);
     btn_refresh->setIcon(QIcon(QStringLiteral(":/assets/images/refresh.png")));
     btn_refresh->setToolTip(QStringLiteral("刷新"));
-    connect(btn_refresh, &QPushButton::clicked, this, &LedgerSelectorWidget::load_ledgers);
+    // "刷新" reads the ledgers again and stays on the ledger in view (its pages load it again).
+    connect(btn_refresh, &QPushButton::clicked, this, [this] { reload_keeping(current_ledger_id); });
     layout->addWidget(btn_refresh);
 }
 

@@ -294,6 +294,7 @@ void TestHoldingDetailWidget::failure_texts_data()
 
 void TestHoldingDetailWidget::failure_texts()
 {
+    page->show(); // the page on screen: its failures come as boxes
     QFETCH(int, status);
     QFETCH(QByteArray, body);
     QFETCH(QString, text);
