@@ -5,7 +5,6 @@
 #include "components/failure_box.h"
 #include "components/fund_archive_lookup.h"
 #include "components/fund_detail_opener.h"
-#include "components/simple_message_box.h"
 #include "components/trend_chart.h"
 #include "components/view_notice.h"
 #include "fund_ledger/fitted_tree_widget.h"
@@ -473,9 +472,10 @@ void AccountSummaryWidget::update_profit_trend(const QList<services::YieldPoint>
         value_axis->setRange(low, high);
     }
     trend_chart_view->update();
-    // One message for the whole reply, however many entries were unusable.
+    // One message for the whole reply, however many entries were unusable: a box only where the
+    // user is, else the status line.
     if (skipped > 0)
-        MsgBox::error_box(this, QStringLiteral("解析日期失败: %1 条记录被跳过").arg(skipped));
+        show_load_failure(this, QStringLiteral("解析日期失败: %1 条记录被跳过").arg(skipped), {});
 }
 
 // ---- All funds -----------------------------------------------------------------------------

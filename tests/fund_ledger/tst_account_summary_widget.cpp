@@ -420,6 +420,7 @@ void TestAccountSummaryWidget::flat_large_rates_drawn()
 
 void TestAccountSummaryWidget::bad_trend_entries_give_one_box()
 {
+    page->show(); // the page on screen: its failures come as boxes
     json trend = json::array();
     for (int i = 0; i < 500; ++i)
         trend.push_back(json{{"date", "2024/01/" + std::to_string(i % 28 + 1)}, {"profit_rate", 1}});

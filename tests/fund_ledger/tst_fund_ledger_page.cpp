@@ -224,6 +224,7 @@ void TestFundLedgerPage::selector_keeps_entries_on_bad_reply()
     QFETCH(QByteArray, body);
     QFETCH(QString, text);
     LedgerSelectorWidget selector;
+    selector.show(); // on screen: its failures come as boxes
     QSignalSpy changed(&selector, &LedgerSelectorWidget::ledger_changed);
     selector.load_ledgers();
     QTRY_COMPARE(changed.count(), 1);
