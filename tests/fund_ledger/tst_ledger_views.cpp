@@ -649,7 +649,7 @@ void TestLedgerViews::background_failure_told_on_its_page()
     QTRY_COMPARE(ledger_page->holding_widget->holding_tree->topLevelItemCount(), 1);
     const QString trend = QStringLiteral("/fund_ledger/%1/holdings/profit-trend").arg(env->ledger_id);
     ServiceFault failing;
-    failing.delay_ms = 1000;
+    failing.delay_ms = 3000; // longer than the steps the user takes meanwhile, however loaded the machine
     failing.status = 500;
     failing.body = R"({"message":"x"})";
     env->service->set_fault(trend, failing);
@@ -692,7 +692,7 @@ void TestLedgerViews::failure_under_a_dialog_told_on_its_page()
     QTRY_COMPARE(tree->topLevelItemCount(), 1);
     const QString records = QStringLiteral("/fund_ledger/%1/transactions/fund/000001").arg(env->ledger_id);
     ServiceFault failing;
-    failing.delay_ms = 800;
+    failing.delay_ms = 3000; // longer than opening the dialog, however loaded the machine
     failing.status = 500;
     failing.body = R"({"message":"x"})";
     env->service->set_fault(records, failing);
