@@ -6,8 +6,6 @@
 #include <QMouseEvent>
 #include <QRect>
 
-#include <algorithm>
-
 namespace {
 
 const char *const notice_name = "view_notice";
@@ -109,10 +107,7 @@ void ViewNotice::set_state(State state, const QString &text)
 
 void ViewNotice::cover()
 {
-    QRect area = area_ ? area_->viewport()->geometry() : view_->rect();
-    if (state_ == State::Outdated)
-        area.setHeight(std::min(area.height(), fontMetrics().height() + 2 * 12 + 4));
-    setGeometry(area);
+    setGeometry(area_ ? area_->viewport()->geometry() : view_->rect());
 }
 
 bool ViewNotice::eventFilter(QObject *watched, QEvent *event)

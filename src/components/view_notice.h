@@ -13,9 +13,10 @@ class QWidget;
 // runs, or the failure of its last load with a way to load again (a click on the notice asks for
 // it, where somebody listens). It covers the view (a scroll area's viewport, so it never scrolls
 // with the rows) and follows its size; hidden, it leaves the view as it is. A view whose rows are
-// outdated by a change while their reload runs is marked by a strip across its top instead
-// (show_outdated()): the rows below stay usable, so a row chosen meanwhile stays chosen. Clicks on
-// the notice reach no row below it.
+// outdated by a change while their reload runs is covered the same way (show_outdated()): none of
+// its figures is readable as current, whatever its row count and scroll position; its rows stay
+// below, so the chosen row is chosen again once the reload is read. Clicks on the notice reach no
+// row below it.
 class ViewNotice : public QLabel
 {
     Q_OBJECT
@@ -31,7 +32,7 @@ public:
 
     // The view's figures are on their way (`text`, "载入中…" by default).
     void show_loading(const QString &text = loading_text());
-    // The view's rows are outdated by a change and its reload runs: "载入中…" across its top.
+    // The view's rows are outdated by a change and its reload runs: "载入中…" over the whole view.
     void show_outdated();
     // The view's load failed: `heading` ("载入失败, 请刷新"), the failure's own text under it, and
     // (where a reload listens) the line that says a click loads again.

@@ -2,9 +2,9 @@
 
 #include "common/token_manager.h"
 #include "components/control_style.h"
+#include "components/failure_box.h"
 #include "components/fund_archive_lookup.h"
 #include "components/fund_detail_opener.h"
-#include "components/simple_message_box.h"
 #include "components/trend_chart.h"
 #include "components/view_notice.h"
 #include "fund_ledger/fitted_tree_widget.h"
@@ -76,6 +76,9 @@ AccountSummaryWidget::AccountSummaryWidget(QWidget *parent) : BasicWidget(parent
     archive_lookup_->set_status_text(QStringLiteral("查询基金档案响应失败."));
     archive_lookup_->set_content_type(services::ContentType::Json);
     init_ui();
+    // A click on the notice of a failed load reads the summary again.
+    for (QWidget *view : {static_cast<QWidget *>(funds_table), static_cast<QWidget *>(trend_chart_view)})
+        connect(ViewNotice::of(view), &ViewNotice::reload_requested, this, [this] { refresh(); });
 }
 
 AccountSummaryWidget::~AccountSummaryWidget() = default;
@@ -261,11 +264,12 @@ QString AccountSummaryWidget::user_id() const
 
 void AccountSummaryWidget::report(const QString &text, bool asked, QAbstractScrollArea *view)
 {
-    if (asked)
-        MsgBox::error_box(this, text);
-    // After a change (or a load the user asked for while the view waits for one): in place too.
-    if (view && (!asked || ViewNotice::shown_on(view)))
-        ViewNotice::of(view)->show_reload_failed();
+    // The box only while the summary is the page on screen with no dialog over it; else in place.
+    const bool boxed = asked && show_load_failure(this, text, {});
+    // After a change (or a load the user asked for while the view waits for one, or whose box
+    // could not come): in place too.
+    if (view && (!boxed || ViewNotice::shown_on(view)))
+        ViewNotice::of(view)->show_failed(ViewNotice::reload_failed_text(), text);
     emit status_bar_text_changed(text);
 }
 
@@ -468,9 +472,10 @@ void AccountSummaryWidget::update_profit_trend(const QList<services::YieldPoint>
         value_axis->setRange(low, high);
     }
     trend_chart_view->update();
-    // One message for the whole reply, however many entries were unusable.
+    // One message for the whole reply, however many entries were unusable: a box only where the
+    // user is, else the status line.
     if (skipped > 0)
-        MsgBox::error_box(this, QStringLiteral("解析日期失败: %1 条记录被跳过").arg(skipped));
+        show_load_failure(this, QStringLiteral("解析日期失败: %1 条记录被跳过").arg(skipped), {});
 }
 
 // ---- All funds -----------------------------------------------------------------------------

@@ -59,15 +59,19 @@ void FundLedgerWidget::init_ui()
     ledger_selector = new LedgerSelectorWidget(this);
     layout->addWidget(ledger_selector);
     // The selector stays in place; what is below it scrolls where the window is too small for it
-    // (the summary's cards, a ledger's page), so the page never asks the window for more room.
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("ledger_scroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    main_stack = new QStackedWidget;
-    scroll->setWidget(main_stack);
-    scroll->viewport()->setAutoFillBackground(false);
-    layout->addWidget(scroll, 1);
+    // (the summary's cards, a ledger's page beside its navigation, which stays in view), so the
+    // page never asks the window for more room.
+    const auto scrolled = [this](QWidget *content, const QString &name) {
+        auto *scroll = new QScrollArea(this);
+        scroll->setObjectName(name);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setWidget(content);
+        scroll->viewport()->setAutoFillBackground(false);
+        return scroll;
+    };
+    main_stack = new QStackedWidget(this);
+    layout->addWidget(main_stack, 1);
     // Only the page in view counts for the room the stack asks for: the summary's cards do not
     // make a ledger's pages scroll.
     connect(main_stack, &QStackedWidget::currentChanged, this, [this](int current) {
@@ -79,7 +83,7 @@ void FundLedgerWidget::init_ui()
 
     account_summary_widget = new AccountSummaryWidget(this);
     forward_status(account_summary_widget);
-    main_stack->addWidget(account_summary_widget);
+    main_stack->addWidget(scrolled(account_summary_widget, QStringLiteral("summary_scroll")));
 
     auto *ledger_view = new QWidget(this);
     auto *view_layout = new QHBoxLayout(ledger_view);
@@ -129,8 +133,16 @@ void FundLedgerWidget::init_ui()
         content_stack->addWidget(page);
     }
     container_layout->addWidget(content_stack, 1);
+    // Likewise for the ledger's pages: the analysis page's room does not make the others scroll.
+    const auto room_for_current = [this](int current) {
+        for (int i = 0; i < content_stack->count(); ++i)
+            content_stack->widget(i)->setSizePolicy(
+                QSizePolicy::Preferred, i == current ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    };
+    room_for_current(content_stack->currentIndex());
+    connect(content_stack, &QStackedWidget::currentChanged, this, room_for_current);
     view_layout->addWidget(sidebar);
-    view_layout->addWidget(container, 1);
+    view_layout->addWidget(scrolled(container, QStringLiteral("ledger_scroll")), 1);
     main_stack->addWidget(ledger_view);
     ledger_view->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
 

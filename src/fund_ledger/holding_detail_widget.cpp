@@ -55,6 +55,15 @@ HoldingDetailWidget::HoldingDetailWidget(QWidget *parent) : BasicWidget(parent)
     init_ui();
     load_style();
     watch_pending();
+    // A click on the notice of a failed load reads the same ledger again: the holdings view, or
+    // the chosen holding's records.
+    connect(ViewNotice::of(holding_tree), &ViewNotice::reload_requested, this, [this] { refresh(); });
+    connect(ViewNotice::of(transaction_tree), &ViewNotice::reload_requested, this, [this] {
+        if (const std::optional<services::LedgerHolding> holding = current_holding())
+            fetch_fund_transactions(holding->fund_code);
+        else
+            hide_records();
+    });
 }
 
 HoldingDetailWidget::~HoldingDetailWidget() = default;
@@ -235,11 +244,13 @@ void HoldingDetailWidget::reload_after_change(services::LedgerId changed,
 {
     if (ledger_id && *ledger_id == changed) {
         mark_holdings_stale();
-        mark_outdated();
         const std::optional<RowKey> selected = current_row_key();
-        const bool records_open = transaction_tree->isVisible();
-        refresh(announced);
-        if (records_open && selected) {
+        // The records panel of the chosen holding stays where it is, covered until its records are
+        // read again: the list keeps its height, so the chosen row stays where the user left it.
+        const bool keep_records = transaction_tree->isVisible() && selected.has_value();
+        mark_outdated();
+        reload_views(announced, keep_records);
+        if (keep_records) {
             reopen_records_for_ = selected->fund_code;
             reopen_announced_ = announced;
         }
@@ -256,21 +267,42 @@ AnnouncedReload::Reload HoldingDetailWidget::change_reload()
     };
 }
 
-void HoldingDetailWidget::show_reload_failed()
+void HoldingDetailWidget::show_reload_failed(const QString &reason)
 {
+    // A view that had figures of its own failed to load again; one that had none (another ledger
+    // chosen) failed to load.
+    const ViewNotice *shown = ViewNotice::shown_on(holding_tree);
+    const bool had_figures = holding_tree->topLevelItemCount() > 0 ||
+                             (shown && shown->state() == ViewNotice::State::Outdated) ||
+                             !holding_list.isEmpty();
     holding_list.clear();
     holdings_stale_ = true;
     holding_tree->clear();
+    hide_records();
     for (SummaryItemWidget *tile :
          {total_asset_widget, total_profit_widget, total_profit_rate_widget, daily_profit_widget})
         tile->set_value(QStringLiteral("--"));
-    ViewNotice::of(holding_tree)->show_reload_failed();
+    ViewNotice::of(holding_tree)
+        ->show_failed(had_figures ? ViewNotice::reload_failed_text() : ViewNotice::load_failed_text(),
+                      reason);
 }
 
 void HoldingDetailWidget::mark_outdated()
 {
     show_no_totals();
     ViewNotice::of(holding_tree)->show_outdated();
+    if (transaction_tree->isVisible())
+        ViewNotice::of(transaction_tree)->show_outdated();
+}
+
+void HoldingDetailWidget::hide_records()
+{
+    // The keyboard stays on the holdings, never on a row's "详情" button (which would make that
+    // row current).
+    if (transaction_tree->hasFocus())
+        holding_tree->setFocus(Qt::OtherFocusReason);
+    transaction_tree->hide();
+    ViewNotice::of(transaction_tree)->clear();
 }
 
 void HoldingDetailWidget::clear_views()
@@ -285,10 +317,17 @@ void HoldingDetailWidget::clear_views()
 
 void HoldingDetailWidget::refresh(const std::shared_ptr<AnnouncedReload> &announced)
 {
+    reload_views(announced, false);
+}
+
+void HoldingDetailWidget::reload_views(const std::shared_ptr<AnnouncedReload> &announced, bool keep_records)
+{
     if (!has_ledger())
         return;
-    transaction_tree->hide();
-    reopen_records_for_.reset();
+    if (!keep_records) {
+        hide_records();
+        reopen_records_for_.reset();
+    }
     const int mode = mode_combo->currentIndex();
     if (mode == 1)
         fetch_groups(announced);

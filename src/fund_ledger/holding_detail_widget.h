@@ -150,9 +150,15 @@ private:
     // The reload after a change of this page's ledger (the dialogs' set_reload_after_close, the
     // owners of the group dialogs' changes): every one tells the other pages too.
     AnnouncedReload::Reload change_reload();
-    // A reload after a change failed: the tree and the tiles show no old figure as current, and
-    // the tree says that the reload failed.
-    void show_reload_failed();
+    // Reloads the view in the current display mode; `keep_records`: the records panel stays open
+    // (covered until the chosen holding's records are read again) instead of closing.
+    void reload_views(const std::shared_ptr<AnnouncedReload> &announced, bool keep_records);
+    // Closes the records panel.
+    void hide_records();
+    // A load of the view failed in place (after a change, or with the view showing no figure of
+    // its own): the tree and the tiles show no old figure as current, and the tree says that the
+    // load failed, with `reason`; a click on it loads again.
+    void show_reload_failed(const QString &reason);
     // From a change's answer until its reload is read: the tiles read "--" and the tree is covered
     // by its "载入中" sign (its rows stay below it, so the selected holding is kept).
     void mark_outdated();
@@ -170,9 +176,11 @@ private:
     };
     std::optional<RowKey> current_row_key() const;
     // After a view was rebuilt: makes the row of `key` current again while the view still shows it,
-    // and opens its transactions when a change's reload asked for it or they were open before the
-    // rebuild (`records_open`: the holding was chosen while the view loaded).
-    void reselect(const std::optional<RowKey> &key, bool records_open = false);
+    // scrolled back to `scroll` (the scroll bar's value before the rebuild) as long as the row stays
+    // in view, and opens its transactions when a change's reload asked for it or they were open
+    // before the rebuild (`records_open`: the holding was chosen while the view loaded). Without the
+    // row the records panel closes.
+    void reselect(const std::optional<RowKey> &key, int scroll, bool records_open = false);
 
     // The holdings load feeds the list and the category views (and the cache holding_list) and lives
     // through a switch between them; the group load feeds the group view only.

@@ -2,6 +2,7 @@
 
 #include "fund_ledger/holding_detail_widget.h"
 
+#include "components/failure_box.h"
 #include "components/simple_message_box.h"
 #include "components/view_notice.h"
 #include "fund_ledger/dialogs/announced_reload.h"
@@ -14,6 +15,7 @@
 #include <QHeaderView>
 #include <QNetworkReply>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <functional>
 #include <memory>
@@ -47,22 +49,32 @@ void tint_gain(QTreeWidgetItem *item, int column, double value)
     item->setForeground(column, value >= 0 ? red : green);
 }
 
-// The failure of a view request: its box, then the same text on the status bar. A body that does
-// not parse closes the bracket its prefix opened, where the view's texts have one. A request sent
-// by the reload of a change (`load`) tells its failure once for the change, in the change's box (or,
-// after that box, on the page only), never in a box of its own; the page then shows none of its old
-// figures as current. Returns whether it was such a request.
-bool report(HoldingDetailWidget *page, const services::Failure &failure, const QString &body_suffix,
-            AnnouncedReload::Load &load)
+// The failure of a view request: its box (while the page is the one on screen, no dialog over it),
+// then the same text on the status bar. A body that does not parse closes the bracket its prefix
+// opened, where the view's texts have one. A request sent by the reload of a change (`load`) tells
+// its failure once for the change, in the change's box (or, after that box, on the page only), never
+// in a box of its own. `in_place` shows the failure in place of the view's figures, with its reason
+// and a click that loads again: for such a request, for one whose box could not come, and for a
+// view that shows no figure of its own (`marked`: its notice is up, loading or outdated).
+void report(HoldingDetailWidget *page, const services::Failure &failure, const QString &body_suffix,
+            AnnouncedReload::Load &load, bool marked, const std::function<void(const QString &)> &in_place)
 {
     QString text = failure.text;
     if (failure.stage == services::Stage::Body)
         text += body_suffix;
+    bool placed = false;
+    const auto place = [&placed, &in_place, &text] {
+        if (!placed && in_place) {
+            placed = true;
+            in_place(text);
+        }
+    };
     const bool announced = load.failed(page, text);
     if (!announced)
-        MsgBox::error_box(page, text);
+        show_load_failure(page, text, place);
+    if (announced || marked)
+        place();
     emit page->status_bar_text_changed(text);
-    return announced;
 }
 
 // The status line naming the rows of a reply that hold values of the wrong kind; none for none.
@@ -157,13 +169,12 @@ void fill_heading_cells(QTreeWidgetItem *row, const HeadingSum &market_value,
 }
 
 // Starts a view of heading rows over their holdings: updates off, the holdings tree emptied under
-// `labels`, the transactions hidden.
+// `labels` (the records panel, when open, is kept or closed once the view knows its rows).
 void begin_grouped_view(HoldingDetailWidget *page, const QStringList &labels)
 {
     page->holding_tree->setUpdatesEnabled(false);
     page->holding_tree->clear();
     page->holding_tree->setUniformRowHeights(false); // headings and funds may differ
-    page->transaction_tree->hide();
     page->holding_tree->setColumnCount(int(labels.size()));
     page->holding_tree->setHeaderLabels(labels);
 }
@@ -212,21 +223,28 @@ struct ViewTexts
 };
 
 // Loads a view of the holdings tree with `fetch` (the service call, given the ledger and the two
-// ends, answering its reply): its texts on the status bar, a failure shown in a box and on the
-// status bar, the records handed to `show`. The load of `generation` still in flight (`load`) is
-// aborted, so a hung one frees its connection; `load` then holds the new one, and `slot` the change
-// reloads it belongs to, its own and those of the load it replaced. A load sent by the reload of a
-// change (`announced`) tells its failure with the change (report()), and what `show`
-// sends (the records panel opened again) belongs to that reload too (`failed_after_change` runs
-// after such a failure). `failed` runs on any failure, before its box.
+// ends, answering its reply): its texts on the status bar, a failure shown as report() says and on
+// the status bar, the records handed to `show`. A view without rows says "载入中…" meanwhile. The
+// load of `generation` still in flight (`load`) is aborted, so a hung one frees its connection;
+// `load` then holds the new one, and `slot` the change reloads it belongs to, its own and those of
+// the load it replaced. A load sent by the reload of a change (`announced`) tells its failure with
+// the change (report()), and what `show` sends (the records panel opened again) belongs to that
+// reload too. `failed_in_place` shows a failure in place of the view; `failed` runs on any failure,
+// before its box.
 template <class T, class Fetch>
 void fetch_tree_view(HoldingDetailWidget *page, RequestGeneration &generation, QPointer<QNetworkReply> &load,
                      AnnouncedReload::LoadSlot &slot, const ViewTexts &texts, Fetch fetch,
                      std::function<void(const T &)> show, const std::shared_ptr<AnnouncedReload> &announced,
-                     std::function<void()> failed_after_change, std::function<void()> ended = {},
-                     std::function<void()> failed = {})
+                     std::function<void(const QString &reason)> failed_in_place,
+                     std::function<void()> ended = {}, std::function<void()> failed = {})
 {
     emit page->status_bar_text_changed(texts.started);
+    // An empty view (another ledger chosen, a failed load) says that its rows are on their way.
+    if (page->holding_tree->topLevelItemCount() == 0) {
+        const ViewNotice *shown = ViewNotice::shown_on(page->holding_tree);
+        if (!shown || shown->state() == ViewNotice::State::Failed)
+            ViewNotice::of(page->holding_tree)->show_loading();
+    }
     const ViewRequest request(page, generation, load);
     const std::shared_ptr<AnnouncedReload::Load> reload = slot.next(announced);
     load = fetch(
@@ -241,7 +259,7 @@ void fetch_tree_view(HoldingDetailWidget *page, RequestGeneration &generation, Q
             reload->back();
         },
         [page, request, answered = texts.answered, suffix = texts.body_suffix, ended, failed, reload,
-         failed_after_change = std::move(failed_after_change)](const services::Failure &failure) {
+         failed_in_place = std::move(failed_in_place)](const services::Failure &failure) {
             if (request.superseded())
                 return;
             if (ended)
@@ -249,11 +267,10 @@ void fetch_tree_view(HoldingDetailWidget *page, RequestGeneration &generation, Q
             if (failed)
                 failed();
             emit page->status_bar_text_changed(answered);
-            // A view marked as outdated by a change (its "载入中" sign up) shows no old row
-            // either when a plain load of it fails.
+            // A view marked as loading or outdated (its notice up) shows no old row either when a
+            // plain load of it fails.
             const bool marked = ViewNotice::shown_on(page->holding_tree) != nullptr;
-            if ((report(page, failure, suffix, *reload) || marked) && failed_after_change)
-                failed_after_change();
+            report(page, failure, suffix, *reload, marked, failed_in_place);
         });
 }
 
@@ -320,12 +337,14 @@ void HoldingDetailWidget::fetch_holdings(const std::shared_ptr<AnnouncedReload> 
     holdings_loading_ = true;
     fetch_tree_view<QList<services::LedgerHolding>>(
         this, holdings_generation_, holdings_load_, holdings_reload_, texts, fetch, show_and_count, announced,
-        [this] { show_reload_failed(); }, [this] { holdings_loading_ = false; }, failed);
+        [this](const QString &reason) { show_reload_failed(reason); }, [this] { holdings_loading_ = false; },
+        failed);
 }
 
 void HoldingDetailWidget::display_holdings(const QList<services::LedgerHolding> &holdings)
 {
     const std::optional<RowKey> selected = current_row_key();
+    const int scroll = holding_tree->verticalScrollBar()->value();
     holding_tree->setUpdatesEnabled(false);
     holding_tree->clear();
     // Every row is one line of text with its "详情" button: all are as high as the first, so the
@@ -369,7 +388,7 @@ void HoldingDetailWidget::display_holdings(const QList<services::LedgerHolding> 
 
     resize_columns(holding_tree);
     holding_tree->setUpdatesEnabled(true);
-    reselect(selected);
+    reselect(selected, scroll);
 }
 
 void HoldingDetailWidget::show_totals(const ShownHoldings &shown)
@@ -391,6 +410,7 @@ void HoldingDetailWidget::display_holdings_by_type()
     // An empty cache gives the category view without rows: never the rows of the view shown before.
     const std::optional<RowKey> selected = current_row_key();
     const bool records_open = !transaction_tree->isHidden();
+    const int scroll = holding_tree->verticalScrollBar()->value();
     begin_grouped_view(this, category_labels());
 
     struct Category
@@ -436,11 +456,12 @@ void HoldingDetailWidget::display_holdings_by_type()
     end_grouped_view(holding_tree, rows);
     ViewNotice::of(holding_tree)->clear();
     show_totals(shown);
-    reselect(selected, records_open);
+    reselect(selected, scroll, records_open);
 }
 
 void HoldingDetailWidget::show_empty_categories()
 {
+    hide_records();
     begin_grouped_view(this, category_labels());
     end_grouped_view(holding_tree, {});
 }
@@ -464,13 +485,14 @@ void HoldingDetailWidget::fetch_groups(const std::shared_ptr<AnnouncedReload> &a
     };
     fetch_tree_view<QList<services::LedgerGroupView>>(
         this, groups_generation_, groups_load_, groups_reload_, texts, fetch, show, announced,
-        [this] { show_reload_failed(); }, {}, [this] { show_no_totals(); });
+        [this](const QString &reason) { show_reload_failed(reason); }, {}, [this] { show_no_totals(); });
 }
 
 void HoldingDetailWidget::display_groups(const QList<services::LedgerGroupView> &groups)
 {
     const std::optional<RowKey> selected = current_row_key();
     const bool records_open = !transaction_tree->isHidden();
+    const int scroll = holding_tree->verticalScrollBar()->value();
     begin_grouped_view(this,
                        {QStringLiteral("分组名称"), QStringLiteral("持有金额"), QStringLiteral("昨日收益"),
                         QStringLiteral("累计收益"), QStringLiteral("基金代码"), QStringLiteral("基金名称"),
@@ -546,7 +568,7 @@ void HoldingDetailWidget::display_groups(const QList<services::LedgerGroupView> 
     end_grouped_view(holding_tree, rows);
     ViewNotice::of(holding_tree)->clear();
     show_totals(shown);
-    reselect(selected, records_open);
+    reselect(selected, scroll, records_open);
 }
 
 // ---- Selection across reloads --------------------------------------------------------------
@@ -559,23 +581,36 @@ std::optional<HoldingDetailWidget::RowKey> HoldingDetailWidget::current_row_key(
     return RowKey{holding->id, holding->fund_code};
 }
 
-void HoldingDetailWidget::reselect(const std::optional<RowKey> &key, bool records_open)
+void HoldingDetailWidget::reselect(const std::optional<RowKey> &key, int scroll, bool records_open)
 {
     // The records are those of the holding selected now, whichever was selected when they were
     // asked for: a holding chosen while the view loaded keeps its records.
     const bool reopen = std::exchange(reopen_records_for_, std::nullopt).has_value() || records_open;
     const bool focus = std::exchange(focus_records_, false);
-    if (!key)
+    QTreeWidgetItem *row =
+        key ? find_holding_row(holding_tree,
+                               [&key](const services::LedgerHolding &h) {
+                                   return h.entry == services::LedgerHolding::Entry::Holding &&
+                                          (key->id ? h.id == key->id : h.fund_code == key->fund_code);
+                               })
+            : nullptr;
+    if (!row) {
+        // The holding is gone: so are its records.
+        hide_records();
         return;
-    QTreeWidgetItem *row = find_holding_row(holding_tree, [&key](const services::LedgerHolding &h) {
-        return h.entry == services::LedgerHolding::Entry::Holding &&
-               (key->id ? h.id == key->id : h.fund_code == key->fund_code);
-    });
-    if (!row)
-        return;
+    }
     holding_tree->setCurrentItem(row);
+    // Where the user had scrolled to, as long as the row stays in view (scrollToItem lays the
+    // rebuilt rows out, so the scroll bar has its range).
     holding_tree->scrollToItem(row);
-    if (reopen && transaction_tree->isHidden() && !key->fund_code.isEmpty() &&
+    holding_tree->verticalScrollBar()->setValue(scroll);
+    if (!holding_tree->viewport()->rect().contains(holding_tree->visualItemRect(row)))
+        holding_tree->scrollToItem(row);
+    // Records covered as outdated by a change are read again; records asked for meanwhile (the
+    // holding clicked while the view loaded) are not asked twice.
+    const ViewNotice *records_notice = ViewNotice::shown_on(transaction_tree);
+    const bool records_outdated = records_notice && records_notice->state() == ViewNotice::State::Outdated;
+    if (reopen && (transaction_tree->isHidden() || records_outdated) && !key->fund_code.isEmpty() &&
         services::is_usable_fund_code(key->fund_code)) {
         transaction_tree->show();
         if (focus)
@@ -604,8 +639,10 @@ void HoldingDetailWidget::fetch_fund_transactions(const QString &fund_code,
 {
     if (!has_ledger())
         return;
-    // The rows of the fund clicked before are not shown under this one.
+    // The rows of the fund clicked before are not shown under this one; until its own come, the
+    // panel says they are on their way.
     transaction_tree->clear();
+    ViewNotice::of(transaction_tree)->show_loading();
     // The records of the fund clicked before are not waited for: their request goes, with its
     // connection (its handlers find it superseded).
     const ViewRequest request(this, transaction_generation_, transaction_load_);
@@ -622,10 +659,14 @@ void HoldingDetailWidget::fetch_fund_transactions(const QString &fund_code,
         [this, request, reload](const services::Failure &failure) {
             if (request.superseded())
                 return;
+            // The panel has no records of its own: it says why in their place, a click reads them
+            // again; the box only where the user is.
+            ViewNotice::of(transaction_tree)
+                ->show_failed(reload->announced() ? ViewNotice::reload_failed_text()
+                                                  : ViewNotice::load_failed_text(),
+                              failure.text);
             if (!reload->failed(this, failure.text))
-                MsgBox::error_box(this, failure.text);
-            else
-                ViewNotice::of(transaction_tree)->show_reload_failed();
+                show_load_failure(this, failure, {});
             emit status_bar_text_changed(failure.text);
         },
         services::ContentType::Json);

@@ -1,6 +1,7 @@
 #include "fund_ledger/ledger_selector_widget.h"
 
 #include "common/token_manager.h"
+#include "components/failure_box.h"
 #include "components/simple_message_box.h"
 #include "components/view_notice.h"
 #include "fund_ledger/dialogs/announced_reload.h"
@@ -50,7 +51,8 @@ void LedgerSelectorWidget::init_ui()
     btn_refresh = new QPushButton(this);
     btn_refresh->setIcon(QIcon(QStringLiteral(":/assets/images/refresh.png")));
     btn_refresh->setToolTip(QStringLiteral("刷新"));
-    connect(btn_refresh, &QPushButton::clicked, this, &LedgerSelectorWidget::load_ledgers);
+    // "刷新" reads the ledgers again and stays on the ledger in view (its pages load it again).
+    connect(btn_refresh, &QPushButton::clicked, this, [this] { reload_keeping(current_ledger_id); });
     layout->addWidget(btn_refresh);
 }
 
@@ -95,7 +97,10 @@ void LedgerSelectorWidget::request_ledgers(RequestGeneration &generation, QPoint
             if (!gen->is_current(stamp))
                 return;
             failed_in_place(failure.text);
-            warn(failure.text);
+            // Its box only where the user is: the page (or the management dialog, whose list says
+            // it too) on screen with no other dialog over it; else the list says it in place.
+            if (load_failure_may_box(ledger_list ? static_cast<QWidget *>(ledger_list) : this))
+                warn(failure.text);
         });
 }
 

@@ -23,7 +23,8 @@ class ViewNotice;
 //
 // ledger_changed(id) is emitted whenever the current entry changes (an empty id for "账户汇总").
 // A reload checks the whole list before it touches the combo: a bad reply keeps the old entries
-// and emits nothing; a successful one ends on "账户汇总" and announces it exactly once. A list
+// and emits nothing; a successful one ends on "账户汇总" and announces it exactly once ("刷新" ends on
+// the ledger in view while the reply still lists it, so its pages load it again). A list
 // reply that a newer load superseded is dropped and its request aborted (the combo's and the
 // management list's loads each replace only their own kind; one request serving both goes on while
 // either still waits for it).

@@ -24,6 +24,7 @@
 #include <QPair>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QSizePolicy>
 #include <QStringList>
 #include <QTabBar>
 #include <QTabWidget>
@@ -144,6 +145,15 @@ void ProfitStatisticsWidget::init_ui()
         (this->*tab.build)();
         tab_widget->addTab(*tab.member, QString::fromUtf8(tab.title));
     }
+    // Only the tab in view counts for the room the page asks for: the calendar's six weeks do not
+    // squash the charts of the other tabs, which keep their axes in a laptop screen's window.
+    const auto room_for_current = [this](int current) {
+        for (int i = 0; i < tab_widget->count(); ++i)
+            tab_widget->widget(i)->setSizePolicy(QSizePolicy::Preferred, i == current ? QSizePolicy::Preferred
+                                                                                      : QSizePolicy::Ignored);
+    };
+    room_for_current(tab_widget->currentIndex());
+    connect(tab_widget, &QTabWidget::currentChanged, this, room_for_current);
     connect(tab_widget, &QTabWidget::currentChanged, this,
             &ProfitStatisticsWidget::on_tab_widget_current_changed);
     layout->addWidget(tab_widget);
@@ -435,9 +445,10 @@ ProfitStatisticsWidget::failure_handler(std::function<bool()> current,
         mark_failed(failure.text);
         // The status line says the failure while its box is up, never that the load was done.
         emit status_bar_text_changed(failure.text);
-        // A load the program made on its own says so on this page only.
+        // A load the program made on its own says so on this page only, as does one whose page is
+        // not on screen or has a dialog of the user's over it (mark_failed showed it in place).
         if (!unasked)
-            show_failure_box(this, failure);
+            show_load_failure(this, failure, {});
     };
 }
 

@@ -2,7 +2,7 @@
 
 #include "common/settings.h"
 #include "components/control_style.h"
-#include "components/simple_message_box.h"
+#include "components/failure_box.h"
 #include "components/view_notice.h"
 #include "fund_ledger/dialogs/announced_reload.h"
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
@@ -153,6 +153,8 @@ void TransactionRecordWidget::init_ui()
             &TransactionRecordWidget::on_table_vscroll_bar_value_changed);
     connect(transaction_tree, &QTreeWidget::customContextMenuRequested, this,
             &TransactionRecordWidget::show_context_menu);
+    // A click on the notice of a failed load reads the same ledger again.
+    connect(ViewNotice::of(transaction_tree), &ViewNotice::reload_requested, this, [this] { refresh(); });
 }
 
 void TransactionRecordWidget::load_style()
@@ -201,6 +203,8 @@ void TransactionRecordWidget::start_load(const std::shared_ptr<AnnouncedReload> 
         const QSignalBlocker block(transaction_tree->verticalScrollBar());
         transaction_tree->clear();
     }
+    // An empty list says that its records are on their way (never that the ledger has none).
+    ViewNotice::of(transaction_tree)->show_loading();
     fetch_transactions(request, announced);
 }
 
@@ -241,12 +245,17 @@ void TransactionRecordWidget::fetch_transactions(const PagingController::Request
         emit status_bar_text_changed(done());
         if (!paging.page_failed(generation))
             return;
-        const bool marked = ViewNotice::shown_on(transaction_tree) != nullptr;
-        const bool told = reload->failed(this, failure.text);
-        if (!told)
-            MsgBox::error_box(this, failure.text);
-        if ((told || marked) && transaction_tree->topLevelItemCount() == 0)
-            ViewNotice::of(transaction_tree)->show_reload_failed();
+        // A list without rows says why in their place (an empty list would read as a ledger
+        // without trades), and a click on it loads the same ledger again; a failed further page
+        // leaves the rows shown and says so in the status line.
+        if (transaction_tree->topLevelItemCount() == 0)
+            ViewNotice::of(transaction_tree)
+                ->show_failed(reload->announced() ? ViewNotice::reload_failed_text()
+                                                  : ViewNotice::load_failed_text(),
+                              failure.text);
+        // The box only where the user is; a failure of the reload of a change goes with the change.
+        if (!reload->failed(this, failure.text))
+            show_load_failure(this, failure, {});
         emit status_bar_text_changed(failure.text);
     };
     // One page is in flight at a time: a page still under way here belongs to a load that reload()
@@ -408,8 +417,6 @@ void TransactionRecordWidget::reload_after_change(const std::shared_ptr<Announce
 {
     // The rows from before the change are gone (refresh() empties the list): until the new ones
     // are read the list says they are coming.
-    if (ledger_id)
-        ViewNotice::of(transaction_tree)->show_loading();
     refresh(announced);
     if (ledger_id)
         emit ledger_data_changed(*ledger_id);

@@ -269,6 +269,7 @@ void TestAccountSummaryWidget::statistics_not_read_data()
 
 void TestAccountSummaryWidget::statistics_not_read()
 {
+    page->show(); // the page on screen: its failures come as boxes
     QFETCH(bool, reload);
     QFETCH(int, status);
     QFETCH(QByteArray, body);
@@ -419,6 +420,7 @@ void TestAccountSummaryWidget::flat_large_rates_drawn()
 
 void TestAccountSummaryWidget::bad_trend_entries_give_one_box()
 {
+    page->show(); // the page on screen: its failures come as boxes
     json trend = json::array();
     for (int i = 0; i < 500; ++i)
         trend.push_back(json{{"date", "2024/01/" + std::to_string(i % 28 + 1)}, {"profit_rate", 1}});
@@ -551,6 +553,7 @@ void TestAccountSummaryWidget::failure_texts_data()
 
 void TestAccountSummaryWidget::failure_texts()
 {
+    page->show(); // the page on screen: its failures come as boxes
     QFETCH(QString, tail);
     QFETCH(int, status);
     QFETCH(QByteArray, body);
@@ -694,6 +697,7 @@ void TestAccountSummaryWidget::asset_map_of_unreadable_values()
 
 void TestAccountSummaryWidget::refresh_against_stored_ledgers()
 {
+    page->show(); // the page on screen: its failures come as boxes
     env->add_holding(QStringLiteral("000001"), QStringLiteral("甲"), 100);
     env->add_holding(QStringLiteral("000002"), QStringLiteral("乙"), 200);
     page->refresh();

@@ -210,7 +210,11 @@ void TestChangeOutcome::outcome_told_at_its_answer()
         QCOMPARE(at_box.last().rows, 0);
         QCOMPARE(at_box.last().notice, ViewNotice::loading_text());
         if (reload_fails) {
-            QTRY_COMPARE_WITH_TIMEOUT(notice_on(tree), ViewNotice::reload_failed_text(), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(notice_on(tree),
+                                      ViewNotice::reload_failed_text() +
+                                          QStringLiteral("\n交易记录查询请求失败: 服务器内部错误（HTTP 500）"
+                                                         "\n(点击此处重新载入)"),
+                                      10000);
             QVERIFY(said(status, QStringLiteral("交易记录查询请求失败")));
         } else {
             QTRY_VERIFY_WITH_TIMEOUT(notice_on(tree).isEmpty(), 10000);
@@ -271,7 +275,11 @@ void TestChangeOutcome::outcome_told_at_its_answer()
     QCOMPARE(at_box.first().tiles, QStringList(4, QStringLiteral("--")));
     QCOMPARE(at_box.first().notice, ViewNotice::loading_text());
     if (reload_fails) {
-        QTRY_COMPARE_WITH_TIMEOUT(notice_on(tree), ViewNotice::reload_failed_text(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(notice_on(tree),
+                                  ViewNotice::reload_failed_text() +
+                                      QStringLiteral("\n请求持仓列表数据失败: 服务器内部错误（HTTP 500）"
+                                                     "\n(点击此处重新载入)"),
+                                  10000);
         QVERIFY(said(status, QStringLiteral("请求持仓列表数据失败")));
         QCOMPARE(tiles(*page), QStringList(4, QStringLiteral("--")));
         QVERIFY(!row_for(tree, "000001"));

@@ -224,6 +224,7 @@ void TestFundLedgerPage::selector_keeps_entries_on_bad_reply()
     QFETCH(QByteArray, body);
     QFETCH(QString, text);
     LedgerSelectorWidget selector;
+    selector.show(); // on screen: its failures come as boxes
     QSignalSpy changed(&selector, &LedgerSelectorWidget::ledger_changed);
     selector.load_ledgers();
     QTRY_COMPARE(changed.count(), 1);
@@ -479,7 +480,9 @@ void TestFundLedgerPage::ledger_deleted_summary_fails_on_its_page()
     QCOMPARE(ledger_page->main_stack->currentIndex(), 0); // "账户汇总"
     QCOMPARE(env->boxes.texts(), (QStringList{env->boxes.texts().first(), QStringLiteral("账本删除成功")}));
     QVERIFY(ViewNotice::shown_on(summary->funds_table));
-    QCOMPARE(ViewNotice::shown_on(summary->funds_table)->text(), ViewNotice::reload_failed_text());
+    QCOMPARE(ViewNotice::shown_on(summary->funds_table)->text(),
+             ViewNotice::reload_failed_text() +
+                 QStringLiteral("\n查询所有账本基金列表失败。\n(点击此处重新载入)"));
     QCOMPARE(summary->funds_table->topLevelItemCount(), 0);
 }
 

@@ -37,6 +37,7 @@
 #include <QPushButton>
 #include <QScatterSeries>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTimer>
@@ -103,6 +104,8 @@ private slots:
     void reload_keeps_the_selected_holding();
     void holding_chosen_during_a_reload_keeps_its_records_data();
     void holding_chosen_during_a_reload_keeps_its_records();
+    void records_panel_change_keeps_the_chosen_holding_data();
+    void records_panel_change_keeps_the_chosen_holding();
     void conversion_shares_never_rounded_up_data();
     void conversion_shares_never_rounded_up();
     void transactions_of_clicked_fund();
@@ -290,6 +293,7 @@ void TestHoldingDetailWidget::failure_texts_data()
 
 void TestHoldingDetailWidget::failure_texts()
 {
+    page->show(); // the page on screen: its failures come as boxes
     QFETCH(int, status);
     QFETCH(QByteArray, body);
     QFETCH(QString, text);
@@ -1485,6 +1489,113 @@ void TestHoldingDetailWidget::reload_keeps_the_selected_holding()
     emit tree->customContextMenuRequested(tree->visualItemRect(kept).center());
     QVERIFY(enabled.contains(QStringLiteral("加仓")));
     QCOMPARE(env->boxes.count(), 1);
+}
+
+// A record of the chosen holding changed from its records panel (right-click → "修改" or "删除"):
+// the page reloads, and the holding far down the list stays current, scrolled where it was, with
+// its own records open again (never the first row's), in every view.
+void TestHoldingDetailWidget::records_panel_change_keeps_the_chosen_holding_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("action");
+    for (const QString &action : {QStringLiteral("修改"), QStringLiteral("删除")}) {
+        QTest::newRow(qPrintable(QStringLiteral("list, ") + action)) << 0 << action;
+        QTest::newRow(qPrintable(QStringLiteral("groups, ") + action)) << 1 << action;
+        QTest::newRow(qPrintable(QStringLiteral("categories, ") + action)) << 2 << action;
+    }
+}
+
+void TestHoldingDetailWidget::records_panel_change_keeps_the_chosen_holding()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, action);
+    env->service->set_reply(HISTORY, 200, R"({"code":200,"data":[]})");
+    const int funds = 30;
+    for (int i = 1; i <= funds; ++i)
+        env->add_holding(QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')),
+                         QStringLiteral("基金%1").arg(i), 100 + i);
+    // The chosen holding has a second record, so it stays after one is deleted.
+    const QString chosen_code = QStringLiteral("000025");
+    env->add_holding(chosen_code, QStringLiteral("基金25"), 50);
+    std::unique_ptr<FundLedgerWidget> ledger_page = open_ledger_page();
+    QVERIFY(ledger_page);
+    ledger_page->resize(1366, 700);
+    ledger_page->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(ledger_page.get()));
+    ::choose_ledger(ledger_page.get(), env->ledger_id);
+    HoldingDetailWidget *holdings = ledger_page->holding_widget;
+    QTreeWidget *tree = holdings->holding_tree;
+    QTRY_COMPARE_WITH_TIMEOUT(tree->topLevelItemCount(), funds, 10000);
+    QSignalSpy status(holdings, &BasicWidget::status_bar_text_changed);
+    holdings->mode_combo->setCurrentIndex(mode);
+    if (mode == 1)
+        QTRY_VERIFY(status.contains({QStringLiteral("查询分组持仓列表完成.")}));
+    QTRY_COMPARE(tree->columnCount(), mode == 0 ? 14 : mode == 1 ? 15 : 16);
+    const auto row_of = [tree](const QString &code) -> QTreeWidgetItem * {
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if (const auto holding = ledger_view::row_holding(*it); holding && holding->fund_code == code)
+                return *it;
+        return nullptr;
+    };
+    // The user scrolls down to the holding and clicks it: its records open below.
+    QVERIFY(row_of(chosen_code));
+    tree->scrollToItem(row_of(chosen_code));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      tree->visualItemRect(row_of(chosen_code)).center());
+    QTRY_COMPARE(holdings->transaction_tree->topLevelItemCount(), 2);
+    // The records panel took room from the list: the user scrolls the row back into view.
+    const auto in_view = [tree](QTreeWidgetItem *row) {
+        return row && tree->viewport()->rect().contains(tree->visualItemRect(row));
+    };
+    tree->scrollToItem(row_of(chosen_code));
+    QTRY_VERIFY(in_view(row_of(chosen_code)));
+    const int scrolled = tree->verticalScrollBar()->value();
+    QVERIFY(scrolled > 0);
+
+    const QString first_records = path(QStringLiteral("transactions/fund/000001"));
+    const QString chosen_records = path(QStringLiteral("transactions/fund/") + chosen_code);
+    const int first_asked = env->service->request_count(first_records);
+    const int chosen_asked = env->service->request_count(chosen_records);
+    const int loads =
+        holdings_loads(*env) + env->service->request_count(path(QStringLiteral("holding-groups")));
+    QTreeWidget *records = holdings->transaction_tree;
+    QTreeWidgetItem *record = records->topLevelItem(0);
+    // The user's click on the record puts the keyboard on the records panel.
+    QTest::mouseClick(records->viewport(), Qt::LeftButton, {}, records->visualItemRect(record).center());
+    QTRY_COMPARE(QApplication::focusWidget(), records);
+    bool opened = false;
+    if (action == QStringLiteral("修改")) {
+        when_modal<TransactionDialog>([&opened, window = ledger_page.get()](TransactionDialog *dialog) {
+            opened = true;
+            // As the window system does once the modal form has gone: the window is active again.
+            QObject::connect(
+                dialog, &QDialog::finished, window, [window] { QApplication::setActiveWindow(window); },
+                Qt::QueuedConnection);
+            dialog->amount_edit->setText(QStringLiteral("150"));
+            dialog->button_box->button(QDialogButtonBox::Ok)->click();
+            QTimer::singleShot(3000, dialog, [dialog] { dialog->reject(); });
+        });
+    } else {
+        opened = true;
+        env->boxes.answer(QMessageBox::Ok);
+    }
+    choose_in_next_menu(action);
+    emit records->customContextMenuRequested(records->visualItemRect(record).center());
+    QVERIFY(opened);
+
+    // The page has loaded again, and the chosen holding's records with it.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        holdings_loads(*env) + env->service->request_count(path(QStringLiteral("holding-groups"))) > loads,
+        10000);
+    QTRY_COMPARE_WITH_TIMEOUT(env->service->request_count(chosen_records), chosen_asked + 1, 10000);
+    QTRY_VERIFY(records->isVisible());
+    QTRY_COMPARE(records->topLevelItemCount(), action == QStringLiteral("删除") ? 1 : 2);
+    QTreeWidgetItem *current = tree->currentItem();
+    QVERIFY(current);
+    QCOMPARE(ledger_view::row_holding(current)->fund_code, chosen_code);
+    QCOMPARE(tree->verticalScrollBar()->value(), scrolled);
+    QVERIFY(in_view(current));
+    QCOMPARE(env->service->request_count(first_records), first_asked);
 }
 
 // In the group and category views, a holding chosen (clicked) while the reload after a change is

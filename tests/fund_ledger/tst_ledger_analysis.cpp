@@ -405,6 +405,10 @@ void TestLedgerAnalysis::failures()
     donut.set_ledger_id(env.ledger_id);
     rank.set_ledger_id(env.ledger_id);
     stocks.set_ledger_id(env.ledger_id);
+    // The views on screen: their failures come as boxes.
+    for (QWidget *view :
+         {static_cast<QWidget *>(&donut), static_cast<QWidget *>(&rank), static_cast<QWidget *>(&stocks)})
+        view->show();
     widget == 0 ? donut.refresh() : widget == 1 ? rank.refresh() : stocks.refresh();
     QTRY_COMPARE(env.boxes.count(), 1);
     QCOMPARE(env.boxes.texts().first(), text);

@@ -10,9 +10,12 @@
 #include "service_fault.h"
 
 #include "components/custom_bar_chart.h"
+#include "components/view_notice.h"
+#include "fund_ledger/dialogs/conversion_dialog.h"
 #include "fund_ledger/dialogs/group_detail_dialog.h"
 #include "fund_ledger/dialogs/group_management_dialog.h"
 #include "fund_ledger/dialogs/new_group_dialog.h"
+#include "fund_ledger/dialogs/redemption_dialog.h"
 #include "fund_ledger/fund_ledger_widget.h"
 #include "fund_ledger/ledger_selector_widget.h"
 #include "fund_ledger/modules/asset_map_widget.h"
@@ -24,6 +27,7 @@
 #include "fund_ledger/summary_item_widget.h"
 #include "fund_ledger/transaction_record_widget.h"
 
+#include <QApplication>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
@@ -34,10 +38,13 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QValueAxis>
 
 using json = nlohmann::ordered_json;
@@ -158,6 +165,15 @@ private slots:
     void ledger_switch_shows_no_other_ledger_data();
     void ledger_switch_shows_no_other_ledger();
     void failed_holdings_reload_after_a_change();
+    void outdated_view_wholly_covered_data();
+    void outdated_view_wholly_covered();
+    void slow_ledger_switch_says_it_loads_data();
+    void slow_ledger_switch_says_it_loads();
+    void failed_load_says_why_and_loads_the_same_ledger_data();
+    void failed_load_says_why_and_loads_the_same_ledger();
+    void refresh_stays_on_the_ledger();
+    void background_failure_told_on_its_page();
+    void failure_under_a_dialog_told_on_its_page();
     void module_load_failure_in_place_data();
     void module_load_failure_in_place();
     void group_list_after_a_failed_reload();
@@ -335,20 +351,27 @@ void TestLedgerViews::failed_holdings_reload_after_a_change()
     QSignalSpy holdings_status(holdings, &BasicWidget::status_bar_text_changed);
     QVERIFY(buy_with_add_fund(holdings, QStringLiteral("000002"), 200));
     QTRY_VERIFY(holdings_status.contains({QStringLiteral("查询持仓列表完成.")}));
-    const int boxes_before = env->boxes.count();
+    // The purchase may still tell itself in a box of its own (by design, when its reload is slow to
+    // come back): the test is about the boxes of the failed load, counted by their text.
+    const auto failure_boxes = [this] {
+        return env->boxes.texts().filter(QStringLiteral("服务异常")).size();
+    };
 
     QString status_line;
     connect(ledger_page.get(), &BasicWidget::status_bar_text_changed, this,
             [&status_line](const QString &text) { status_line = text; });
     QString status_under_box;
-    env->boxes.on_box([&](QMessageBox &) { status_under_box = status_line; });
+    env->boxes.on_box([&](QMessageBox &box) {
+        if (box.text().contains(QStringLiteral("服务异常")))
+            status_under_box = status_line;
+    });
     const QString holdings_path = QStringLiteral("/fund_ledger/%1/holdings").arg(env->ledger_id);
     env->service->set_reply(holdings_path, 500, R"({"code":500,"message":"服务异常"})");
     navigate(ledger_page.get(), 1);
-    QTRY_COMPARE(env->boxes.count(), boxes_before + 1);
+    QTRY_COMPARE_WITH_TIMEOUT(failure_boxes(), 1, 10000);
     QVERIFY2(!status_under_box.isEmpty() && status_under_box != QStringLiteral("查询持仓列表完成."),
              qPrintable(status_under_box));
-    QCOMPARE(status_under_box, env->boxes.texts().last());
+    QCOMPARE(status_under_box, env->boxes.texts().filter(QStringLiteral("服务异常")).first());
     shot_now(ledger_page.get(), QStringLiteral("holdings_reload_failed"));
 
     QCOMPARE(analysis->total_asset_widget->value_label->text(), QStringLiteral("--"));
@@ -374,8 +397,340 @@ void TestLedgerViews::failed_holdings_reload_after_a_change()
     QTRY_VERIFY(!analysis_view(analysis, 3, 0).shown.isEmpty());
     QVERIFY(no_notice(allocation));
     QCOMPARE(analysis_view(analysis, 0, 0).shown.size(), 2);
-    QCOMPARE(env->boxes.count(), boxes_before + 1);
+    QCOMPARE(failure_boxes(), 1);
     QTRY_COMPARE(analysis->total_asset_widget->value_label->text(), service_total(*env, env->ledger_id));
+}
+
+// A redemption of the holding in row 3 on "持仓明细" whose reload hangs: from the redemption's answer
+// until the reload is read, no figure of the page's views is readable as current. The notice covers
+// the whole of each view (the list, the group and category views, the records panel of the
+// holding), scrolled to the top or to the end: what the screen shows of the view is the notice
+// alone.
+void TestLedgerViews::outdated_view_wholly_covered_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("records"); // the holding's records panel open
+    QTest::addColumn<bool>("to_end");  // the list scrolled to its end
+    for (const bool to_end : {false, true}) {
+        const QString where =
+            to_end ? QStringLiteral(", scrolled to the end") : QStringLiteral(", at the top");
+        QTest::newRow(qPrintable(QStringLiteral("列表显示") + where)) << 0 << false << to_end;
+        QTest::newRow(qPrintable(QStringLiteral("分组显示") + where)) << 1 << false << to_end;
+        QTest::newRow(qPrintable(QStringLiteral("分类显示") + where)) << 2 << false << to_end;
+        QTest::newRow(qPrintable(QStringLiteral("records panel") + where)) << 0 << true << to_end;
+    }
+}
+
+void TestLedgerViews::outdated_view_wholly_covered()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, records);
+    QFETCH(bool, to_end);
+    for (int i = 1; i <= 30; ++i)
+        add_holding(env->ledger_id, QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')),
+                    QStringLiteral("基金%1").arg(i), 100 + i);
+    std::unique_ptr<FundLedgerWidget> ledger_page = open_ledger_page();
+    QVERIFY(ledger_page);
+    ledger_page->resize(1366, 700);
+    choose_ledger(ledger_page.get(), env->ledger_id);
+    HoldingDetailWidget *holdings = ledger_page->holding_widget;
+    QTreeWidget *tree = holdings->holding_tree;
+    QTRY_COMPARE_WITH_TIMEOUT(tree->topLevelItemCount(), 30, 10000);
+    QSignalSpy status(holdings, &BasicWidget::status_bar_text_changed);
+    holdings->mode_combo->setCurrentIndex(mode);
+    if (mode == 1)
+        QTRY_VERIFY(status.contains({QStringLiteral("查询分组持仓列表完成.")}));
+    QTRY_COMPARE(tree->columnCount(), mode == 0 ? 14 : mode == 1 ? 15 : 16);
+    QTreeWidgetItem *third = nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it && !third; ++it)
+        if (const auto holding = ledger_view::row_holding(*it); holding && holding->fund_code == "000003")
+            third = *it;
+    QVERIFY(third);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(third).center());
+    QTRY_COMPARE(ledger_view::row_holding(tree->currentItem())->fund_code, QStringLiteral("000003"));
+    if (records)
+        QTRY_COMPARE(holdings->transaction_tree->topLevelItemCount(), 1);
+    else
+        holdings->transaction_tree->hide();
+    if (to_end) {
+        tree->verticalScrollBar()->setValue(tree->verticalScrollBar()->maximum());
+        QVERIFY(tree->verticalScrollBar()->value() > 0);
+    }
+
+    // The reload after the redemption gets no answer.
+    const QString view_path =
+        QStringLiteral("/fund_ledger/%1/%2")
+            .arg(env->ledger_id)
+            .arg(mode == 1 ? QStringLiteral("holding-groups") : QStringLiteral("holdings"));
+    const int loads = env->service->request_count(view_path);
+    env->service->set_no_answer(view_path);
+    bool shown = false;
+    when_modal<RedemptionDialog>(
+        [](RedemptionDialog *dialog) {
+            dialog->redeem_shares_edit->setText(QStringLiteral("40"));
+            QTest::mouseClick(dialog->button_box->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            end_later(dialog);
+        },
+        &shown);
+    QTest::mouseClick(holdings->btn_redeem, Qt::LeftButton);
+    QVERIFY(shown);
+    QTRY_VERIFY_WITH_TIMEOUT(env->service->request_count(view_path) > loads, 10000);
+
+    QList<QTreeWidget *> views{tree};
+    if (records)
+        views << holdings->transaction_tree;
+    for (QTreeWidget *view : views) {
+        QTRY_VERIFY(says_loading(view));
+        QLabel *notice = notice_on(view);
+        QCOMPARE(notice->geometry(), view->viewport()->geometry());
+        // What the screen shows of the view's rows is the notice, nothing of a row through it.
+        const QImage seen = view->grab(view->viewport()->geometry()).toImage();
+        QCOMPARE(seen, notice->grab().toImage());
+        shot_now(ledger_page.get(), QStringLiteral("outdated_%1_%2_%3").arg(mode).arg(records).arg(to_end));
+    }
+    QCOMPARE(holdings->total_asset_widget->value_label->text(), QStringLiteral("--"));
+}
+
+// The other ledger chosen while its paths answer slowly: each view of "持仓明细" (the list, 分组显示,
+// 分类显示), the records panel of a holding clicked then, and "交易记录" say "载入中…" over
+// themselves until their rows come, never an empty view that reads as a ledger without holdings.
+void TestLedgerViews::slow_ledger_switch_says_it_loads_data()
+{
+    QTest::addColumn<int>("page");     // 0 "持仓明细", 2 "交易记录"
+    QTest::addColumn<int>("mode");     // of "持仓明细"
+    QTest::addColumn<bool>("records"); // a holding of the new ledger clicked: its records panel
+    QTest::newRow("列表显示") << 0 << 0 << false;
+    QTest::newRow("分组显示") << 0 << 1 << false;
+    QTest::newRow("分类显示") << 0 << 2 << false;
+    QTest::newRow("records panel") << 0 << 0 << true;
+    QTest::newRow("交易记录") << 2 << 0 << false;
+}
+
+void TestLedgerViews::slow_ledger_switch_says_it_loads()
+{
+    QFETCH(int, page);
+    QFETCH(int, mode);
+    QFETCH(bool, records);
+    add_holding(env->ledger_id, QStringLiteral("000001"), QStringLiteral("稳健甲"), 500);
+    add_holding(other_ledger, QStringLiteral("000002"), QStringLiteral("定投乙"), 800);
+    std::unique_ptr<FundLedgerWidget> ledger_page = open_ledger_page();
+    QVERIFY(ledger_page);
+    choose_ledger(ledger_page.get(), env->ledger_id);
+    HoldingDetailWidget *holdings = ledger_page->holding_widget;
+    QTRY_COMPARE(holdings->holding_tree->topLevelItemCount(), 1);
+    QSignalSpy status(ledger_page.get(), &BasicWidget::status_bar_text_changed);
+    holdings->mode_combo->setCurrentIndex(mode);
+    if (mode == 1)
+        QTRY_VERIFY(status.contains({QStringLiteral("查询分组持仓列表完成.")}));
+    navigate(ledger_page.get(), page);
+    QTreeWidget *view =
+        page == 2 ? ledger_page->transaction_widget->transaction_tree : holdings->holding_tree;
+    QTRY_COMPARE(view->topLevelItemCount(), 1);
+
+    const QString base = QStringLiteral("/fund_ledger/%1").arg(other_ledger);
+    const QString path = base + (page == 2   ? QStringLiteral("/transactions_pagination")
+                                 : records   ? QStringLiteral("/transactions/fund/000002")
+                                 : mode == 1 ? QStringLiteral("/holding-groups")
+                                             : QStringLiteral("/holdings"));
+    env->delay(path, 1500);
+    choose_ledger(ledger_page.get(), other_ledger);
+    if (records) {
+        QTRY_COMPARE(view->topLevelItemCount(), 1);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualItemRect(view->topLevelItem(0)).center());
+        view = holdings->transaction_tree;
+    }
+    QTRY_VERIFY(env->service->request_count(path) > 0);
+    QCOMPARE(view->topLevelItemCount(), 0);
+    QVERIFY(view->isVisible());
+    QVERIFY(says_loading(view));
+    QCOMPARE(notice_on(view)->geometry(), view->viewport()->geometry());
+    shot_now(ledger_page.get(), QStringLiteral("switch_loading_%1_%2_%3").arg(page).arg(mode).arg(records));
+    QTRY_COMPARE_WITH_TIMEOUT(view->topLevelItemCount(), 1, 10000);
+    QVERIFY(no_notice(view));
+    QCOMPARE(env->boxes.count(), 0);
+}
+
+// A load of "交易记录", of the holdings list or of a holding's records that fails: in place of the
+// rows the view says that it failed and why, and a click on it loads the same ledger again.
+void TestLedgerViews::failed_load_says_why_and_loads_the_same_ledger_data()
+{
+    QTest::addColumn<int>("page"); // 0 "持仓明细", 2 "交易记录"
+    QTest::addColumn<bool>("records");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("交易记录") << 2 << false
+                              << QStringLiteral("交易记录查询请求失败: 服务器内部错误（HTTP 500）");
+    QTest::newRow("持仓明细") << 0 << false
+                              << QStringLiteral("请求持仓列表数据失败: 服务器内部错误（HTTP 500）");
+    QTest::newRow("records panel") << 0 << true
+                                   << QStringLiteral("请求交易记录失败: 服务器内部错误（HTTP 500）");
+}
+
+void TestLedgerViews::failed_load_says_why_and_loads_the_same_ledger()
+{
+    QFETCH(int, page);
+    QFETCH(bool, records);
+    QFETCH(QString, reason);
+    add_holding(env->ledger_id, QStringLiteral("000001"), QStringLiteral("稳健甲"), 500);
+    add_holding(other_ledger, QStringLiteral("000002"), QStringLiteral("定投乙"), 800);
+    std::unique_ptr<FundLedgerWidget> ledger_page = open_ledger_page();
+    QVERIFY(ledger_page);
+    choose_ledger(ledger_page.get(), other_ledger);
+    HoldingDetailWidget *holdings = ledger_page->holding_widget;
+    QTRY_COMPARE(holdings->holding_tree->topLevelItemCount(), 1);
+    // The environment's ledger chosen, its view's path failing.
+    const QString base = QStringLiteral("/fund_ledger/%1").arg(env->ledger_id);
+    const QString path = base + (page == 2 ? QStringLiteral("/transactions_pagination")
+                                 : records ? QStringLiteral("/transactions/fund/000001")
+                                           : QStringLiteral("/holdings"));
+    navigate(ledger_page.get(), page);
+    env->service->set_reply(path, 500, R"({"message":"x"})");
+    choose_ledger(ledger_page.get(), env->ledger_id);
+    QTreeWidget *view =
+        page == 2 ? ledger_page->transaction_widget->transaction_tree : holdings->holding_tree;
+    if (records) {
+        QTRY_COMPARE(view->topLevelItemCount(), 1);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualItemRect(view->topLevelItem(0)).center());
+        view = holdings->transaction_tree;
+    }
+    const QString said =
+        ViewNotice::load_failed_text() + QLatin1Char('\n') + reason + QStringLiteral("\n(点击此处重新载入)");
+    QTRY_VERIFY_WITH_TIMEOUT(notice_on(view) && notice_on(view)->isVisible(), 10000);
+    QTRY_COMPARE(notice_on(view)->text(), said);
+    QCOMPARE(view->topLevelItemCount(), 0);
+    QCOMPARE(notice_on(view)->geometry(), view->viewport()->geometry());
+    // The page was on screen: its box too, once.
+    QTRY_COMPARE(env->boxes.texts(), QStringList{reason});
+    shot_now(ledger_page.get(), QStringLiteral("failed_in_place_%1_%2").arg(page).arg(records));
+
+    env->service->clear_fault(path);
+    const int asked = env->service->request_count(path);
+    QTest::mouseClick(notice_on(view), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(view->topLevelItemCount(), 1, 10000);
+    QVERIFY(no_notice(view));
+    QCOMPARE(env->service->request_count(path), asked + 1);
+    QCOMPARE(ledger_page->ledger_selector->current_ledger_id, services::OptionalLedgerId(env->ledger_id));
+    QCOMPARE(env->boxes.count(), 1);
+}
+
+// "刷新" above a ledger reads the ledgers again and stays on that ledger: its page in view loads it
+// again, without the user picking it once more.
+void TestLedgerViews::refresh_stays_on_the_ledger()
+{
+    add_holding(env->ledger_id, QStringLiteral("000001"), QStringLiteral("稳健甲"), 500);
+    std::unique_ptr<FundLedgerWidget> ledger_page = open_ledger_page();
+    QVERIFY(ledger_page);
+    choose_ledger(ledger_page.get(), env->ledger_id);
+    HoldingDetailWidget *holdings = ledger_page->holding_widget;
+    QTRY_COMPARE(holdings->holding_tree->topLevelItemCount(), 1);
+    const QString path = QStringLiteral("/fund_ledger/%1/holdings").arg(env->ledger_id);
+    const int loads = env->service->request_count(path);
+    QTest::mouseClick(ledger_page->ledger_selector->btn_refresh, Qt::LeftButton);
+    QTRY_COMPARE(env->service->request_count(path), loads + 1);
+    QCOMPARE(ledger_page->main_stack->currentIndex(), 1);
+    QCOMPARE(ledger_page->ledger_selector->ledger_combo->currentData().value<services::LedgerId>(),
+             services::LedgerId(env->ledger_id));
+    QTRY_COMPARE(holdings->holding_tree->topLevelItemCount(), 1);
+    QVERIFY(no_notice(holdings->holding_tree));
+    QCOMPARE(env->boxes.count(), 0);
+}
+
+// "收益分析" left for "持仓明细" while its load is on its way; the load then fails: no box over the
+// page the user went to. The analysis page says it in place (with a click that loads again) and the
+// status line says it.
+void TestLedgerViews::background_failure_told_on_its_page()
+{
+    add_holding(env->ledger_id, QStringLiteral("000001"), QStringLiteral("稳健甲"), 500);
+    std::unique_ptr<FundLedgerWidget> ledger_page = open_ledger_page();
+    QVERIFY(ledger_page);
+    choose_ledger(ledger_page.get(), env->ledger_id);
+    ProfitStatisticsWidget *analysis = ledger_page->profit_widget;
+    QTRY_COMPARE(ledger_page->holding_widget->holding_tree->topLevelItemCount(), 1);
+    const QString trend = QStringLiteral("/fund_ledger/%1/holdings/profit-trend").arg(env->ledger_id);
+    ServiceFault failing;
+    failing.delay_ms = 3000; // longer than the steps the user takes meanwhile, however loaded the machine
+    failing.status = 500;
+    failing.body = R"({"message":"x"})";
+    env->service->set_fault(trend, failing);
+    QString status_line;
+    connect(ledger_page.get(), &BasicWidget::status_bar_text_changed, this,
+            [&status_line](const QString &text) { status_line = text; });
+    navigate(ledger_page.get(), 1);
+    analysis->tab_widget->setCurrentIndex(1);
+    QTRY_VERIFY(env->service->request_count(trend) > 0);
+    navigate(ledger_page.get(), 0);
+    QWidget *chart = analysis_view(analysis, 1, 0).view;
+    QTRY_VERIFY_WITH_TIMEOUT(says_failed(chart), 10000);
+    QVERIFY(notice_on(chart)->text().contains(QStringLiteral("服务器内部错误（HTTP 500）")));
+    QVERIFY(notice_on(chart)->text().endsWith(QStringLiteral("(点击此处重新载入)")));
+    QVERIFY2(status_line.contains(QStringLiteral("服务器内部错误（HTTP 500）")), qPrintable(status_line));
+    QTest::qWait(200); // a box would be on its way by now
+    QCOMPARE(env->boxes.count(), 0);
+    // Back on the page: the notice is there, and a click on it loads again.
+    env->service->clear_fault(trend);
+    navigate(ledger_page.get(), 1);
+    QTRY_VERIFY(notice_on(chart)->isVisible());
+    QTest::mouseClick(notice_on(chart), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!analysis_view(analysis, 1, 0).shown.isEmpty(), 10000);
+    QCOMPARE(env->boxes.count(), 0);
+}
+
+// A holding's records failing while the user has just opened "转换" over the page and types in it:
+// no box comes over the dialog (it would take the typed text); what is typed stays in the field, and
+// the records panel says the failure in place (and again after the reload once the dialog closed).
+void TestLedgerViews::failure_under_a_dialog_told_on_its_page()
+{
+    add_holding(env->ledger_id, QStringLiteral("000001"), QStringLiteral("稳健甲"), 500);
+    std::unique_ptr<FundLedgerWidget> ledger_page = open_ledger_page();
+    QVERIFY(ledger_page);
+    ledger_page->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(ledger_page.get()));
+    choose_ledger(ledger_page.get(), env->ledger_id);
+    HoldingDetailWidget *holdings = ledger_page->holding_widget;
+    QTreeWidget *tree = holdings->holding_tree;
+    QTRY_COMPARE(tree->topLevelItemCount(), 1);
+    const QString records = QStringLiteral("/fund_ledger/%1/transactions/fund/000001").arg(env->ledger_id);
+    ServiceFault failing;
+    failing.delay_ms = 3000; // longer than opening the dialog, however loaded the machine
+    failing.status = 500;
+    failing.body = R"({"message":"x"})";
+    env->service->set_fault(records, failing);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      tree->visualItemRect(tree->topLevelItem(0)).center());
+    QTRY_VERIFY(env->service->request_count(records) > 0);
+
+    bool shown = false;
+    int boxes_under_dialog = -1;
+    QString typed;
+    bool failed_under_dialog = false;
+    when_modal<ConversionDialog>(
+        [&](ConversionDialog *dialog) {
+            dialog->activateWindow();
+            dialog->to_fund_code_edit->setFocus();
+            if (!QTest::qWaitFor(
+                    [dialog] { return QApplication::focusWidget() == dialog->to_fund_code_edit; }))
+                return;
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("0000"));
+            // The records' failure comes while the user is in the dialog.
+            failed_under_dialog =
+                QTest::qWaitFor([&] { return says_failed(holdings->transaction_tree); }, 10000);
+            QTest::qWait(200); // a box would be on its way by now
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("02"));
+            boxes_under_dialog = env->boxes.count();
+            typed = dialog->to_fund_code_edit->text();
+            dialog->reject();
+        },
+        &shown);
+    QTest::mouseClick(holdings->btn_convert, Qt::LeftButton);
+    QVERIFY(shown);
+    QVERIFY(failed_under_dialog);
+    QCOMPARE(boxes_under_dialog, 0);
+    QCOMPARE(typed, QStringLiteral("000002"));
+    // The page, loading again once the dialog has gone, still says it in place.
+    QTRY_VERIFY_WITH_TIMEOUT(says_failed(holdings->transaction_tree), 10000);
+    QVERIFY2(notice_on(holdings->transaction_tree)->text().contains(QStringLiteral("请求交易记录失败")),
+             qPrintable(notice_on(holdings->transaction_tree)->text()));
 }
 
 // A tab of "收益分析" that loads its own figures, its load failing: it draws nothing, says the

@@ -488,6 +488,7 @@ void TestProfitStatisticsWidget::failure_texts_data()
 
 void TestProfitStatisticsWidget::failure_texts()
 {
+    page->show(); // the page on screen: its failures come as boxes
     QFETCH(QString, tail);
     QFETCH(int, tab);
     QFETCH(int, status);

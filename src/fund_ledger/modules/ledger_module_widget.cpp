@@ -1,7 +1,6 @@
 #include "ledger_module_widget.h"
 
 #include "components/failure_box.h"
-#include "components/simple_message_box.h"
 #include "components/view_notice.h"
 #include "fund_ledger/ledger_view_format.h"
 
@@ -68,8 +67,9 @@ void LedgerModuleWidget::show_failure(const services::Failure &failure)
     clear_view();
     notice->show_failed(ViewNotice::load_failed_text(), failure.text);
     emit status_text_changed(failure.text);
+    // The box only while this view is on screen with no dialog over it; its notice says it anyway.
     if (!quiet_)
-        show_failure_box(ledger_view::box_parent(this), failure);
+        show_load_failure(this, failure, {}, ledger_view::box_parent(this));
 }
 
 void LedgerModuleWidget::show_error(const QString &text)
@@ -78,5 +78,5 @@ void LedgerModuleWidget::show_error(const QString &text)
     notice->show_failed(ViewNotice::load_failed_text(), text);
     emit status_text_changed(text);
     if (!quiet_)
-        MsgBox::error_box(ledger_view::box_parent(this), text);
+        show_load_failure(this, text, {}, ledger_view::box_parent(this));
 }
