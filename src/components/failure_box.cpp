@@ -14,10 +14,13 @@ void show_failure_box(QWidget *parent, const services::Failure &failure)
 
 bool load_failure_may_box(const QWidget *page)
 {
-    if (!page || !page->isVisible())
+    if (!page)
         return false;
+    // A page of a window on screen that is not itself in view (a tab behind another, a page of a
+    // stack not shown) is in the background; so is every page of a minimised window. A window not
+    // shown at all has no page the user looks at instead: its box comes as before.
     const QWidget *window = page->window();
-    if (window->isMinimized())
+    if (window->isVisible() && (!page->isVisible() || window->isMinimized()))
         return false;
     // A dialog of the user's over the page (a form being filled in, a window opened from it)
     // takes the keyboard: a box would come over it and take what is typed.

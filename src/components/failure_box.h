@@ -10,9 +10,10 @@ class QWidget;
 // The usual box of a failed service call: an error box on `parent` with the failure's whole text.
 void show_failure_box(QWidget *parent, const services::Failure &failure);
 
-// Whether a failure of a load of `page` may come as a box: the page is the one on screen (shown,
-// its window not minimised) and no dialog of the user's is open over it (a box of the box queue is
-// none: the next box waits for it).
+// Whether a failure of a load of `page` may come as a box: no other page of its window is in view
+// in its place (the page is shown, or its window is not on screen at all), its window is not
+// minimised, and no dialog of the user's is open over it (a box of the box queue is none: the next
+// box waits for it).
 bool load_failure_may_box(const QWidget *page);
 
 // The failure of a load of `page` (the view or page whose figures it brings), told where the user

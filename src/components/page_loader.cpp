@@ -1,6 +1,7 @@
 #include "components/page_loader.h"
 
 #include "components/basic_widget.h"
+#include "components/failure_box.h"
 #include "components/simple_message_box.h"
 #include "components/status_line_load.h"
 
@@ -8,8 +9,25 @@
 
 #include <utility>
 
+namespace {
+
+// A load whose page is not the one on screen, or under a dialog of the user's, tells what became of
+// it on its page's status line (and in place, where the page shows it) instead of in a box.
+bool told_on_its_page(QWidget *page, const QString &text)
+{
+    if (load_failure_may_box(page))
+        return false;
+    if (auto *basic = qobject_cast<BasicWidget *>(page))
+        emit basic->status_bar_text_changed(text);
+    return true;
+}
+
+} // namespace
+
 void ListBoxes::show_failure(QWidget *page, const QString &text) const
 {
+    if (told_on_its_page(page, text))
+        return;
     if (abnormal_boxes)
         MsgBox::simple_message_box(page, QStringLiteral("异常"), text, MsgBoxType::Critical);
     else
@@ -18,7 +36,7 @@ void ListBoxes::show_failure(QWidget *page, const QString &text) const
 
 void ListBoxes::show_empty(QWidget *page) const
 {
-    if (empty.isEmpty())
+    if (empty.isEmpty() || told_on_its_page(page, empty))
         return;
     if (abnormal_boxes)
         MsgBox::simple_message_box(page, QStringLiteral("异常"), empty, MsgBoxType::Warning);

@@ -31,6 +31,9 @@ struct ListBoxes
     // ("解析基金公司数据异常:"), shown as a failure.
     QString malformed;
 
+    // The box of a failure, of an empty reply; a load whose page is not the one on screen, or that
+    // ends while a dialog of the user's is open over it, says it on the page's status line instead
+    // (and the page in place, where it shows a notice), never in a box over what the user sees.
     void show_failure(QWidget *page, const QString &text) const;
     void show_empty(QWidget *page) const;
 };

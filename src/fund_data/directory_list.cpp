@@ -3,6 +3,7 @@
 #include "components/basic_widget.h"
 #include "components/fund_list_cells.h"
 #include "components/trend_chart.h"
+#include "components/view_notice.h"
 #include "services/failure.h"
 
 #include <QHash>
@@ -81,6 +82,23 @@ DirectoryList::DirectoryList(BasicWidget *page, QTreeWidget *table, Options opti
     };
     pages_.progress = [this](qint64 received, qint64 total) { download_.report(received, total); };
     connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, this, &DirectoryList::on_scroll);
+    if (options_.notice_in_place) {
+        notice_ = new ViewNotice(table_);
+        connect(notice_, &ViewNotice::reload_requested, this, [this]() {
+            if (load_again_)
+                load_again_();
+        });
+    }
+}
+
+void DirectoryList::notice_ended(bool failed, const QString &reason)
+{
+    if (!notice_)
+        return;
+    if (failed && table_->topLevelItemCount() == 0)
+        notice_->show_failed(ViewNotice::load_failed_text(), reason);
+    else
+        notice_->clear();
 }
 
 DirectoryList::~DirectoryList()
@@ -111,6 +129,8 @@ void DirectoryList::show_download(QNetworkReply *reply)
 
 void DirectoryList::show_nothing()
 {
+    if (notice_)
+        notice_->clear();
     pages_.supersede();
     abort_filters();
     clear();
@@ -160,6 +180,9 @@ void DirectoryList::rest_arrived(services::RecordList rest)
 void DirectoryList::reload()
 {
     abort_filters();
+    load_again_ = [this]() { reload(); };
+    if (notice_)
+        notice_->show_loading();
     pages_.reload();
 }
 
@@ -188,11 +211,17 @@ QNetworkReply *DirectoryList::request_page(const PagingController::Request &requ
         request.page, page_size_, this,
         [this, generation](const services::RecordList &records) {
             loaded(generation);
+            const bool current = pages_.is_current(generation);
             handle_page(generation, records);
+            if (current)
+                notice_ended(false);
         },
         [this, generation](const services::Failure &failure) {
             loaded(generation);
+            const bool current = pages_.is_current(generation);
             pages_.page_failed(generation, failure);
+            if (current)
+                notice_ended(true, failure.text);
         });
 }
 
@@ -228,6 +257,9 @@ void DirectoryList::load_filter(services::ListFetch fetch, const ListTexts &text
 {
     // A filter result supersedes every page request of the paged list, and every filter before it.
     const int generation = pages_.supersede();
+    load_again_ = [this, fetch, texts, draw, on_reply]() { load_filter(fetch, texts, draw, on_reply); };
+    if (notice_)
+        notice_->show_loading();
     abort_filters();
     // Back on the window's thread: shown only while no newer load has begun.
     auto arrived = [this, generation, draw, on_reply](std::shared_ptr<services::RecordList> records) {
@@ -242,6 +274,7 @@ void DirectoryList::load_filter(services::ListFetch fetch, const ListTexts &text
             on_reply();
         if (records->has_data && draw)
             draw(std::move(*records));
+        notice_ended(false);
     };
     auto failed = [this, generation, texts, on_reply](const QString &error) {
         if (!pages_.is_current(generation))
@@ -252,6 +285,7 @@ void DirectoryList::load_filter(services::ListFetch fetch, const ListTexts &text
         if (on_reply)
             on_reply();
         show_list_failure(page_, texts, error);
+        notice_ended(true, error);
     };
     QObject *context = loader_thread_.context();
     QMetaObject::invokeMethod(

@@ -19,6 +19,7 @@ class QNetworkReply;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
+class ViewNotice;
 
 namespace fund_data {
 
@@ -86,6 +87,9 @@ public:
         // still being read: the page fills the table with feed_rows() or feed_groups(), which go on
         // with the rest as it comes. Otherwise the page gets each result whole.
         bool rows_as_they_come = false;
+        // The list says in place that it loads while it is empty, and says a failed load with its
+        // reason and a click that loads again (for pages without a notice of their own).
+        bool notice_in_place = false;
     };
 
     DirectoryList(BasicWidget *page, QTreeWidget *table, Options options);
@@ -158,6 +162,13 @@ private:
     LoaderThread loader_thread_{this, QStringLiteral("directory_list_loader")};
     // The first part of the filter result being filled, while its rest is read.
     std::shared_ptr<services::RecordList> filling_;
+    // With Options::notice_in_place: the notice over the table, and the newest load, asked again by a
+    // click on a failure.
+    ViewNotice *notice_ = nullptr;
+    std::function<void()> load_again_;
+    // The newest load ended: rows (or an empty reply) clear the notice; a failure of an empty list
+    // shows it with `reason`.
+    void notice_ended(bool failed, const QString &reason = QString());
 };
 
 // The rows of one page with equal `fund_code` merged: the row stands where its code first occurs

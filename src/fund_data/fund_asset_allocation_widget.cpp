@@ -1,5 +1,6 @@
 #include "fund_data/fund_asset_allocation_widget.h"
 
+#include "components/failure_box.h"
 #include "components/simple_message_box.h"
 #include "services/market_stats.h"
 
@@ -79,7 +80,8 @@ void FundAssetAllocationWidget::handle_query_fund_report_asset_allocation_cninfo
     emit status_bar_text_changed(QStringLiteral("资产配置数据请求完毕."));
     if (reply.failure) {
         show_load_failure(reply.failure->text);
-        MsgBox::error_box(this, reply.failure->text);
+        // In a box only over the page on screen; otherwise its status line says it.
+        ::show_load_failure(this, reply.failure->text, {});
         return;
     }
     take_reply_rows();

@@ -1,6 +1,7 @@
 #include "fund_data/fund_heavily_held_stock_widget.h"
 
 #include "common/clock.h"
+#include "components/failure_box.h"
 #include "components/simple_message_box.h"
 #include "services/market_stats.h"
 
@@ -115,7 +116,7 @@ void FundHeavilyHeldStockWidget::handle_query_fund_report_stock_cninfo_response(
         if (warning)
             MsgBox::warning_box(this, text);
         else
-            MsgBox::error_box(this, text);
+            ::show_load_failure(this, text, {}); // a box only over the page on screen
     };
     if (reply.failure) {
         fail(reply.failure->text);

@@ -1,5 +1,6 @@
 #include "fund_data/fund_hold_structure_widget.h"
 
+#include "components/failure_box.h"
 #include "components/simple_message_box.h"
 #include "services/market_stats.h"
 
@@ -64,7 +65,8 @@ void FundHoldStructureWidget::handle_query_fund_hold_structure_em_response(const
         return; // superseded by a newer refresh
     if (reply.failure) {
         show_load_failure(reply.failure->text);
-        MsgBox::error_box(this, reply.failure->text);
+        // In a box only over the page on screen; otherwise its status line says it.
+        ::show_load_failure(this, reply.failure->text, {});
         return;
     }
     take_reply_rows();

@@ -1,6 +1,7 @@
 #include "fund_data/fund_industry_allocation_widget.h"
 
 #include "common/clock.h"
+#include "components/failure_box.h"
 #include "components/simple_message_box.h"
 #include "services/market_stats.h"
 
@@ -80,7 +81,8 @@ void FundIndustryAllocationWidget::handle_query_fund_report_industry_allocation_
         return; // another date or a refresh superseded it: never mix two dates
     if (reply.failure) {
         show_load_failure(reply.failure->text);
-        MsgBox::error_box(this, reply.failure->text);
+        // In a box only over the page on screen; otherwise its status line says it.
+        ::show_load_failure(this, reply.failure->text, {});
         return;
     }
     take_reply_rows();

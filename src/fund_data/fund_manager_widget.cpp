@@ -113,6 +113,7 @@ FundManagerWidget::FundManagerWidget(PageHost *, QWidget *parent) : BasicWidget(
     options.page_size = manager_page_size;
     options.reply_text = QStringLiteral("基金经理数据请求完毕.");
     options.rows_as_they_come = true;
+    options.notice_in_place = true;
     list_ = new DirectoryList(this, manager_table, options);
     list_->on_page_request = [this](int) {
         emit status_bar_text_changed(QStringLiteral("开始请求基金经理数据..."));

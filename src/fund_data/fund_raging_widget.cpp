@@ -86,6 +86,7 @@ FundRagingWidget::FundRagingWidget(PageHost *, QWidget *parent) : BasicWidget(pa
     options.page_size = Settings::PAGE_SIZE;
     options.reply_text = QStringLiteral("请求基金评级数据完毕.");
     options.rows_as_they_come = true;
+    options.notice_in_place = true;
     list_ = new DirectoryList(this, table_, options);
     list_->on_page_request = [this](int) {
         emit status_bar_text_changed(QStringLiteral("开始请求基金评级数据..."));

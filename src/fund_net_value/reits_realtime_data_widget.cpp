@@ -163,7 +163,7 @@ void ReitsRealtimeDataWidget::_request_query_reits_realtime_em()
             // The status line ends with what became of the load.
             emit status_bar_text_changed(failure.text);
             ViewNotice::of(fund_table)->show_failed(ViewNotice::load_failed_text(), failure.text);
-            show_failure_box(this, failure);
+            show_load_failure(this, failure, {}); // a box only over the page on screen
         });
     if (reply)
         connect(reply, &QNetworkReply::downloadProgress, this, &ReitsRealtimeDataWidget::_update_progress);

@@ -136,9 +136,11 @@ void MainWindow::request_query_my_followed_funds()
             // without a message and without a change.
             if (!asker.still_signed_in() || failure.stage == services::Stage::Records)
                 return;
+            // A box while the main window is what the user sees (no dialog of the user's over it);
+            // otherwise the status line says it.
             UserSession::box(this, [self = QPointer<MainWindow>(this), failure] {
                 if (self)
-                    show_failure_box(self, failure);
+                    show_load_failure(self, failure, {});
             });
         });
 }

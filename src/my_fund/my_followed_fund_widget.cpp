@@ -10,6 +10,7 @@
 #include "components/page_host.h"
 #include "components/simple_message_box.h"
 #include "components/status_line_load.h"
+#include "components/view_notice.h"
 #include "options/followed_set.h"
 #include "options/option_config.h"
 
@@ -198,14 +199,21 @@ void MyFollowedFundWidget::fetch_my_followed_funds()
             if (!generation_.is_current(generation))
                 return;
             emit status_bar_text_changed(QStringLiteral("请求关注的基金完毕."));
+            ViewNotice::of(fund_table)->clear();
             // Every whole list read brings the local list (and the stars drawn from it) in line.
             if (list.left_out == 0 && asker.still_signed_in())
                 store_followed_list(asker.user_id(), list, stamp);
             show_listed(list, stamp);
         },
         [this, generation](const services::Failure &failure) {
-            if (generation_.is_current(generation))
-                show_failure_box(this, failure);
+            if (!generation_.is_current(generation))
+                return;
+            // A box over the page on screen; otherwise in place on the list (with a click that
+            // loads again) and on the status line.
+            show_load_failure(this, failure, [this, failure]() {
+                if (fund_table->topLevelItemCount() == 0)
+                    ViewNotice::of(fund_table)->show_failed(ViewNotice::load_failed_text(), failure.text);
+            });
         });
     status_line_load::watch(this, list_load_.data(), QStringLiteral("请求关注的基金失败"),
                             [this, generation]() { return generation_.is_current(generation); });
@@ -273,6 +281,7 @@ void MyFollowedFundWidget::set_colored_number(QTreeWidgetItem *item, int column,
 QTreeWidget *MyFollowedFundWidget::build_fund_list_table()
 {
     auto *table = new QTreeWidget(this);
+    connect(ViewNotice::of(table), &ViewNotice::reload_requested, this, &MyFollowedFundWidget::refresh);
     const QStringList headers{QStringLiteral("序号"),       QStringLiteral("基金代码"),
                               QStringLiteral("基金简称"),   QStringLiteral("基金类型"),
                               QStringLiteral("关注后收益"), QStringLiteral("关注日期")};

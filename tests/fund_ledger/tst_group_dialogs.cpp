@@ -1026,6 +1026,8 @@ void TestGroupDialogs::creation_without_id()
         // Told over "管理分组" once its list has come back.
         QTRY_COMPARE(env->boxes.count(), 1);
         on_management = env->boxes.shown().first().parent == management;
+        // The box is modal: the user closes "管理分组" only once it has been answered.
+        QTRY_VERIFY(!env->boxes.up());
         QTest::mouseClick(management->btn_close, Qt::LeftButton);
     });
     QTest::mouseClick(page->btn_manage_group, Qt::LeftButton);

@@ -124,7 +124,7 @@ void FundMapWidget::request_query_fund_company_scale()
                             map_notice_->show_failed(data ? ViewNotice::reload_failed_text()
                                                           : ViewNotice::load_failed_text(),
                                                      failure.text);
-                            show_failure_box(this, failure);
+                            show_load_failure(this, failure, {}); // a box only over the page on screen
                         },
                         Qt::QueuedConnection);
                 });
