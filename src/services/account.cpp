@@ -89,23 +89,8 @@ QNetworkReply *send_change(const net::Endpoint &endpoint, QObject *context, Done
                 result.failed_at != net::Stage::None && !json::accept(result.raw.begin(), result.raw.end());
             const detail::ChangeEnding ending =
                 cut ? detail::ChangeEnding::TimedOut : detail::change_ending(result, unreadable);
-            switch (ending) {
-            case detail::ChangeEnding::TimedOut:
-                if (unknown)
-                    unknown(UnknownCause::TimedOut);
+            if (detail::tell_unknown(ending, unknown))
                 return;
-            case detail::ChangeEnding::Cut:
-                if (unknown)
-                    unknown(UnknownCause::Cut);
-                return;
-            case detail::ChangeEnding::Unreadable:
-                if (unknown)
-                    unknown(UnknownCause::Unreadable);
-                return;
-            case detail::ChangeEnding::NotSent:
-            case detail::ChangeEnding::Judged:
-                break;
-            }
             if (result.ok) {
                 if (done)
                     done();
@@ -319,23 +304,8 @@ QNetworkReply *send_sms_code(const QString &mobile, QObject *context, DoneHandle
                     done();
                 return;
             }
-            switch (detail::change_ending(result, false)) {
-            case detail::ChangeEnding::TimedOut:
-                if (unknown)
-                    unknown(UnknownCause::TimedOut);
+            if (detail::tell_unknown(detail::change_ending(result, false), unknown))
                 return;
-            case detail::ChangeEnding::Cut:
-                if (unknown)
-                    unknown(UnknownCause::Cut);
-                return;
-            case detail::ChangeEnding::Unreadable:
-                if (unknown)
-                    unknown(UnknownCause::Unreadable);
-                return;
-            case detail::ChangeEnding::NotSent:
-            case detail::ChangeEnding::Judged:
-                break;
-            }
             if (failed)
                 failed(detail::failure_of(result));
         });

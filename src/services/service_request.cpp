@@ -23,6 +23,28 @@ ChangeEnding change_ending(const net::ReplyResult &result, bool unreadable)
     return result.transfer == net::Transfer::NotSent ? ChangeEnding::NotSent : ChangeEnding::Judged;
 }
 
+bool tell_unknown(ChangeEnding ending, const UnknownHandler &unknown)
+{
+    UnknownCause cause = UnknownCause::TimedOut;
+    switch (ending) {
+    case ChangeEnding::TimedOut:
+        cause = UnknownCause::TimedOut;
+        break;
+    case ChangeEnding::Cut:
+        cause = UnknownCause::Cut;
+        break;
+    case ChangeEnding::Unreadable:
+        cause = UnknownCause::Unreadable;
+        break;
+    case ChangeEnding::NotSent:
+    case ChangeEnding::Judged:
+        return false;
+    }
+    if (unknown)
+        unknown(cause);
+    return true;
+}
+
 QNetworkReply *send_heard_change(net::Endpoint endpoint, int told_after_ms, QObject *context,
                                  std::function<void(const net::ReplyResult &result, bool cut)> end,
                                  DoneHandler told, DoneHandler late, DoneHandler again,

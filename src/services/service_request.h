@@ -75,6 +75,9 @@ QNetworkReply *send_heard_change(net::Endpoint endpoint, int told_after_ms, QObj
 // own reading failed); else the whole reply decides (Judged: passed or refused by the path's check).
 enum class ChangeEnding { Judged, NotSent, TimedOut, Cut, Unreadable };
 ChangeEnding change_ending(const net::ReplyResult &result, bool unreadable);
+// Tells `unknown` (where given) the cause of an ending whose outcome is unknown; false for an
+// ending that was judged or never sent, which the caller answers itself.
+bool tell_unknown(ChangeEnding ending, const UnknownHandler &unknown);
 
 // Sends `endpoint` and, when its reply passes the endpoint's check, reads it with `read`
 // (records, or std::nullopt with `error` set: a Records failure with `error` as its whole text).

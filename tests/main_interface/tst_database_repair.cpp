@@ -101,6 +101,21 @@ qreal first_day(const AssetDetailDialog &dialog)
     return dialog.upper_series && dialog.upper_series->count() > 0 ? dialog.upper_series->at(0).x() : -1;
 }
 
+// Signs `user` in, shows the main window and answers its first synchronisation yes; returns once it
+// has ended and every reply has been handled, with no box kept.
+void sign_in_synchronised(MainWindowHarness &h, const LocalServiceFixture::User &user)
+{
+    MainWindow &w = *h.window;
+    QSignalSpy finished(w.fund_data_sync(), &FundDataSync::sync_finished);
+    h.sign_in(user);
+    h.boxes.answer(QMessageBox::Yes);
+    w.show_main_window();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
+    w.fund_data_sync()->manager()->wait_all();
+    QTRY_VERIFY(!MsgBox::waiting() && settled());
+    h.boxes.clear();
+}
+
 } // namespace
 
 class TestDatabaseRepair : public QObject
@@ -263,15 +278,9 @@ private slots:
         Clock::set_fixed(QDateTime(LocalServiceFixture::today(), QTime(9, 30, 5)));
         const auto reset_clock = qScopeGuard([] { Clock::reset(); });
         MainWindowHarness h;
-        MainWindow &w = *h.window;
-        QSignalSpy finished(w.fund_data_sync(), &FundDataSync::sync_finished);
-        h.sign_in(user);
-        h.boxes.answer(QMessageBox::Yes);
-        w.show_main_window();
-        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
-        w.fund_data_sync()->manager()->wait_all();
-        QTRY_VERIFY(!MsgBox::waiting() && settled());
-        h.boxes.clear();
+        sign_in_synchronised(h, user);
+        if (QTest::currentTestFailed())
+            return;
 
         const QString code = SampleData::fund_code(2);
         AssetDetailDialog dialog(services::read_ledger_holding(
@@ -324,15 +333,9 @@ private slots:
         Clock::set_fixed(QDateTime(LocalServiceFixture::today(), QTime(9, 30, 5)));
         const auto reset_clock = qScopeGuard([] { Clock::reset(); });
         MainWindowHarness h;
-        MainWindow &w = *h.window;
-        QSignalSpy finished(w.fund_data_sync(), &FundDataSync::sync_finished);
-        h.sign_in(user);
-        h.boxes.answer(QMessageBox::Yes);
-        w.show_main_window();
-        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
-        w.fund_data_sync()->manager()->wait_all();
-        QTRY_VERIFY(!MsgBox::waiting() && settled());
-        h.boxes.clear();
+        sign_in_synchronised(h, user);
+        if (QTest::currentTestFailed())
+            return;
 
         const QString code = SampleData::fund_code(2);
         auto *dialog = new AssetDetailDialog(services::read_ledger_holding(
