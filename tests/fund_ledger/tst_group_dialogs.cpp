@@ -1066,6 +1066,8 @@ void TestGroupDialogs::group_made_assignment_cut()
         });
         QTest::mouseClick(management->btn_new, Qt::LeftButton);
         QTRY_COMPARE(env->boxes.count(), 1);
+        // The box is modal: the user closes "管理分组" only once it has been answered.
+        QTRY_VERIFY(!env->boxes.up());
         QTest::mouseClick(management->btn_close, Qt::LeftButton);
     });
     QTest::mouseClick(page->btn_manage_group, Qt::LeftButton);

@@ -271,6 +271,8 @@ void TestLedgerJourneys::group_created_renamed_dissolved()
         // The dissolution's box comes once all its reloads are back, a turn of the event loop
         // after the list's: waited for itself.
         QTRY_COMPARE(env->boxes.count(), 4);
+        // The box is modal: the user closes "管理分组" only once it has been answered.
+        QTRY_VERIFY(!env->boxes.up());
         QTest::mouseClick(management->btn_close, Qt::LeftButton);
     });
     QTest::mouseClick(page->btn_manage_group, Qt::LeftButton);
@@ -417,6 +419,8 @@ void TestLedgerJourneys::stored_change_with_failed_reload()
             QTest::mouseClick(management->btn_new, Qt::LeftButton);
             QTRY_COMPARE(env->boxes.count(), 1);
             QTest::qWait(200);
+            // The box is modal: the user closes "管理分组" only once it has been answered.
+            QTRY_VERIFY(!env->boxes.up());
             QTest::mouseClick(management->btn_close, Qt::LeftButton);
         });
         QTest::mouseClick(page->btn_manage_group, Qt::LeftButton);
