@@ -353,8 +353,15 @@ void TestLedgerViews::failed_holdings_reload_after_a_change()
     QTRY_VERIFY(holdings_status.contains({QStringLiteral("查询持仓列表完成.")}));
     // The purchase may still tell itself in a box of its own (by design, when its reload is slow to
     // come back): the test is about the boxes of the failed load, counted by their text.
+    // On a busy machine the purchase's box comes after the path has begun to fail, and then says
+    // that its reload failed too ("已保存; 重新载入失败: …"): that one is the purchase's, not the load's.
     const auto failure_boxes = [this] {
-        return env->boxes.texts().filter(QStringLiteral("服务异常")).size();
+        int count = 0;
+        for (const QString &text : env->boxes.texts())
+            count += text.contains(QStringLiteral("服务异常")) && !text.startsWith(QStringLiteral("已保存"))
+                         ? 1
+                         : 0;
+        return count;
     };
 
     QString status_line;
@@ -362,16 +369,20 @@ void TestLedgerViews::failed_holdings_reload_after_a_change()
             [&status_line](const QString &text) { status_line = text; });
     QString status_under_box;
     env->boxes.on_box([&](QMessageBox &box) {
-        if (box.text().contains(QStringLiteral("服务异常")))
+        if (box.text().contains(QStringLiteral("服务异常")) &&
+            !box.text().startsWith(QStringLiteral("已保存")))
             status_under_box = status_line;
     });
     const QString holdings_path = QStringLiteral("/fund_ledger/%1/holdings").arg(env->ledger_id);
     env->service->set_reply(holdings_path, 500, R"({"code":500,"message":"服务异常"})");
     navigate(ledger_page.get(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(failure_boxes(), 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(failure_boxes() >= 1, 10000);
+    QVERIFY2(failure_boxes() == 1, qPrintable(env->boxes.texts().join(QLatin1Char('|'))));
     QVERIFY2(!status_under_box.isEmpty() && status_under_box != QStringLiteral("查询持仓列表完成."),
              qPrintable(status_under_box));
-    QCOMPARE(status_under_box, env->boxes.texts().filter(QStringLiteral("服务异常")).first());
+    QStringList load_failures = env->boxes.texts().filter(QStringLiteral("服务异常"));
+    load_failures.removeIf([](const QString &text) { return text.startsWith(QStringLiteral("已保存")); });
+    QCOMPARE(status_under_box, load_failures.first());
     shot_now(ledger_page.get(), QStringLiteral("holdings_reload_failed"));
 
     QCOMPARE(analysis->total_asset_widget->value_label->text(), QStringLiteral("--"));
@@ -397,7 +408,7 @@ void TestLedgerViews::failed_holdings_reload_after_a_change()
     QTRY_VERIFY(!analysis_view(analysis, 3, 0).shown.isEmpty());
     QVERIFY(no_notice(allocation));
     QCOMPARE(analysis_view(analysis, 0, 0).shown.size(), 2);
-    QCOMPARE(failure_boxes(), 1);
+    QVERIFY2(failure_boxes() == 1, qPrintable(env->boxes.texts().join(QLatin1Char('|'))));
     QTRY_COMPARE(analysis->total_asset_widget->value_label->text(), service_total(*env, env->ledger_id));
 }
 
