@@ -309,7 +309,7 @@ void BoxQueue::open(Box content)
     connect(shown, &QObject::destroyed, this,
             [this, turn, generation = generation_, answered = content.answered]() mutable {
                 if (generation == generation_)
-                    end_turn(turn, QMessageBox::NoButton, std::move(answered));
+                    end_turn_after_destruction(turn, std::move(answered));
             });
     shown->setWindowModality(Qt::ApplicationModal);
     shown->show();
@@ -400,7 +400,21 @@ void BoxQueue::lose_recorded(quint64 turn)
             break;
         }
     }
-    end_turn(turn, QMessageBox::NoButton, std::move(up.answered));
+    end_turn_after_destruction(turn, std::move(up.answered));
+}
+
+void BoxQueue::end_turn_after_destruction(quint64 turn, Answered answered)
+{
+    // Heard while an owner is being destroyed: its answer function may still find the owner
+    // through a QPointer (the guard clears only at the end of the destruction), so it runs from
+    // the event loop, once the owner is gone. The turn stays until then.
+    QMetaObject::invokeMethod(
+        this,
+        [this, turn, generation = generation_, answered = std::move(answered)]() mutable {
+            if (generation == generation_)
+                end_turn(turn, QMessageBox::NoButton, std::move(answered));
+        },
+        Qt::QueuedConnection);
 }
 
 void BoxQueue::end_turn(quint64 turn, QMessageBox::StandardButton answer, Answered answered)

@@ -138,6 +138,8 @@ private:
     void end_recorded(quint64 turn, QMessageBox::StandardButton answer);
     void lose_recorded(quint64 turn);
     void end_turn(quint64 turn, QMessageBox::StandardButton answer, Answered answered);
+    // end_turn(NoButton) from the event loop: for a box whose owner is being destroyed.
+    void end_turn_after_destruction(quint64 turn, Answered answered);
 
     std::deque<Turn> turns_;
     quint64 up_ = 0; // the turn of the box up, 0 for none

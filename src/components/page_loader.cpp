@@ -6,6 +6,7 @@
 #include "components/status_line_load.h"
 
 #include <QNetworkReply>
+#include <QPointer>
 
 #include <utility>
 
@@ -104,7 +105,10 @@ void PageLoader::request(const PagingController::Request &request)
                         progress(received, total);
                 });
         // A page that ends by a failure, a cut or an abort takes its progress away.
-        status_line_load::watch(page_, reply, {}, [this, generation]() { return is_current(generation); });
+        // The page may outlive its loader (a list frame of the page goes first as the page closes).
+        status_line_load::watch(page_, reply, {}, [self = QPointer<PageLoader>(this), generation]() {
+            return self && self->is_current(generation);
+        });
     }
 }
 
