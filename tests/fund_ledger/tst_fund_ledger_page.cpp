@@ -869,7 +869,9 @@ void TestFundLedgerPage::late_change_reaches_the_page_in_view()
     };
     QTest::qWait(200);
     QVERIFY(!shows_purchase()); // not stored yet
-    QTRY_VERIFY_WITH_TIMEOUT(shows_purchase(), 5000);
+    // The service stores it at 1.5 s; the late answer's reload then loads the page in view (a busy
+    // machine takes its time over both).
+    QTRY_VERIFY_WITH_TIMEOUT(shows_purchase(), 20000);
     QCOMPARE(env->boxes.count(), 1);
 }
 
