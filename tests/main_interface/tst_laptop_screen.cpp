@@ -1,5 +1,6 @@
 // The main window, its pages, dialogs and windows on a 1366x768 laptop screen (the offscreen
 // platform made that size): what the user needs stays in view.
+#include "laptop_screen.h"
 #include "main_window_harness.h"
 
 #include "components/fund_detail_opener.h"
@@ -48,8 +49,6 @@
 #include <utility>
 
 namespace {
-
-const QSize LAPTOP_SCREEN(1366, 768);
 
 // The height of a chart whose axis labels read (a collapsed chart shows "…" for each of them).
 constexpr int READABLE_CHART = 180;
@@ -511,26 +510,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    // The offscreen platform with one screen of a laptop's size.
-    QTemporaryDir dir;
-    const QString config = dir.filePath(QStringLiteral("screen.json"));
-    QFile file(config);
-    if (!file.open(QIODevice::WriteOnly))
-        return 2;
-    file.write(QStringLiteral(R"({"screens": [{"name": "laptop", "x": 0, "y": 0, "width": %1, "height": %2,)"
-                              R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
-                   .arg(LAPTOP_SCREEN.width())
-                   .arg(LAPTOP_SCREEN.height())
-                   .toUtf8());
-    file.close();
-    // Under a display of that size (xvfb-run -s "-screen 0 1366x768x24", QT_QPA_PLATFORM=xcb) the
-    // tests run on it instead.
-    if (qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")) == QStringLiteral("offscreen"))
-        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QDir::toNativeSeparators(config).toUtf8());
-    QApplication app(argc, argv);
-    TestLaptopScreen test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return run_on_laptop_screen<TestLaptopScreen>(argc, argv);
 }
 
 #include "tst_laptop_screen.moc"

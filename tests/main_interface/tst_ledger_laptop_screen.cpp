@@ -3,6 +3,7 @@
 // "收益分析" shows its date and value axes, its tab bar every tab, without scrolling the page.
 // (The other laptop-screen tests of the main window are in tst_laptop_screen.)
 
+#include "laptop_screen.h"
 #include "main_window_harness.h"
 
 #include "fund_ledger/fund_ledger_widget.h"
@@ -34,8 +35,6 @@
 #include <nlohmann/json.hpp>
 
 namespace {
-
-const QSize LAPTOP_SCREEN(1366, 768);
 
 // The part of `widget` the user sees, in the coordinates of its window (each parent clips it, a
 // scroll area's viewport too): empty when none of it is.
@@ -189,24 +188,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    // The offscreen platform with one screen of a laptop's size.
-    QTemporaryDir dir;
-    const QString config = dir.filePath(QStringLiteral("screen.json"));
-    QFile file(config);
-    if (!file.open(QIODevice::WriteOnly))
-        return 2;
-    file.write(QStringLiteral(R"({"screens": [{"name": "laptop", "x": 0, "y": 0, "width": %1, "height": %2,)"
-                              R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
-                   .arg(LAPTOP_SCREEN.width())
-                   .arg(LAPTOP_SCREEN.height())
-                   .toUtf8());
-    file.close();
-    if (qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")) == QStringLiteral("offscreen"))
-        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QDir::toNativeSeparators(config).toUtf8());
-    QApplication app(argc, argv);
-    TestLedgerLaptopScreen test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return run_on_laptop_screen<TestLedgerLaptopScreen>(argc, argv);
 }
 
 #include "tst_ledger_laptop_screen.moc"

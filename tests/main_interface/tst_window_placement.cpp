@@ -3,6 +3,7 @@
 // allows and after a log out and a new sign-in; the market boards that scroll show their scroll
 // bars; the window comes back where it was, its frame on the screen, after a log out and a sign-in
 // and after it was closed and brought forward again.
+#include "laptop_screen.h"
 #include "main_window_harness.h"
 
 #include "components/index_card.h"
@@ -31,8 +32,6 @@
 #include <QWindow>
 
 namespace {
-
-const QSize LAPTOP_SCREEN(1366, 768);
 
 // A plot of the volume bars in which their heights can be told apart (squeezed, it is a strip of a
 // few pixels with nothing to read).
@@ -377,26 +376,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    // The offscreen platform with one screen of a laptop's size.
-    QTemporaryDir dir;
-    const QString config = dir.filePath(QStringLiteral("screen.json"));
-    QFile file(config);
-    if (!file.open(QIODevice::WriteOnly))
-        return 2;
-    file.write(QStringLiteral(R"({"screens": [{"name": "laptop", "x": 0, "y": 0, "width": %1, "height": %2,)"
-                              R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
-                   .arg(LAPTOP_SCREEN.width())
-                   .arg(LAPTOP_SCREEN.height())
-                   .toUtf8());
-    file.close();
-    // Under a display of that size (xvfb-run -s "-screen 0 1366x768x24", QT_QPA_PLATFORM=xcb) the
-    // tests run on it instead.
-    if (qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")) == QStringLiteral("offscreen"))
-        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QDir::toNativeSeparators(config).toUtf8());
-    QApplication app(argc, argv);
-    TestWindowPlacement test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return run_on_laptop_screen<TestWindowPlacement>(argc, argv);
 }
 
 #include "tst_window_placement.moc"
