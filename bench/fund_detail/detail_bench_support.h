@@ -5,7 +5,7 @@
 // benchmarks run in (the program's time zone rule, that database, the stand-in service).
 
 #include "common/clock.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "local_service.h"
 #include "options/option_config.h"
 #include "timed_application.h"

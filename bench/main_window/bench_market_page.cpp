@@ -10,7 +10,7 @@
 #include "main_interface/start_up.h"
 #include "market_index/market_distribution_widget.h"
 
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "program_environment.h"
 #include "stand_in_process.h"
 #include "timed_application.h"

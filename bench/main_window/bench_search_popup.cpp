@@ -12,7 +12,7 @@
 
 #include "sample_data.h"
 
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "options/option_config.h"
 #include "program_environment.h"
 #include "services/sync/fund_data_sync.h"

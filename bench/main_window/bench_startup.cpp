@@ -16,7 +16,7 @@
 
 #include "common/clock.h"
 #include "common/utils.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "median.h"
 
 #include <QDir>

@@ -12,7 +12,7 @@
 // show until the run has finished.
 
 #include "common/thread_manager.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "main_interface/fund_data_sync_view.h"
 #include "main_interface/main_window.h"
 #include "main_interface/start_up.h"

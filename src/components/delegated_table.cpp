@@ -8,7 +8,7 @@
 #include "components/fund_archive_lookup.h"
 #include "components/fund_detail_opener.h"
 #include "components/fund_list_cells.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "options/followed_set.h"
 #include "services/followed_funds.h"
 

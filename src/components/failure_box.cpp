@@ -1,7 +1,7 @@
 #include "components/failure_box.h"
 
 #include "components/basic_widget.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -2,7 +2,7 @@
 
 #include "common/token_manager.h"
 #include "components/failure_box.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "components/user_session.h"
 #include "options/followed_set.h"
 #include "services/ledger_changes.h"

@@ -3,7 +3,7 @@
 #include "common/data_class.h"
 #include "components/failure_box.h"
 #include "components/fund_detail_opener.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "options/option_config.h"
 #include "services/failure.h"
 #include "services/fund_archive.h"

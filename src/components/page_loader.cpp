@@ -2,7 +2,7 @@
 
 #include "components/basic_widget.h"
 #include "components/failure_box.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "components/status_line_load.h"
 
 #include <QNetworkReply>

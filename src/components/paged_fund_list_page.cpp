@@ -3,7 +3,7 @@
 #include "common/settings.h"
 #include "components/control_style.h"
 #include "components/delegated_table.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "components/view_notice.h"
 
 #include <QButtonGroup>

@@ -1,6 +1,6 @@
 #include "components/user_session.h"
 
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 
 #include <QCoreApplication>
 #include <QPointer>

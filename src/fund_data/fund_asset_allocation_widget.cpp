@@ -1,7 +1,7 @@
 #include "fund_data/fund_asset_allocation_widget.h"
 
 #include "components/failure_box.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "services/market_stats.h"
 
 #include <QHeaderView>

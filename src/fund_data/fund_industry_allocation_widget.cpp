@@ -2,7 +2,7 @@
 
 #include "common/clock.h"
 #include "components/failure_box.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "services/market_stats.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "fund_data/fund_scale_change_widget.h"
 
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "services/market_stats.h"
 
 #include <QPushButton>

@@ -4,7 +4,7 @@
 #include "trend_tab_parts.h"
 
 #include "components/loading_badge.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "components/trend_chart.h"
 #include "components/view_notice.h"
 #include "options/option_config.h"

@@ -5,7 +5,7 @@
 
 #include "components/loading_badge.h"
 #include "components/remote_image_control.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "components/view_notice.h"
 
 #include <QFormLayout>

@@ -5,7 +5,7 @@
 
 #include "components/custom_tree_widget_item.h"
 #include "components/loading_badge.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "components/trend_chart.h"
 #include "components/view_notice.h"
 

@@ -2,7 +2,7 @@
 
 #include "common/clock.h"
 #include "components/bar_category_labels.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "components/trend_chart.h"
 #include "services/failure.h"
 #include "services/number_display.h"

@@ -5,7 +5,7 @@
 
 #include "components/fund_archive_lookup.h"
 #include "components/fund_detail_opener.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "fund_ledger/dialogs/announced_reload.h"
 #include "fund_ledger/dialogs/delete_dialog.h"
 #include "fund_ledger/dialogs/dividend_dialog.h"

@@ -3,7 +3,7 @@
 #include "fund_ledger/holding_detail_widget.h"
 
 #include "components/failure_box.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "components/view_notice.h"
 #include "fund_ledger/dialogs/announced_reload.h"
 #include "fund_ledger/ledger_view_format.h"

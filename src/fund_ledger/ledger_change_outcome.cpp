@@ -1,7 +1,7 @@
 #include "fund_ledger/ledger_change_outcome.h"
 
 #include "components/followed_funds_settle.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "components/user_session.h"
 #include "fund_ledger/fund_ledger_widget.h"
 

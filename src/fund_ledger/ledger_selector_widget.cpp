@@ -2,7 +2,7 @@
 
 #include "common/token_manager.h"
 #include "components/failure_box.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "components/view_notice.h"
 #include "fund_ledger/dialogs/announced_reload.h"
 #include "fund_ledger/dialogs/ledger_change_dialog.h"

@@ -5,7 +5,7 @@
 #include "components/failure_box.h"
 #include "components/fitted_list_table.h"
 #include "components/fund_list_cells.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "components/status_line_load.h"
 #include "components/trend_chart.h"
 #include "components/view_notice.h"

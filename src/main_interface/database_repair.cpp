@@ -1,7 +1,7 @@
 #include "database_repair.h"
 
 #include "components/local_data_rebuilt.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "options/option_sql.h"
 
 #include <QMetaObject>

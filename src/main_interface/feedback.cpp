@@ -3,7 +3,7 @@
 #include "common/settings.h"
 #include "common/token_manager.h"
 #include "components/failure_box.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "components/user_session.h"
 #include "services/account.h"
 #include "updater/platform_info.h"

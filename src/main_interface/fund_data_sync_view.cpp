@@ -1,7 +1,7 @@
 #include "fund_data_sync_view.h"
 
 #include "components/edit_logger.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "components/user_session.h"
 #include "services/sync/fund_data_sync.h"
 

@@ -10,7 +10,7 @@
 #include "common/utils.h"
 #include "components/basic_widget.h"
 #include "components/fund_archive_lookup.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "components/user_session.h"
 #include "components/window_effect.h"
 #include "main_interface/feedback.h"

@@ -5,7 +5,7 @@
 #include "components/fund_detail_opener.h"
 
 #include "common/utils.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "options/fund_search_rows.h"
 #include "options/option_config.h"
 

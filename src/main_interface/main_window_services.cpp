@@ -7,7 +7,7 @@
 #include "common/token_manager.h"
 #include "components/browser.h"
 #include "components/failure_box.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "components/site_links.h"
 #include "components/user_session.h"
 #include "services/followed_funds.h"

@@ -6,7 +6,7 @@
 
 #include "common/clock.h"
 #include "common/utils.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

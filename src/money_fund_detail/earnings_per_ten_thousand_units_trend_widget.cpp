@@ -1,7 +1,7 @@
 #include "earnings_per_ten_thousand_units_trend_widget.h"
 
 #include "components/loading_badge.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "fund_detail/detail_window_parts.h"
 #include "services/fund_history.h"
 

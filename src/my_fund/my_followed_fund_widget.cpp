@@ -8,7 +8,7 @@
 #include "components/fund_detail_opener.h"
 #include "components/fund_list_cells.h"
 #include "components/page_host.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "components/status_line_load.h"
 #include "components/view_notice.h"
 #include "options/followed_set.h"

@@ -6,7 +6,7 @@
 
 #include "common/settings.h"
 #include "common/utils.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "services/updates.h"
 
 #include <QApplication>

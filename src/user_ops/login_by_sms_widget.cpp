@@ -5,7 +5,7 @@
 #include "signup_style.h"
 
 #include "common/utils.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "services/account.h"
 
 #include <QDebug>

@@ -6,7 +6,7 @@
 #include "signup_style.h"
 
 #include "components/masked_field_cursor.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "services/account.h"
 
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 
 #include "signup_style.h"
 
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "services/account.h"
 
 #include <QHBoxLayout>

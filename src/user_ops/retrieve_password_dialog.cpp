@@ -1,6 +1,6 @@
 #include "retrieve_password_dialog.h"
 
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "components/standard_title_bar.h"
 #include "components/title_bar_button.h"
 #include "services/account.h"

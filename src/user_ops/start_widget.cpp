@@ -7,7 +7,7 @@
 #include "common/utils.h"
 #include "components/browser.h"
 #include "components/failure_box.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "components/site_links.h"
 #include "components/standard_title_bar.h"
 #include "components/title_bar_button.h"

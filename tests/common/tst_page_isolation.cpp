@@ -8,7 +8,7 @@
 #include "components/delegated_table.h"
 #include "components/fund_detail_opener.h"
 #include "components/paged_fund_list_page.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "local_service_fixture.h"
 #include "sample_data.h"
 #include "temp_home.h"

@@ -1,5 +1,5 @@
 #include "common/utils.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 
 #include "temp_home.h"
 

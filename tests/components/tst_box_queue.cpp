@@ -1,7 +1,7 @@
 // The boxes' queue on screen (no recorder): real boxes, answered by clicking their buttons, with
 // boxes and questions arriving from timers and queued calls (as a reply's handler does) while other
 // boxes are up or waiting.
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 
 #include <QAbstractButton>
 #include <QApplication>

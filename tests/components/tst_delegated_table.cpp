@@ -7,7 +7,7 @@
 #include "components/basic_widget.h"
 #include "components/custom_tree_widget_item.h"
 #include "components/fund_detail_opener.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "options/followed_set.h"
 
 #include "local_service_fixture.h"

@@ -1,4 +1,4 @@
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -2,7 +2,7 @@
 // the texts told while it is up come together in one box after it has been answered, and a text
 // open or waiting is not told twice.
 #include "components/followed_funds_settle.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "components/user_session.h"
 
 #include <QTest>

@@ -5,7 +5,7 @@
 #include "fund_analysis/fund_map/tree_map_widget_v2.h"
 #include "goes_out_at_once.h"
 
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "components/view_notice.h"
 #include "services/fund_map_rows.h"
 

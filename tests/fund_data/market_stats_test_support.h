@@ -4,7 +4,7 @@
 // signals recorded in order, a page against the stand-in service with what it shows recorded, and
 // the texts of one table column.
 #include "components/basic_widget.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 
 #include "local_service_fixture.h"
 #include "stub_page_host.h"

@@ -8,7 +8,7 @@
 #include "fund_data/fund_raging_widget.h"
 
 #include "components/delegated_table.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 
 #include "fund_data_test_env.h"
 

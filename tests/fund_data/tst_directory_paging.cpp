@@ -9,7 +9,7 @@
 #include "fund_data/fund_split_widget.h"
 
 #include "components/delegated_table.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "fund_data/directory_list.h"
 
 #include "fund_data_test_env.h"

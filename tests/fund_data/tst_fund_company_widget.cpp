@@ -3,7 +3,7 @@
 // the refresh button, and the failure boxes.
 #include "fund_data/fund_company_widget.h"
 
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "fund_data/directory_list.h"
 
 #include "fund_data_test_env.h"

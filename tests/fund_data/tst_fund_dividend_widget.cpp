@@ -11,7 +11,7 @@
 
 #include "common/clock.h"
 #include "components/delegated_table.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "components/view_notice.h"
 #include "fund_data/directory_list.h"
 #include "options/followed_set.h"

@@ -3,7 +3,7 @@
 #include "fund_data/fund_heavily_held_stock_widget.h"
 
 #include "common/clock.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 
 #include "local_service_fixture.h"
 #include "market_stats_test_support.h"

@@ -3,7 +3,7 @@
 #include "fund_data/fund_hold_structure_widget.h"
 
 #include "components/custom_tree_widget_item.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 
 #include "local_service_fixture.h"
 #include "market_stats_test_support.h"

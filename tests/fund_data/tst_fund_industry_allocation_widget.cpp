@@ -4,7 +4,7 @@
 
 #include "common/clock.h"
 #include "common/service_client.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 
 #include "local_service_fixture.h"
 #include "market_stats_test_support.h"

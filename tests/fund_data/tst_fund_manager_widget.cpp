@@ -3,7 +3,7 @@
 // name sent), the letter filter with a late page reply, the name search, and the failure boxes.
 #include "fund_data/fund_manager_widget.h"
 
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "fund_data/directory_list.h"
 #include "services/record.h"
 

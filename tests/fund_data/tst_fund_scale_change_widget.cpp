@@ -2,7 +2,7 @@
 // including a body that is not a JSON object (reported, not passed over in silence).
 #include "fund_data/fund_scale_change_widget.h"
 
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 
 #include "local_service_fixture.h"
 #include "market_stats_test_support.h"

@@ -8,7 +8,7 @@
 #include "fund_data/fund_scale_change_widget.h"
 
 #include "common/clock.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "components/view_notice.h"
 
 #include "fund_data_test_env.h"

@@ -4,7 +4,7 @@
 #include "fund_data/new_publish_fund_widget.h"
 
 #include "common/service_client.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "options/followed_set.h"
 #include "options/option_config.h"
 

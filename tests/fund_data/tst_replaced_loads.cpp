@@ -16,7 +16,7 @@
 
 #include "common/clock.h"
 #include "components/delegated_table.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 
 #include "fund_data_test_env.h"
 

@@ -16,7 +16,7 @@
 
 #include "common/service_client.h"
 #include "components/custom_indicator.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "detail_test_parts.h"
 #include "local_service_fixture.h"
 #include "sample_data.h"

@@ -3,7 +3,7 @@
 #include "fund_detail/detail_window_parts.h"
 #include "fund_detail/fund_detail_widget.h"
 
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "local_service_fixture.h"
 #include "options/fund_detail_bundle.h"
 #include "sample_data.h"

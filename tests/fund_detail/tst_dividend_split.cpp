@@ -4,7 +4,7 @@
 #include "fund_detail/fund_split_widget.h"
 
 #include "common/service_client.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "components/site_links.h"
 #include "detail_test_parts.h"
 #include "local_service_fixture.h"

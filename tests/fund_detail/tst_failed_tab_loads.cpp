@@ -19,7 +19,7 @@
 #include "fund_detail/unit_net_value_trend_widget.h"
 
 #include "common/service_client.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "components/view_notice.h"
 #include "main_interface/fund_detail_windows.h"
 #include "options/option_config.h"

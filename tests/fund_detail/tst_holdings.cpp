@@ -2,7 +2,7 @@
 
 #include "common/clock.h"
 #include "common/service_client.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "fund_detail/fund_bond_hold_widget.h"
 #include "fund_detail/fund_detail_widget.h"
 #include "fund_detail/fund_industry_hold_widget.h"

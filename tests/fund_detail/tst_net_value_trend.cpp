@@ -9,7 +9,7 @@
 
 #include "common/clock.h"
 #include "common/service_client.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "detail_test_parts.h"
 #include "local_service_fixture.h"
 #include "options/option_sql.h"

@@ -15,7 +15,7 @@
 #include "fund_detail/fund_split_widget.h"
 #include "fund_detail/fund_stock_hold_widget.h"
 
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -11,7 +11,7 @@
 #include "components/delegated_table.h"
 #include "components/fund_list_cells.h"
 #include "components/page_host.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 
 #include "../fund_rank/list_page_test_host.h"
 #include "inert_row_check.h"

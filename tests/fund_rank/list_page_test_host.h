@@ -7,7 +7,7 @@
 #include "common/clock.h"
 #include "common/token_manager.h"
 #include "components/paged_fund_list_page.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "components/view_notice.h"
 
 #include "local_service_fixture.h"

@@ -9,7 +9,7 @@
 #include "common/token_manager.h"
 #include "components/delegated_table.h"
 #include "components/page_host.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "options/followed_set.h"
 
 #include "inert_row_check.h"

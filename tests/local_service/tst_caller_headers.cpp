@@ -15,7 +15,7 @@
 #include "components/custom_tree_widget_item.h"
 #include "components/delegated_table.h"
 #include "components/fund_detail_opener.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "fund_detail/cumulative_net_value_trend_widget.h"
 #include "fund_detail/fund_detail_widget.h"
 #include "fund_detail/unit_net_value_trend_widget.h"

@@ -5,7 +5,7 @@
 
 #include "main_interface/main_window.h"
 
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "local_service_fixture.h"
 #include "services/account.h"
 #include "temp_home.h"

@@ -3,7 +3,7 @@
 #include "main_interface/single_application.h"
 #include "main_interface/start_up.h"
 
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 
 #include <QFileInfo>
 #include <QLocalServer>

@@ -1,7 +1,7 @@
 // The Chinese catalogues of the program folder carry the visible texts that once showed in English
 // under the Chinese locale (title-bar tool tips, the about box's lines, the synchronisation's
 // completion), and a text with values keeps its values in place.
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "components/site_links.h"
 #include "components/title_bar_button.h"
 #include "main_interface/about_dlg.h"

@@ -6,7 +6,7 @@
 #include "money_fund_detail/seven_day_annualized_yield_trend_widget.h"
 
 #include "components/fund_detail_opener.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "components/view_notice.h"
 #include "fund_detail/fund_overview_widget.h"
 #include "local_service_fixture.h"

@@ -7,7 +7,7 @@
 
 #include "common/service_client.h"
 #include "components/delegated_table.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "my_fund/my_followed_fund_widget.h"
 #include "options/followed_set.h"
 #include "options/option_config.h"

@@ -7,7 +7,7 @@
 #include "my_fund/my_followed_fund_widget.h"
 
 #include "common/service_client.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 
 #include "local_service_fixture.h"
 #include "quoted_json.h"

@@ -5,7 +5,7 @@
 #include "common/service_client.h"
 #include "common/token_manager.h"
 #include "components/fund_detail_opener.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "options/followed_set.h"
 
 #include "local_service_fixture.h"

@@ -6,7 +6,7 @@
 #include "common/json_limits.h"
 #include "common/service_client.h"
 #include "common/thread_manager.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "local_service_fixture.h"
 #include "sample_data.h"
 #include "test_database.h"

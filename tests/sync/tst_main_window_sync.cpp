@@ -5,7 +5,7 @@
 
 #include "common/clock.h"
 #include "common/thread_manager.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "damaged_page.h"
 #include "local_service_fixture.h"
 #include "options/option_config.h"

@@ -3,7 +3,7 @@
 #include "services/sync/fund_data_sync.h"
 
 #include "common/service_client.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "local_service_fixture.h"
 #include "sample_data.h"
 #include "test_database.h"

@@ -5,7 +5,7 @@
 #include "common/app_version.h"
 #include "common/service_client.h"
 #include "common/token_manager.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "main_interface/feedback.h"
 
 #include <QAction>

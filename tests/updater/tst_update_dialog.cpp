@@ -2,7 +2,7 @@
 #include "service_state.h"
 #include "temp_home.h"
 
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "updater/download_thread.h"
 #include "updater/update_dialog.h"
 

@@ -5,7 +5,7 @@
 #include "temp_home.h"
 
 #include "common/service_client.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "options/option_config.h"
 #include "user_ops/login_widget.h"
 #include "user_ops/remembered_login.h"

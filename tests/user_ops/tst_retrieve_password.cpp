@@ -4,7 +4,7 @@
 #include "service_state.h"
 #include "temp_home.h"
 
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "user_ops/retrieve_password_dialog.h"
 
 #include <QLineEdit>

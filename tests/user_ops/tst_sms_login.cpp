@@ -6,7 +6,7 @@
 #include "temp_home.h"
 
 #include "common/service_client.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "user_ops/login_by_sms_widget.h"
 #include "user_ops/signup_widget.h"
 #include "user_ops/start_widget.h"

@@ -9,7 +9,7 @@
 
 #include "common/service_client.h"
 #include "common/settings.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "components/site_links.h"
 #include "components/standard_title_bar.h"
 #include "components/title_bar_button.h"

@@ -5,7 +5,7 @@
 // Usage: market_stats_shot <out folder> [locale]
 #include "main_interface/main_window.h"
 
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "fund_analysis/fund_map/fund_map_widget.h"
 #include "fund_analysis/fund_map/tree_map_widget_v2.h"
 #include "fund_data/fund_heavily_held_stock_widget.h"

@@ -17,7 +17,7 @@
 // Run under a display (xvfb-run). Usage: page_shots <out folder> [locale]
 #include "main_interface/main_window.h"
 
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "fund_ledger/dialogs/transaction_dialog.h"
 #include "fund_ledger/fund_ledger_widget.h"
 #include "fund_ledger/holding_detail_widget.h"

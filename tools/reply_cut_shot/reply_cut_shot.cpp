@@ -20,7 +20,7 @@
 #include "shot_support/signed_in.h"
 
 #include "components/delegated_table.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "fund_ledger/dialogs/transaction_dialog.h"
 #include "fund_ledger/holding_detail_widget.h"
 #include "main_interface/feedback.h"

@@ -17,7 +17,7 @@
 #include "shot_support/shot_support.h"
 #include "shot_support/signed_in.h"
 
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "fund_ledger/holding_detail_widget.h"
 #include "options/option_config.h"
 #include "services/account.h"

@@ -3,7 +3,7 @@
 #include "common/utils.h"
 #include "components/control_style.h"
 #include "components/failure_box.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "components/view_notice.h"
 #include "fund_analysis/fund_map/tree_map_widget_v2.h"
 #include "services/failure.h"

@@ -1,6 +1,6 @@
 #include "fund_ledger/dialogs/add_asset_dialog.h"
 
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "components/view_notice.h"
 #include "fund_ledger/dialogs/group_assignment.h"
 #include "fund_ledger/ledger_pending.h"

@@ -1,7 +1,7 @@
 #include "fund_ledger/dialogs/announced_reload.h"
 
 #include "components/followed_funds_settle.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 
 #include <QCoreApplication>
 #include <QTimer>

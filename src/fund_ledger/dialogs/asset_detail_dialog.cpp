@@ -6,7 +6,7 @@
 #include "components/fund_archive_lookup.h"
 #include "components/fund_detail_opener.h"
 #include "components/local_data_rebuilt.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "components/trend_chart.h"
 #include "fund_ledger/ledger_view_format.h"
 #include "options/option_config.h"

@@ -1,6 +1,6 @@
 #include "fund_ledger/dialogs/delete_dialog.h"
 
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "fund_ledger/dialogs/group_assignment.h"
 
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
 #include "fund_ledger/ledger_pending.h"
 

@@ -1,6 +1,6 @@
 #include "fund_ledger/dialogs/group_management_dialog.h"
 
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "components/view_notice.h"
 #include "fund_ledger/dialogs/announced_reload.h"
 #include "fund_ledger/dialogs/group_detail_dialog.h"

@@ -2,7 +2,7 @@
 
 #include "components/basic_widget.h"
 #include "components/followed_funds_settle.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "components/user_session.h"
 #include "fund_ledger/dialogs/ledger_form.h"
 #include "fund_ledger/ledger_change_outcome.h"

@@ -3,7 +3,7 @@
 #include "common/clock.h"
 #include "common/token_manager.h"
 #include "components/failure_box.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "fund_ledger/dialogs/net_value_lookup.h"
 
 #include "components/failure_box.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
 #include "services/fund_history.h"
 

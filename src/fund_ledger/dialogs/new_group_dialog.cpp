@@ -2,7 +2,7 @@
 
 #include "components/view_notice.h"
 
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "fund_ledger/dialogs/group_assignment.h"
 #include "fund_ledger/ledger_pending.h"
 #include "services/ledger_changes.h"

@@ -1,7 +1,7 @@
 #include "fund_ledger/dialogs/redemption_dialog.h"
 
 #include "common/clock.h"
-#include "components/simple_message_box.h"
+#include "components/msg_box.h"
 #include "fund_ledger/dialogs/ledger_form.h"
 #include "fund_ledger/dialogs/net_value_lookup.h"
 #include "services/content_type.h"

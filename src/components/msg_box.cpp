@@ -1,4 +1,4 @@
-#include "simple_message_box.h"
+#include "msg_box.h"
 
 #include "box_queue.h"
 #include "common/utils.h"
