@@ -79,6 +79,7 @@ private slots:
     // These tests send requests of their own making: the stand-in's notes fail none of them.
     void initTestCase() { LocalServiceFixture::set_notes_checked_by_default(false); }
     void records_every_request();
+    void lists_every_route();
     void unknown_path_is_json_404();
     void fault_status_and_body();
     void fault_applies_given_times();
@@ -110,6 +111,29 @@ private slots:
     void note_probe();
     void fixture_fails_on_notes();
 };
+
+// The listing names every path once with its method, the values of a prefix route's paths in
+// braces; every prefix route names the paths it answers.
+void TestLocalService::lists_every_route()
+{
+    LocalServiceFixture service;
+    const QList<RouteTable::Listed> routes = service->routes();
+    const auto listed = [&routes](const QByteArray &method, const QString &path) {
+        return routes.contains(RouteTable::Listed{method, path});
+    };
+    QVERIFY(listed("GET", QStringLiteral("/common/version")));
+    QVERIFY(listed("GET", QStringLiteral("/fund_ledger/{ledger}/holdings")));
+    QVERIFY(listed("GET", QStringLiteral("/fund_ledger/{ledger}/holdings/profit-trend")));
+    QVERIFY(listed("GET", QStringLiteral("/fund_ledger/user/{user}/yield-trend")));
+    QVERIFY(listed("PUT", QStringLiteral("/fund_ledger/holdings/{holding}/group")));
+    QVERIFY(listed("DELETE", QStringLiteral("/user/follow_fund/{code}")));
+    QVERIFY(listed("POST", QStringLiteral("/user/follow_fund")));
+    for (int i = 0; i < routes.size(); ++i) {
+        for (int j = i + 1; j < routes.size(); ++j)
+            QVERIFY2(!(routes[i] == routes[j]), qPrintable(routes[i].path));
+        QVERIFY2(!routes[i].path.contains(QStringLiteral("{tail}")), qPrintable(routes[i].path));
+    }
+}
 
 void TestLocalService::records_every_request()
 {

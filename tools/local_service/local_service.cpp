@@ -428,6 +428,11 @@ void LocalService::set_print_sms_codes(bool on)
     state_->print_sms_codes = on;
 }
 
+QList<RouteTable::Listed> LocalService::routes() const
+{
+    return routes_->listing();
+}
+
 const SampleData &LocalService::sample_data() const
 {
     return *data_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "request_expectations.h"
+#include "route_table.h"
 #include "service_fault.h"
 #include "service_reply.h"
 #include "service_request.h"
@@ -20,7 +21,6 @@ class HttpEndpoint;
 class QHttpServerRequest;
 class QTcpSocket;
 class QThread;
-class RouteTable;
 class SampleData;
 class ServiceState;
 
@@ -119,6 +119,10 @@ public:
     void set_print_sms_codes(bool on);
 
     const SampleData &sample_data() const;
+
+    // Every path the service answers, with its method (RouteTable::listing): the conformance tests
+    // of the client's loads and changes walk it.
+    QList<RouteTable::Listed> routes() const;
 
     // Builds the cached bulk-list bodies now rather than on their first request, so a timed run
     // does not pay for them.

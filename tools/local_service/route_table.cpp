@@ -2,12 +2,32 @@
 
 void RouteTable::add(const QByteArray &method, const QString &path, RouteHandler handler)
 {
-    routes_.append(Route{method, path, false, std::move(handler)});
+    routes_.append(Route{method, path, false, std::move(handler), {}});
 }
 
-void RouteTable::add_prefix(const QByteArray &method, const QString &prefix, RouteHandler handler)
+void RouteTable::add_prefix(const QByteArray &method, const QString &prefix, RouteHandler handler,
+                            const QStringList &paths)
 {
-    routes_.append(Route{method, prefix, true, std::move(handler)});
+    routes_.append(Route{method, prefix, true, std::move(handler), paths});
+}
+
+QList<RouteTable::Listed> RouteTable::listing() const
+{
+    QList<Listed> listed;
+    const auto add = [&listed](const QByteArray &method, const QString &path) {
+        const Listed one{method, path};
+        if (!listed.contains(one))
+            listed.append(one);
+    };
+    for (const Route &route : routes_) {
+        if (!route.prefix)
+            add(route.method, route.path);
+        else if (route.paths.isEmpty())
+            add(route.method, route.path + QStringLiteral("{tail}"));
+        for (const QString &path : route.paths)
+            add(route.method, route.path + path);
+    }
+    return listed;
 }
 
 const RouteHandler *RouteTable::find(const QByteArray &method, const QString &path, QString *tail,

@@ -31,12 +31,14 @@ struct ServiceRequest;
 // GET routes below /fund_ledger/<ledger>/ that extend the ledger routes: `claims` says from the
 // path's parts (ledger id first) whether a request is one of them; any other goes on to the
 // handler registered before for that prefix. A claimed request needs the token's user and a ledger
-// of theirs before `answer` runs.
+// of theirs before `answer` runs. `paths` names the paths claimed, below "/fund_ledger/"
+// (RouteTable::add_prefix).
 using LedgerGetClaim = std::function<bool(const QStringList &parts)>;
 using LedgerGetAnswer =
     std::function<ServiceReply(const ServiceRequest &request, ServiceState &state,
                                const ServiceState::User &user, int ledger_id, const QStringList &parts)>;
-void add_ledger_get_routes(RouteTable &table, LedgerGetClaim claims, LedgerGetAnswer answer);
+void add_ledger_get_routes(RouteTable &table, const QStringList &paths, LedgerGetClaim claims,
+                           LedgerGetAnswer answer);
 
 void register_all_routes(RouteTable &table);
 

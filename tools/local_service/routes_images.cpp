@@ -119,15 +119,18 @@ const unsigned char PORTRAIT_PNG[] = {
 
 void register_image_routes(RouteTable &table)
 {
-    table.add_prefix("GET", "/images/", [](const ServiceRequest &request, ServiceState &) {
-        const QString name = request.tail.toLower();
-        if (name.contains(QLatin1Char('/')) ||
-            !(name.endsWith(QLatin1String(".png")) || name.endsWith(QLatin1String(".jpg"))))
-            return ServiceReply::not_found();
-        ServiceReply reply;
-        reply.status = 200;
-        reply.content_type = "image/png";
-        reply.body = QByteArray(reinterpret_cast<const char *>(PORTRAIT_PNG), sizeof(PORTRAIT_PNG));
-        return reply;
-    });
+    table.add_prefix("GET", "/images/",
+                     [](const ServiceRequest &request, ServiceState &) {
+                         const QString name = request.tail.toLower();
+                         if (name.contains(QLatin1Char('/')) ||
+                             !(name.endsWith(QLatin1String(".png")) || name.endsWith(QLatin1String(".jpg"))))
+                             return ServiceReply::not_found();
+                         ServiceReply reply;
+                         reply.status = 200;
+                         reply.content_type = "image/png";
+                         reply.body =
+                             QByteArray(reinterpret_cast<const char *>(PORTRAIT_PNG), sizeof(PORTRAIT_PNG));
+                         return reply;
+                     },
+                     {QStringLiteral("{name}.png")});
 }

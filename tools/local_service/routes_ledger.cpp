@@ -665,30 +665,47 @@ ServiceReply on_delete(const ServiceRequest &, ServiceState &state, const User &
 void register_ledger_routes(RouteTable &table)
 {
     const QString prefix = QStringLiteral("/fund_ledger/");
-    table.add_prefix("GET", prefix, signed_in(on_get));
-    table.add_prefix("POST", prefix, signed_in(on_post));
-    table.add_prefix("PUT", prefix, signed_in(on_put));
-    table.add_prefix("DELETE", prefix, signed_in(on_delete));
+    table.add_prefix("GET", prefix, signed_in(on_get),
+                     {QStringLiteral("ledgers"), QStringLiteral("ledger/{ledger}"),
+                      QStringLiteral("holding-groups/{group}"), QStringLiteral("{ledger}/holding-groups"),
+                      QStringLiteral("{ledger}/holdings"), QStringLiteral("{ledger}/holdings/ungrouped"),
+                      QStringLiteral("{ledger}/transactions/fund/{code}"),
+                      QStringLiteral("{ledger}/transactions")});
+    table.add_prefix("POST", prefix, signed_in(on_post),
+                     {QStringLiteral("ledger"), QStringLiteral("{ledger}/transactions"),
+                      QStringLiteral("{ledger}/redemption"), QStringLiteral("{ledger}/conversion_v2"),
+                      QStringLiteral("{ledger}/dividend"), QStringLiteral("{ledger}/holding-groups")});
+    table.add_prefix("PUT", prefix, signed_in(on_put),
+                     {QStringLiteral("transactions/{id}"), QStringLiteral("transactions/{id}/dividend"),
+                      QStringLiteral("{ledger}/conversion/{id}"), QStringLiteral("ledger/{ledger}"),
+                      QStringLiteral("holdings/{holding}/group"), QStringLiteral("holding-groups/{group}")});
+    table.add_prefix("DELETE", prefix, signed_in(on_delete),
+                     {QStringLiteral("transactions/{id}"), QStringLiteral("holdings/{holding}"),
+                      QStringLiteral("holdings/{holding}/group"), QStringLiteral("holding-groups/{group}"),
+                      QStringLiteral("ledger/{ledger}")});
 }
 
-void add_ledger_get_routes(RouteTable &table, LedgerGetClaim claims, LedgerGetAnswer answer)
+void add_ledger_get_routes(RouteTable &table, const QStringList &paths, LedgerGetClaim claims,
+                           LedgerGetAnswer answer)
 {
     const QString prefix = QStringLiteral("/fund_ledger/");
     QString tail;
     const RouteHandler *before = table.find("GET", prefix + QStringLiteral("0"), &tail, nullptr);
     const RouteHandler next = before ? *before : RouteHandler();
-    table.add_prefix("GET", prefix,
-                     [next, claims = std::move(claims),
-                      answer = std::move(answer)](const ServiceRequest &request, ServiceState &state) {
-                         const QStringList parts = request.tail.split(QLatin1Char('/'));
-                         if (!claims(parts))
-                             return next ? next(request, state) : refused(404, QStringLiteral("接口不存在"));
-                         const User *user = state.user_from_request(request);
-                         if (!user)
-                             return not_signed_in();
-                         const int ledger_id = id_of(parts[0]);
-                         if (!state.ledger_of(user->id, ledger_id))
-                             return refused(404, QStringLiteral("账本不存在"));
-                         return answer(request, state, *user, ledger_id, parts);
-                     });
+    table.add_prefix(
+        "GET", prefix,
+        [next, claims = std::move(claims), answer = std::move(answer)](const ServiceRequest &request,
+                                                                       ServiceState &state) {
+            const QStringList parts = request.tail.split(QLatin1Char('/'));
+            if (!claims(parts))
+                return next ? next(request, state) : refused(404, QStringLiteral("接口不存在"));
+            const User *user = state.user_from_request(request);
+            if (!user)
+                return not_signed_in();
+            const int ledger_id = id_of(parts[0]);
+            if (!state.ledger_of(user->id, ledger_id))
+                return refused(404, QStringLiteral("账本不存在"));
+            return answer(request, state, *user, ledger_id, parts);
+        },
+        paths);
 }

@@ -160,6 +160,9 @@ void register_ledger_analysis_routes(RouteTable &table)
 {
     add_ledger_get_routes(
         table,
+        {QStringLiteral("{ledger}/transactions/fund/{code}"),
+         QStringLiteral("{ledger}/holdings/{code}/daily-profit"),
+         QStringLiteral("{ledger}/holdings/stock-portfolio")},
         [](const QStringList &s) {
             return (s.size() == 4 && s[1] == QStringLiteral("transactions") &&
                     s[2] == QStringLiteral("fund")) ||

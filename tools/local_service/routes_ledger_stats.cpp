@@ -161,6 +161,9 @@ void register_ledger_stats_routes(RouteTable &table)
 {
     add_ledger_get_routes(
         table,
+        {QStringLiteral("{ledger}/transactions_pagination"), QStringLiteral("{ledger}/holdings/profit-trend"),
+         QStringLiteral("{ledger}/holdings/market-value-trend"),
+         QStringLiteral("{ledger}/holdings/daily-profit")},
         [](const QStringList &s) {
             const bool paged = s.size() == 2 && s[1] == QStringLiteral("transactions_pagination");
             const bool stats =

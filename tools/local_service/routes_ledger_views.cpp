@@ -145,5 +145,7 @@ ServiceReply on_get(const ServiceRequest &request, ServiceState &state)
 
 void register_ledger_view_routes(RouteTable &table)
 {
-    table.add_prefix("GET", QStringLiteral("/fund_ledger/user/"), on_get);
+    table.add_prefix("GET", QStringLiteral("/fund_ledger/user/"), on_get,
+                     {QStringLiteral("{user}/ledger/statistics"),
+                      QStringLiteral("{user}/ledgers-with-holdings"), QStringLiteral("{user}/yield-trend")});
 }
