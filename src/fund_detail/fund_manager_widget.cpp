@@ -4,8 +4,8 @@
 #include "record_columns.h"
 
 #include "components/loading_badge.h"
-#include "components/remote_image_control.h"
 #include "components/msg_box.h"
+#include "components/remote_image_control.h"
 #include "components/view_notice.h"
 
 #include <QFormLayout>

@@ -2,8 +2,8 @@
 
 #include "common/clock.h"
 #include "common/service_client.h"
-#include "components/segmented_bar.h"
 #include "components/msg_box.h"
+#include "components/segmented_bar.h"
 #include "fund_detail/fund_individual_hold_widget.h"
 #include "fund_detail/holding_view.h"
 

@@ -10,8 +10,8 @@
 #include "common/token_manager.h"
 #include "components/delegated_table.h"
 #include "components/fund_list_cells.h"
-#include "components/page_host.h"
 #include "components/msg_box.h"
+#include "components/page_host.h"
 
 #include "../fund_rank/list_page_test_host.h"
 #include "inert_row_check.h"

@@ -6,8 +6,8 @@
 
 #include "common/clock.h"
 #include "common/token_manager.h"
-#include "components/paged_fund_list_page.h"
 #include "components/msg_box.h"
+#include "components/paged_fund_list_page.h"
 #include "components/view_notice.h"
 
 #include "local_service_fixture.h"

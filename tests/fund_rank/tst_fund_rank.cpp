@@ -8,8 +8,8 @@
 #include "common/service_client.h"
 #include "common/token_manager.h"
 #include "components/delegated_table.h"
-#include "components/page_host.h"
 #include "components/msg_box.h"
+#include "components/page_host.h"
 #include "options/followed_set.h"
 
 #include "inert_row_check.h"

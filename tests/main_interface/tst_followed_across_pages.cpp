@@ -4,8 +4,8 @@
 
 #include "common/service_client.h"
 #include "components/delegated_table.h"
-#include "components/paged_fund_list_page.h"
 #include "components/msg_box.h"
+#include "components/paged_fund_list_page.h"
 #include "my_fund/my_followed_fund_widget.h"
 #include "options/followed_set.h"
 #include "options/option_config.h"

@@ -1,7 +1,7 @@
 #include "fund_ledger/dialogs/conversion_dialog.h"
 
-#include "components/scrolled_form.h"
 #include "components/msg_box.h"
+#include "components/scrolled_form.h"
 #include "fund_ledger/dialogs/ledger_form.h"
 #include "fund_ledger/dialogs/net_value_lookup.h"
 #include "options/option_config.h"
