@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionSpinBox>
+#include <QtGlobal>
 
 namespace {
 
@@ -48,9 +49,13 @@ DateField::DateField(QWidget *parent) : QDateEdit(parent), word_(new QLabel(this
     setDisplayFormat(form);
     setCalendarPopup(true);
     // The text is edited as a whole: the spin box's section logic, which selects a section at each
-    // cursor move and puts the previous date back when the cursor leaves a section, stays out.
-    disconnect(lineEdit(), SIGNAL(cursorPositionChanged(int, int)), this,
-               SLOT(_q_editorCursorPositionChanged(int, int)));
+    // cursor move and puts the previous date back when the cursor leaves a section, stays out. It
+    // is reached only by its name in Qt's date edit: a Qt release that names it otherwise leaves
+    // it connected, which the warning says and the date field test of cursor moves catches.
+    if (!disconnect(lineEdit(), SIGNAL(cursorPositionChanged(int, int)), this,
+                    SLOT(_q_editorCursorPositionChanged(int, int))))
+        qWarning("DateField: the date edit's section logic could not be detached; cursor moves may "
+                 "put an earlier date back");
     lineEdit()->installEventFilter(this);
     connect(lineEdit(), &QLineEdit::textChanged, this, [this]() { show_refusal(); });
     word_->setObjectName(QStringLiteral("date_field_refusal"));

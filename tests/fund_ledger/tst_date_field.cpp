@@ -273,6 +273,46 @@ private slots:
         QTRY_VERIFY(!refusal->isVisible());
     }
 
+    void cursor_moves_keep_the_typed_text_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("move");
+        QTest::newRow("day missing, Home") << "2026-05-" << int(Qt::Key_Home);
+        QTest::newRow("day missing, Left") << "2026-05-" << int(Qt::Key_Left);
+        QTest::newRow("short month, Home") << "2026-5-" << int(Qt::Key_Home);
+        QTest::newRow("short month, Left") << "2026-5-" << int(Qt::Key_Left);
+        QTest::newRow("no such day, Left") << "2026-02-30" << int(Qt::Key_Left);
+        QTest::newRow("no such day, click") << "2026-02-30" << 0;
+    }
+
+    // Moving the cursor through a text that reads as no date yet (arrows, Home, a click) keeps the
+    // text as typed, selects nothing, and puts no earlier date back: the date edit's own section
+    // logic, which does all three at a cursor move, stays out of the field.
+    void cursor_moves_keep_the_typed_text()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, move);
+        DateLine line;
+        auto *field = qobject_cast<DateField *>(line.date);
+        QVERIFY(field);
+        line.window->show();
+        QVERIFY(QTest::qWaitForWindowActive(line.window.get()));
+        line.focus(Focus::Tab);
+        QTest::keyClick(line.date, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(line.date, typed);
+        QCOMPARE(line.text_edit()->text(), typed);
+        for (int step = 0; step < 3; ++step) {
+            if (move)
+                QTest::keyClick(line.date, Qt::Key(move));
+            else
+                QTest::mouseClick(line.text_edit(), Qt::LeftButton, {}, line.text_point(5 + step));
+            QCOMPARE(line.text_edit()->text(), typed);
+            QVERIFY(!line.text_edit()->hasSelectedText());
+        }
+        QVERIFY(!ledger_form::has_date(line.date));
+        QVERIFY(field->refusal_label()->isVisible());
+    }
+
     // Letters are no part of a date: they are not taken.
     void letters_are_not_taken()
     {
