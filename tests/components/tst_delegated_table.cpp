@@ -439,6 +439,50 @@ private slots:
                  table->topLevelItem(219));
     }
 
+    // Rows appended while the last row is in view that make the view move as they are laid out
+    // (the scroll bar comes and the columns narrow; the view keeps to the end of its range as the
+    // range grows, as one that follows new rows does): the view is painted whole, so the rows it
+    // shows are the rows painted, not only those from the former last row down.
+    void append_that_moves_the_view_repaints_it_data()
+    {
+        QTest::addColumn<bool>("scroll_bar_comes");
+        QTest::newRow("the scroll bar comes") << true;
+        QTest::newRow("the view keeps to the end") << false;
+    }
+    void append_that_moves_the_view_repaints_it()
+    {
+        QFETCH(bool, scroll_bar_comes);
+        page->resize(400, 300);
+        table->setGeometry(0, 0, 400, 300);
+        table->setSortingEnabled(false);
+        const auto centred = [](QList<QTreeWidgetItem *> rows) {
+            for (QTreeWidgetItem *row : rows) {
+                row->setText(3, QStringLiteral("%1 ———— %1").arg(row->text(0)));
+                row->setTextAlignment(3, Qt::AlignCenter);
+            }
+            return rows;
+        };
+        table->append_rows(centred(numbered_rows(0, scroll_bar_comes ? 4 : 200)));
+        page->show();
+        QVERIFY(QTest::qWaitForWindowActive(page.get()));
+        QScrollBar *bar = table->verticalScrollBar();
+        if (!scroll_bar_comes) {
+            table->scrollToBottom();
+            // The last row shows a little above the bottom, so the appended rows fill the rest.
+            bar->setValue(bar->maximum() - 3);
+            connect(bar, &QScrollBar::rangeChanged, table,
+                    [bar](int, int maximum) { bar->setValue(maximum); });
+        }
+        QTRY_VERIFY(painted_as_it_shows(table->viewport()));
+        QCOMPARE(bar->isVisible(), !scroll_bar_comes);
+        const int value = bar->value();
+        table->append_rows(centred(numbered_rows(scroll_bar_comes ? 4 : 200, 200)));
+        QTRY_VERIFY(bar->isVisible());
+        if (!scroll_bar_comes)
+            QVERIFY(bar->value() > value);
+        QTRY_VERIFY_WITH_TIMEOUT(painted_as_it_shows(table->viewport()), 3000);
+    }
+
     // Rows that a sort puts among the rows in view are painted there.
     void append_among_rows_in_view_repaints()
     {
