@@ -383,7 +383,7 @@ void MyFollowedFundWidget::on_action_add_followed()
     // it changes no local list and shows nothing. A time-out shows the service's list, and again
     // when the request ends.
     auto change = std::make_shared<FollowChange>(
-        this, fund_code, false, QStringLiteral("取消关注基金结果未知:"),
+        this, fund_code, false, QStringLiteral("取消关注基金结果未知："),
         QStringLiteral("删除本地我关注的基金数据失败。"),
         [this](const services::FollowedFunds &list, int stamp) { show_listed(list, stamp); });
     // One change of a fund at a time in the whole program: nothing is sent while one is pending.
@@ -422,7 +422,7 @@ void MyFollowedFundWidget::on_handle_unfollowed_fund_success(const services::Unf
         // it. Where the service still lists the fund, the unreadable reply is what the user is told
         // about.
         settle_followed_funds(
-            QStringLiteral("取消关注基金结果未知:"), change->context(),
+            QStringLiteral("取消关注基金结果未知："), change->context(),
             [page = QPointer<MyFollowedFundWidget>(this), change, body = outcome.body_text,
              stamp = next_followed_list_stamp()](const services::FollowedFunds &list, bool stored) {
                 change->release();
