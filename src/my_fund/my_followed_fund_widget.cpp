@@ -13,6 +13,7 @@
 #include "components/view_notice.h"
 #include "options/followed_set.h"
 #include "options/option_config.h"
+#include "services/number_display.h"
 
 #include <QButtonGroup>
 #include <QDate>
@@ -39,7 +40,7 @@ const QString all_types = QStringLiteral("全部");
 // zero or empty.
 QString return_text(const services::FollowedFund &fund)
 {
-    return fund.since_follow_return_rate ? *fund.since_follow_return_rate + QLatin1Char('%')
+    return fund.since_follow_return_rate ? services::percent_text(*fund.since_follow_return_rate)
                                          : QStringLiteral("--");
 }
 
