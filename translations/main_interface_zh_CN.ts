@@ -5,23 +5,23 @@
     <name>AboutBasicWidget</name>
     <message>
         <source>Website: %1</source>
-        <translation>网站: %1</translation>
+        <translation>网站：%1</translation>
     </message>
     <message>
         <source>E-mail: %1</source>
-        <translation>电子邮箱: %1</translation>
+        <translation>电子邮箱：%1</translation>
     </message>
     <message>
         <source>Operating System Information:</source>
-        <translation>操作系统信息:</translation>
+        <translation>操作系统信息：</translation>
     </message>
     <message>
         <source>Operating System Type:%1</source>
-        <translation>操作系统类型:%1</translation>
+        <translation>操作系统类型：%1</translation>
     </message>
     <message>
         <source>Operating system bit version:%1</source>
-        <translation>操作系统位数:%1</translation>
+        <translation>操作系统位数：%1</translation>
     </message>
     <message>
         <source>System Kernel：%1 %2</source>
@@ -29,15 +29,15 @@
     </message>
     <message>
         <source>Processor architecture:%1</source>
-        <translation>处理器架构:%1</translation>
+        <translation>处理器架构：%1</translation>
     </message>
     <message>
         <source>Compiler Processor Architecture:%1</source>
-        <translation>编译处理器架构:%1</translation>
+        <translation>编译处理器架构：%1</translation>
     </message>
     <message>
         <source>Processor Information:%1</source>
-        <translation>处理器信息:%1</translation>
+        <translation>处理器信息：%1</translation>
     </message>
     <message>
         <source>Application Binary Interface type%1</source>
@@ -45,19 +45,19 @@
     </message>
     <message>
         <source>%1 Information:</source>
-        <translation>%1 信息:</translation>
+        <translation>%1 信息：</translation>
     </message>
     <message>
         <source>%1 Version:%2</source>
-        <translation>%1 版本:%2</translation>
+        <translation>%1 版本：%2</translation>
     </message>
     <message>
         <source>%1 Compiler:%2</source>
-        <translation>%1 编译器:%2</translation>
+        <translation>%1 编译器：%2</translation>
     </message>
     <message>
         <source>%1 Achieve:%2</source>
-        <translation>%1 实现:%2</translation>
+        <translation>%1 实现：%2</translation>
     </message>
 </context>
 <context>
@@ -75,7 +75,7 @@
     <name>AboutDiscuss</name>
     <message>
         <source>Open the link to join the group chat [ReridaZuzur Official Group]:%1</source>
-        <translation>打开链接加入群聊【ReridaZuzur 官方群】:%1</translation>
+        <translation>打开链接加入群聊【ReridaZuzur 官方群】：%1</translation>
     </message>
 </context>
 <context>
@@ -113,19 +113,19 @@
     </message>
     <message>
         <source>Phone number:</source>
-        <translation>手机号码:</translation>
+        <translation>手机号码：</translation>
     </message>
     <message>
         <source>Feedback content:</source>
-        <translation>反馈内容:</translation>
+        <translation>反馈内容：</translation>
     </message>
     <message>
         <source>Failed to submit feedback:%1</source>
-        <translation>提交反馈失败:%1</translation>
+        <translation>提交反馈失败：%1</translation>
     </message>
     <message>
         <source>Failed to submit feedback:</source>
-        <translation>提交反馈失败:</translation>
+        <translation>提交反馈失败：</translation>
     </message>
     <message>
         <source>Thank you for your feedback. We will take your comments seriously and respond accordingly. Thanks again!</source>
@@ -141,11 +141,11 @@
     </message>
     <message>
         <source>The request timed out and its outcome is unknown: the service may have received your feedback. Please do not send it again.</source>
-        <translation>请求超时, 结果未知: 服务可能已收到您的反馈, 请勿重复提交。</translation>
+        <translation>请求超时, 结果未知：服务可能已收到您的反馈, 请勿重复提交。</translation>
     </message>
     <message>
         <source>No whole reply came and the outcome is unknown: the service may have received your feedback. Please do not send it again.</source>
-        <translation>未收到完整的应答, 结果未知: 服务可能已收到您的反馈, 请勿重复提交。</translation>
+        <translation>未收到完整的应答, 结果未知：服务可能已收到您的反馈, 请勿重复提交。</translation>
     </message>
 </context>
 <context>
@@ -211,19 +211,19 @@
     </message>
     <message>
         <source>Synchronized completion, time used: %1 s.</source>
-        <translation>同步完成,用时:%1秒.</translation>
+        <translation>同步完成,用时：%1秒.</translation>
     </message>
     <message>
         <source>Synchronization stored nothing, time used: %1 s. See the log.</source>
-        <translation>同步未保存任何数据,用时:%1秒,详见日志。</translation>
+        <translation>同步未保存任何数据,用时：%1秒,详见日志。</translation>
     </message>
     <message>
         <source>Synchronization incomplete: %1 of %2 lists stored, time used: %3 s. See the log.</source>
-        <translation>同步未完成:%2 项数据中 %1 项已保存,用时:%3秒,详见日志。</translation>
+        <translation>同步未完成：%2 项数据中 %1 项已保存,用时：%3秒,详见日志。</translation>
     </message>
     <message>
         <source>Synchronized completion, time used: %1 s. Rows left out as unreadable: %2.</source>
-        <translation>同步完成,用时:%1秒.略过无法读取的数据 %2 行。</translation>
+        <translation>同步完成,用时：%1秒.略过无法读取的数据 %2 行。</translation>
     </message>
     <message>
         <source>Data request failed</source>
@@ -231,15 +231,15 @@
     </message>
     <message>
         <source>Data request error, synchronization stopped: %1</source>
-        <translation>请求数据异常，同步中断:%1</translation>
+        <translation>请求数据异常，同步中断：%1</translation>
     </message>
     <message>
         <source>The local database cannot be written, so synchronized data and followed funds cannot be kept. Please check that this directory can be written:%1 (%2)</source>
-        <translation>本地数据库无法写入，同步的数据和关注的基金都无法保存。请检查此目录是否可写:%1 (%2)</translation>
+        <translation>本地数据库无法写入，同步的数据和关注的基金都无法保存。请检查此目录是否可写：%1 (%2)</translation>
     </message>
     <message>
         <source>The local database lacks its tables and they could not be made from the template:%1 (%2)</source>
-        <translation>本地数据库缺少数据表，且无法从模板创建:%1 (%2)</translation>
+        <translation>本地数据库缺少数据表，且无法从模板创建：%1 (%2)</translation>
     </message>
     <message>
         <source>The last data synchronization did not finish. Synchronize the data again now?</source>
@@ -263,7 +263,7 @@
     </message>
     <message>
         <source>Check version - data request failed:</source>
-        <translation>检查版本-数据请求失败:</translation>
+        <translation>检查版本-数据请求失败：</translation>
     </message>
     <message>
         <source>The current software version is not the latest version!
@@ -272,14 +272,14 @@ Update Details:
 %3
 Click to confirm and download......</source>
         <translation>当前软件版本不是最新版本!
-最新版本为 V%1(内部版本号:%2)，
-更新内容:
+最新版本为 V%1(内部版本号：%2)，
+更新内容：
 %3
 点击确定开始下载......</translation>
     </message>
     <message>
         <source>ZoduruRoze - Friendly Reminder:</source>
-        <translation>塔梅基金-温馨提示:</translation>
+        <translation>塔梅基金-温馨提示：</translation>
     </message>
     <message>
         <source>the program&apos;s database template %1 is missing or cannot be read</source>
@@ -343,15 +343,15 @@ Click to confirm and download......</source>
     </message>
     <message>
         <source>A file stands where the local data folder should be, so the folder cannot be made. Please move or rename this file:%1</source>
-        <translation>本地数据目录的位置上有一个同名文件，无法创建目录。请移走或重命名此文件:%1</translation>
+        <translation>本地数据目录的位置上有一个同名文件，无法创建目录。请移走或重命名此文件：%1</translation>
     </message>
     <message>
         <source>Failed to initialize the configuration data file. Please check if the directory has the necessary permissions:%1 (%2)</source>
-        <translation>初始化配置数据文件失败，请确认该目录是否具有相应权限:%1 (%2)</translation>
+        <translation>初始化配置数据文件失败，请确认该目录是否具有相应权限：%1 (%2)</translation>
     </message>
     <message>
         <source>The local database could not be read as a database, and it could not be moved aside to make a new one:%1 (%2)</source>
-        <translation>本地数据库无法作为数据库读取，也无法将其移开以新建数据库:%1 (%2)</translation>
+        <translation>本地数据库无法作为数据库读取，也无法将其移开以新建数据库：%1 (%2)</translation>
     </message>
     <message>
         <source>renaming the file failed</source>
@@ -359,7 +359,7 @@ Click to confirm and download......</source>
     </message>
     <message>
         <source>The local database could not be read as a database. It has been kept as %1, but a new one could not be made from the template:%2 (%3)</source>
-        <translation>本地数据库无法作为数据库读取，已保留为 %1，但无法从模板新建数据库:%2 (%3)</translation>
+        <translation>本地数据库无法作为数据库读取，已保留为 %1，但无法从模板新建数据库：%2 (%3)</translation>
     </message>
     <message>
         <source>a folder stands where the database file should be</source>
@@ -367,15 +367,23 @@ Click to confirm and download......</source>
     </message>
     <message>
         <source>Failed to open configuration database:(%1) (%2)</source>
-        <translation>打开配置数据库失败:(%1) (%2)</translation>
+        <translation>打开配置数据库失败：(%1) (%2)</translation>
     </message>
     <message>
         <source>The local database could not be read as a database. It has been kept as %1, and a new one has been made from the template:%2</source>
-        <translation>本地数据库无法作为数据库读取，已保留为 %1，并已从模板新建数据库:%2</translation>
+        <translation>本地数据库无法作为数据库读取，已保留为 %1，并已从模板新建数据库：%2</translation>
     </message>
     <message>
-        <source>The newest %1 damaged databases are kept in the folder %2; older ones are deleted.</source>
-        <translation>已损坏的数据库只保留最新的 %1 个，位于目录 %2；更早的已删除。</translation>
+        <source>The newest %1 damaged databases are kept in the folder %2.</source>
+        <translation>已损坏的数据库只保留最新的 %1 个，位于目录 %2。</translation>
+    </message>
+    <message>
+        <source>The older damaged database %1 has been deleted.</source>
+        <translation>已删除更早的损坏数据库 %1。</translation>
+    </message>
+    <message>
+        <source>The older damaged database %1 could not be deleted.</source>
+        <translation>更早的损坏数据库 %1 未能删除。</translation>
     </message>
 </context>
 <context>

@@ -25,7 +25,7 @@
     </message>
     <message>
         <source>The file has been downloaded:(%1 Byte/%2 Byte) %3%</source>
-        <translation>文件已下载:(%1 字节/%2 字节) %3%</translation>
+        <translation>文件已下载：(%1 字节/%2 字节) %3%</translation>
     </message>
     <message>
         <source>Downloading update files...</source>
@@ -33,11 +33,11 @@
     </message>
     <message>
         <source>Failed to update file:%1</source>
-        <translation>更新文件失败:%1</translation>
+        <translation>更新文件失败：%1</translation>
     </message>
     <message>
         <source>the download address is not a secure (https) address: %1</source>
-        <translation>下载地址不是安全的(https)地址: %1</translation>
+        <translation>下载地址不是安全的(https)地址：%1</translation>
     </message>
     <message>
         <source>the file arrived incomplete (%1/%2)</source>
@@ -45,11 +45,11 @@
     </message>
     <message>
         <source>the old file cannot be replaced: %1</source>
-        <translation>无法替换旧文件: %1</translation>
+        <translation>无法替换旧文件：%1</translation>
     </message>
     <message>
         <source>the file cannot be written: %1</source>
-        <translation>无法写入文件: %1</translation>
+        <translation>无法写入文件：%1</translation>
     </message>
 </context>
 <context>
@@ -119,15 +119,15 @@
     </message>
     <message>
         <source> Download progress:%p%</source>
-        <translation> 下载进度:%p%</translation>
+        <translation> 下载进度：%p%</translation>
     </message>
     <message>
         <source>Check version - data request failed:</source>
-        <translation>检查版本 - 数据请求失败:</translation>
+        <translation>检查版本 - 数据请求失败：</translation>
     </message>
     <message>
         <source>Check version - data request failed:%1</source>
-        <translation>检查版本 - 数据请求失败:%1</translation>
+        <translation>检查版本 - 数据请求失败：%1</translation>
     </message>
     <message>
         <source>Congratulations! You are now using the latest version.</source>
@@ -142,18 +142,18 @@ The latest version is V%1(Internal version number:%2)，
 Update details:
 %3
     </source>
-        <translation>塔梅基金 - 温馨提示:,
+        <translation>塔梅基金 - 温馨提示：,
     当前软件版本不是最新版本!
     
-最新版本为 V%1(内部版本号:%2)，
+最新版本为 V%1(内部版本号：%2)，
     
-更新详情:
+更新详情：
 %3
     </translation>
     </message>
     <message>
         <source>Failed to create the local directory. Please check if you have write permission for this directory:%1</source>
-        <translation>创建本地目录失败，请确认对该目录是否有写入权限:%1</translation>
+        <translation>创建本地目录失败，请确认对该目录是否有写入权限：%1</translation>
     </message>
     <message>
         <source>(%1)No write permission.</source>
@@ -161,11 +161,11 @@ Update details:
     </message>
     <message>
         <source>Failed to run the installer:%1</source>
-        <translation>运行安装程序失败:%1</translation>
+        <translation>运行安装程序失败：%1</translation>
     </message>
     <message>
         <source>A file stands where the local data folder should be, so the folder cannot be made. Please move or rename this file:%1</source>
-        <translation>本地数据目录的位置上有一个同名文件，无法创建目录。请移走或重命名此文件:%1</translation>
+        <translation>本地数据目录的位置上有一个同名文件，无法创建目录。请移走或重命名此文件：%1</translation>
     </message>
     <message>
         <source>(%1)A file stands where the folder should be.</source>

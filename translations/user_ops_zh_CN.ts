@@ -139,15 +139,15 @@
     </message>
     <message>
         <source>Data request failed. If you are registered, please log in:</source>
-        <translation>数据请求失败。如您已注册，请直接登录:</translation>
+        <translation>数据请求失败。如您已注册，请直接登录：</translation>
     </message>
     <message>
         <source>The registration request timed out and its outcome is unknown: the account may have been created. Please try to log in with this mobile number before registering again.</source>
-        <translation>注册请求超时, 结果未知: 账号可能已经创建。请先用此手机号登录, 登录不了再重新注册。</translation>
+        <translation>注册请求超时, 结果未知：账号可能已经创建。请先用此手机号登录, 登录不了再重新注册。</translation>
     </message>
     <message>
         <source>No whole reply to the registration came and its outcome is unknown: the account may have been created. Please try to log in with this mobile number before registering again.</source>
-        <translation>注册请求未收到完整的应答, 结果未知: 账号可能已经创建。请先用此手机号登录, 登录不了再重新注册。</translation>
+        <translation>注册请求未收到完整的应答, 结果未知：账号可能已经创建。请先用此手机号登录, 登录不了再重新注册。</translation>
     </message>
 </context>
 <context>
@@ -230,11 +230,11 @@
     </message>
     <message>
         <source>Password change failed:%1</source>
-        <translation>密码修改失败:%1</translation>
+        <translation>密码修改失败：%1</translation>
     </message>
     <message>
         <source>The outcome of the password change is unknown: the service may have changed the password. Sign in with the new password first; change it again only if that fails.</source>
-        <translation>密码修改结果未知: 服务可能已经修改了密码。请先用新密码登录, 登录不了再重新修改。</translation>
+        <translation>密码修改结果未知：服务可能已经修改了密码。请先用新密码登录, 登录不了再重新修改。</translation>
     </message>
     <message>
         <source>Password change failed (HTTP %1)</source>
@@ -269,7 +269,7 @@
     </message>
     <message>
         <source>Check Version,Remote request Failed:</source>
-        <translation>检查版本，远程请求失败:</translation>
+        <translation>检查版本，远程请求失败：</translation>
     </message>
     <message>
         <source>The current software version is not the latest version!
@@ -278,18 +278,18 @@ Update Details:
 %3
 Click to confirm and download......</source>
         <translation>当前软件版本不是最新版本!
-最新版本为 V%1(内部版本号:%2)，
-更新内容:
+最新版本为 V%1(内部版本号：%2)，
+更新内容：
 %3
 点击确定开始下载......</translation>
     </message>
     <message>
         <source>Check Version,Remote request Failed:%1</source>
-        <translation>检查版本，远程请求失败:%1</translation>
+        <translation>检查版本，远程请求失败：%1</translation>
     </message>
     <message>
         <source>ZoduruRoze - Friendly Reminder:</source>
-        <translation>塔梅基金 - 温馨提示:</translation>
+        <translation>塔梅基金 - 温馨提示：</translation>
     </message>
 </context>
 </TS>

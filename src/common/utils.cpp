@@ -275,7 +275,7 @@ QString Utils::ensure_user_folder(const QString &name)
     const QString text =
         in_the_way.isEmpty()
             ? QStringLiteral("本地创建目录失败，请确认对于该目录是否有写入权限:") + path
-            : QStringLiteral("本地数据目录的位置上有一个同名文件，无法创建目录。请移走或重命名此文件:") +
+            : QStringLiteral("本地数据目录的位置上有一个同名文件，无法创建目录。请移走或重命名此文件：") +
                   in_the_way;
     if (first_folder_failure(path))
         report_error(QStringLiteral("错误:"), text);

@@ -73,7 +73,7 @@ bool CustomBarChart::set_data(const QList<QPair<QString, QVariant>> &new_data, Q
         double value = 0;
         if (!to_number(new_data[i].second, &value) || !std::isfinite(value)) {
             if (error)
-                *error = QStringLiteral("第%1项的数值无效: %2").arg(i + 1).arg(new_data[i].second.toString());
+                *error = QStringLiteral("第%1项的数值无效：%2").arg(i + 1).arg(new_data[i].second.toString());
             return false;
         }
         converted.append({new_data[i].first, value});

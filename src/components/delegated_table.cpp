@@ -427,7 +427,7 @@ void DelegatedTable::settle_follow_from_service(const std::shared_ptr<FollowChan
     // list is brought in line with that list and the page reloads to show it.
     const QPointer<DelegatedTable> page(this);
     settle_followed_funds(
-        QStringLiteral("添加关注基金结果未知:"), change->context(),
+        QStringLiteral("添加关注基金结果未知："), change->context(),
         [page, change](const services::FollowedFunds &list, bool stored) {
             change->release();
             if (!page)
@@ -482,7 +482,7 @@ void DelegatedTable::on_handle_unfollowed_fund_success(const services::UnfollowO
         // another fund): the service's list decides. Where the service still lists the fund, the
         // unreadable reply is what the user is told about.
         settle_followed_funds(
-            QStringLiteral("取消关注基金结果未知:"), change->context(),
+            QStringLiteral("取消关注基金结果未知："), change->context(),
             [page = QPointer<DelegatedTable>(this), change,
              reason = outcome.reason](const services::FollowedFunds &list, bool stored) {
                 change->release();
@@ -519,8 +519,8 @@ void DelegatedTable::on_handle_unfollowed_fund_success(const services::UnfollowO
 std::shared_ptr<FollowChange> DelegatedTable::follow_change(const QString &fund_code, bool follow)
 {
     return std::make_shared<FollowChange>(this, fund_code, follow,
-                                          follow ? QStringLiteral("添加关注基金结果未知:")
-                                                 : QStringLiteral("取消关注基金结果未知:"),
+                                          follow ? QStringLiteral("添加关注基金结果未知：")
+                                                 : QStringLiteral("取消关注基金结果未知："),
                                           follow ? QStringLiteral("插入本地我关注的基金数据失败。")
                                                  : QStringLiteral("删除本地我关注的基金数据失败。"),
                                           [this](const services::FollowedFunds &, int) { reload_page(); });

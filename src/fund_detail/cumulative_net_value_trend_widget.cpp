@@ -8,6 +8,7 @@
 #include "components/trend_chart.h"
 #include "components/view_notice.h"
 #include "options/option_config.h"
+#include "services/number_display.h"
 #include "services/stored_histories.h"
 
 #include <QAbstractButton>
@@ -241,7 +242,7 @@ void FundCumulativeNetValueTrendWidget::query_fund_history_unit_net_value_for_ta
             rows.append({record.net_value_date.toString(), {}});
         for (qsizetype i = 0; i < records.size(); ++i) {
             const auto growth = stored_number(records.at(i).daily_growth_rate);
-            rows[i].cells.append(growth ? services::number_text(*growth) + QLatin1Char('%')
+            rows[i].cells.append(growth ? services::percent_text(services::number_display(*growth))
                                         : QStringLiteral("--"));
         }
     } else {
@@ -249,9 +250,9 @@ void FundCumulativeNetValueTrendWidget::query_fund_history_unit_net_value_for_ta
             OptionConfig::query_exchange_fund_history_all_net_value_by_duration(fund_code, duration);
         for (const ExchangeFundHistoryNetValue &record : records) {
             const auto growth = stored_number(record.daily_growth_rate);
-            rows.append(
-                {record.net_value_date.toString(),
-                 {growth ? services::number_text(*growth) + QLatin1Char('%') : QStringLiteral("--")}});
+            rows.append({record.net_value_date.toString(),
+                         {growth ? services::percent_text(services::number_display(*growth))
+                                 : QStringLiteral("--")}});
         }
     }
     if (rows.isEmpty())

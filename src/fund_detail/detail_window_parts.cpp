@@ -114,7 +114,7 @@ void set_colored_number(QLabel *label, const QVariant &value, bool is_rate)
     const QString color = figure_color(value);
     label->setStyleSheet(QStringLiteral("font-size:16px; color:") +
                          (color.isEmpty() ? QStringLiteral("black") : color));
-    label->setText(value_text(value) + (is_rate ? QStringLiteral("%") : QString()));
+    label->setText(is_rate ? services::percent_text(value_text(value)) : value_text(value));
 }
 
 QToolButton *category_button(const QString &text, QWidget *owner, std::function<void()> on_click)

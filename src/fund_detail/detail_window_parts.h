@@ -50,8 +50,8 @@ QString rating_stars(int stars);
 // value does not read as a number.
 QString figure_color(const QVariant &value);
 
-// Shows `value` in `label` as its text (followed by "%" for a rate), in red or green by its sign
-// at 16px, or black when it is not a number.
+// Shows `value` in `label` as its text (a rate in its percent form, services::percent_text: "--" for
+// none), in red or green by its sign at 16px, or black when it is not a number.
 void set_colored_number(QLabel *label, const QVariant &value, bool is_rate = false);
 
 // A label for text from the service or the database (shown as plain text).

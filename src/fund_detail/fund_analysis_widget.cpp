@@ -5,6 +5,7 @@
 #include "components/custom_indicator.h"
 #include "components/loading_badge.h"
 #include "components/view_notice.h"
+#include "services/number_display.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -264,7 +265,7 @@ QString FundAnalysisWidget::risk_value_text(const std::optional<double> &value)
 {
     if (!value)
         return QStringLiteral("--");
-    return QString::number(*value, 'f', 2) + QStringLiteral("%");
+    return services::percent_text(*value);
 }
 
 void FundAnalysisWidget::handle_fund_risk(const services::FundRiskAnalysis &risk_info)
@@ -313,7 +314,7 @@ void FundAnalysisWidget::handle_fund_profit(const QList<services::FundProfitProb
     }
     const services::FundProfitProbability &best_row = profit_list.at(best);
     label_year->setText(holding_years(best_row.holding_period.value_or(QString())));
-    label_probability->setText(best_row.probability.value_or(QStringLiteral("--")) + QStringLiteral("%"));
+    label_probability->setText(services::percent_text(best_row.probability.value_or(QString())));
 
     table_profit->setUpdatesEnabled(false);
     table_profit->clear();
@@ -326,13 +327,13 @@ void FundAnalysisWidget::handle_fund_profit(const QList<services::FundProfitProb
         item->setFont(0, font);
         item->setTextAlignment(0, Qt::AlignLeft | Qt::AlignVCenter);
 
-        item->setText(1, row.average_income.value_or(QStringLiteral("--")) + QStringLiteral("%"));
+        item->setText(1, services::percent_text(row.average_income.value_or(QString())));
         // An average that cannot be read has no sign: its cell keeps the table's colour.
         if (row.average_income_value)
             item->setForeground(1, QColor(*row.average_income_value >= 0 ? QStringLiteral("#FF0000")
                                                                          : QStringLiteral("#00FF00")));
 
-        item->setText(2, row.probability.value_or(QStringLiteral("--")) + QStringLiteral("%"));
+        item->setText(2, services::percent_text(row.probability.value_or(QString())));
         item->setForeground(2, QColor(QStringLiteral("#0000FF")));
         table_profit->addTopLevelItem(item);
 

@@ -47,7 +47,7 @@ const record_columns::Columns<FundIndividualHold> &columns()
          [](const FundIndividualHold &row, int) { return cell_text(row.asset_name); }},
         {QStringLiteral("仓位占比(%)"), -1,
          [](const FundIndividualHold &row, int) {
-             return cell_text(row.asset_percent) + QStringLiteral("%");
+             return services::percent_text(cell_text(row.asset_percent));
          }},
         {QStringLiteral("截止日期"), -1,
          [](const FundIndividualHold &row, int) { return cell_text(row.quarter); }},
@@ -279,6 +279,6 @@ void FundIndividualHoldWidget::set_percent_bar_data(const QList<FundIndividualHo
         {own[0].value_or(0.0), own[1].value_or(0.0), own[2].value_or(0.0), other_weight});
     QLabel *labels[] = {stock_value_, bond_value_, money_value_, other_value_};
     for (int i = 0; i < 4; ++i)
-        labels[i]->setText(own[i] ? services::number_display(*own[i]) + QStringLiteral("%")
+        labels[i]->setText(own[i] ? services::percent_text(services::number_display(*own[i]))
                                   : QStringLiteral("--"));
 }

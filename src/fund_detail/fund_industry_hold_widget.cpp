@@ -5,6 +5,7 @@
 
 #include "common/data_class.h"
 #include "services/holdings.h"
+#include "services/number_display.h"
 
 #include <QList>
 
@@ -22,7 +23,7 @@ const record_columns::Columns<FundIndustryHold> &columns()
          [](const FundIndustryHold &hold, int) { return cell_text(hold.industry_name); }},
         {QStringLiteral("占净值比例"), -1,
          [](const FundIndustryHold &hold, int) {
-             return cell_text(hold.proportion_of_net_value) + QStringLiteral("%");
+             return services::percent_text(cell_text(hold.proportion_of_net_value));
          }},
         {QStringLiteral("持仓市值(万元)"), -1,
          [](const FundIndustryHold &hold, int) { return cell_text(hold.market_value); }},

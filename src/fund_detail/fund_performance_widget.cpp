@@ -5,6 +5,7 @@
 
 #include "components/loading_badge.h"
 #include "components/view_notice.h"
+#include "services/number_display.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -115,7 +116,7 @@ QString FundPerformanceWidget::percent_text(const std::optional<double> &value)
 {
     if (!value || *value == 0)
         return QStringLiteral("--");
-    return QString::number(*value, 'f', 2) + QStringLiteral("%");
+    return services::percent_text(*value);
 }
 
 void FundPerformanceWidget::handle_fund_report_list(const QList<services::FundAchievement> &rows)

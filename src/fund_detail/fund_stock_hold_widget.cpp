@@ -5,6 +5,7 @@
 
 #include "common/data_class.h"
 #include "services/holdings.h"
+#include "services/number_display.h"
 
 #include <QList>
 
@@ -24,7 +25,7 @@ const record_columns::Columns<FundStockHold> &columns()
          [](const FundStockHold &hold, int) { return cell_text(hold.stock_name); }},
         {QStringLiteral("占净值比例"), -1,
          [](const FundStockHold &hold, int) {
-             return cell_text(hold.proportion_of_net_value) + QStringLiteral("%");
+             return services::percent_text(cell_text(hold.proportion_of_net_value));
          }},
         {QStringLiteral("持股数(万股)"), -1,
          [](const FundStockHold &hold, int) { return cell_text(hold.number_of_shares_held); }},

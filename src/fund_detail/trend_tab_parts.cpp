@@ -128,13 +128,6 @@ void fill_table(QTreeWidget *table, QList<TableRow> rows, const QStringList &tit
     table->setUpdatesEnabled(true);
 }
 
-QString growth_text(const QString &value)
-{
-    if (value.isEmpty() || value == QLatin1String("--"))
-        return QStringLiteral("--");
-    return value + QLatin1Char('%');
-}
-
 std::optional<QDate> read_date(const QString &text)
 {
     if (text.size() != 10)

@@ -52,10 +52,6 @@ struct TableRow
 // their order), sets the header labels and resizes the columns; updates are off while filling.
 void fill_table(QTreeWidget *table, QList<TableRow> rows, const QStringList &titles);
 
-// The table text of a daily growth from its value text: "--" for an absent value ("--" or empty),
-// otherwise the text followed by "%".
-QString growth_text(const QString &value);
-
 // A "yyyy-MM-dd" text as a date; nothing for another text.
 std::optional<QDate> read_date(const QString &text);
 

@@ -9,6 +9,7 @@
 #include "components/trend_chart.h"
 #include "components/view_notice.h"
 #include "options/option_config.h"
+#include "services/number_display.h"
 
 #include <QAbstractButton>
 #include <QAreaSeries>
@@ -42,7 +43,7 @@ QString stored_text(const QVariant &value)
         return QStringLiteral("--");
     bool ok = false;
     const double number = value.toDouble(&ok);
-    return ok ? services::number_text(number) : value.toString();
+    return ok ? services::number_display(number) : value.toString();
 }
 
 // The table rows of stored history records: the unit value and the daily growth, or the
@@ -56,7 +57,7 @@ template <typename Record> QList<trend_tab::TableRow> stored_rows(const QList<Re
         row.date = record.net_value_date.toString();
         row.cells.append(stored_text(unit ? record.net_value : record.cumulative_net_value));
         if (unit)
-            row.cells.append(trend_tab::growth_text(stored_text(record.daily_growth_rate)));
+            row.cells.append(services::percent_text(stored_text(record.daily_growth_rate)));
         rows.append(std::move(row));
     }
     return rows;
@@ -263,7 +264,7 @@ void FundUnitNetValueTrendWidget::handle_fund_net_value_table(const QList<servic
         table_row.date = row.date.shown();
         table_row.cells.append(value_of(row, unit).shown());
         if (unit)
-            table_row.cells.append(trend_tab::growth_text(row.daily_growth.shown()));
+            table_row.cells.append(services::percent_text(row.daily_growth.shown()));
         table_rows.append(std::move(table_row));
     }
     trend_tab::fill_table(table_net_value, std::move(table_rows), titles(unit));

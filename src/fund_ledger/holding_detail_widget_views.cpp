@@ -116,10 +116,8 @@ void fill_holding_cells(QTreeWidgetItem *item, const services::LedgerHolding &h,
     const QColor zero = white_at_zero ? white : QColor();
     figure_cell(item, first + 8, h.yesterday_profit, money_text, tinted(first + 8, zero));
     figure_cell(item, first + 9, h.yesterday_profit_rate, rate_text, tinted(first + 9, zero));
-    const services::LedgerFigure &nav = h.latest_net_value;
-    item->setText(first + 10, reads_dashes(nav) ? QStringLiteral("--")
-                              : nav.present     ? nav.shown
-                                                : QStringLiteral("0"));
+    // The net value in its one form, as the group view and the account summary show it.
+    item->setText(first + 10, figure_text(h.latest_net_value, nav_text));
     item->setText(first + 11, h.last_day_date.value_or(QStringLiteral("--")));
 }
 
@@ -674,8 +672,9 @@ void HoldingDetailWidget::fetch_fund_transactions(const QString &fund_code,
 
 void HoldingDetailWidget::display_fund_transactions(const QList<services::LedgerTransaction> &transactions)
 {
-    // "-" (or "0.0" for the fee) stands for a figure that is missing, null or 0; "--" for one of
-    // the wrong kind or a no-value text.
+    // "-" stands for shares or a net value that is missing, null or 0; "--" for a figure of the
+    // wrong kind or a no-value text. Amounts and the fee are money in every form (a missing fee
+    // reads ¥0.00, as in the ledger's transaction list).
     auto optional_cell = [&](const services::LedgerFigure &figure, QString (*format)(double),
                              const QString &none) {
         if (reads_dashes(figure))
@@ -697,7 +696,7 @@ void HoldingDetailWidget::display_fund_transactions(const QList<services::Ledger
         item->setText(3, figure_text(t.trade_amount, money_text));
         item->setText(4, optional_cell(t.trade_shares, share_text, QStringLiteral("-")));
         item->setText(5, optional_cell(t.trade_net_value, nav_text, QStringLiteral("-")));
-        item->setText(6, optional_cell(t.fee, money_text, QStringLiteral("0.0")));
+        item->setText(6, figure_text(t.fee, money_text));
         item->setText(7, QStringLiteral("已确认"));
         item->setText(8, t.trade.target_fund_code);
         item->setText(9, t.trade.target_fund_abbr);

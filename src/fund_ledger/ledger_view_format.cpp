@@ -2,6 +2,7 @@
 
 #include "components/trend_chart.h"
 #include "fund_ledger/summary_item_widget.h"
+#include "services/number_display.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -12,18 +13,6 @@
 #include <limits>
 
 namespace ledger_view {
-
-namespace {
-
-// A sum that is no longer finite is no figure: "--", never 0.
-QString fixed(double value, int decimals, const QString &before = QString(), const QString &after = QString())
-{
-    if (!std::isfinite(value))
-        return QStringLiteral("--");
-    return before + QString::number(value, 'f', decimals) + after;
-}
-
-} // namespace
 
 void paint_panel(QWidget *widget)
 {
@@ -39,22 +28,22 @@ void paint_panel(QWidget *widget)
 
 QString money_text(double value)
 {
-    return fixed(value, 2, QStringLiteral("¥"));
+    return services::money_text(value);
 }
 
 QString rate_text(double value)
 {
-    return fixed(value, 2, QString(), QStringLiteral("%"));
+    return services::percent_text(value);
 }
 
 QString share_text(double value)
 {
-    return fixed(value, 2);
+    return services::fixed_text(value, 2);
 }
 
 QString nav_text(double value)
 {
-    return fixed(value, 4);
+    return services::net_value_text(value);
 }
 
 QString card_money_text(double value)

@@ -32,14 +32,13 @@ inline const QColor loss{0x4c, 0xaf, 0x50};
 // paintEvent of `widget`).
 void paint_panel(QWidget *widget);
 
-// "¥" + two decimals, minus sign after the currency sign (¥-12.30); no grouping. Each of these
-// four reads "--" for a value that is not finite (a sum past the largest double).
+// The program's forms of each kind (services/number_display), as the ledger's cells take them:
+// money (services::money_text, ¥-12.30), rates (services::percent_text, -3.10%), shares (two
+// decimals) and net values (services::net_value_text, four decimals). Each reads "--" for a value
+// that is not finite (a sum past the largest double).
 QString money_text(double value);
-// Two decimals + "%" (-3.10%).
 QString rate_text(double value);
-// Two decimals (shares).
 QString share_text(double value);
-// Four decimals (net values).
 QString nav_text(double value);
 
 // Money and rates on a card or a chart label, places of limited width: as money_text and rate_text

@@ -4,6 +4,7 @@
 #include "common/clock.h"
 #include "components/trend_chart.h"
 #include "components/view_notice.h"
+#include "services/number_display.h"
 
 #include <QChart>
 #include <QChartView>
@@ -502,7 +503,7 @@ void ProfitStatisticsWidget::update_daily_profit(const QList<services::DailyProf
         const char *sign = *profit > 0 ? "gain" : *profit < 0 ? "loss" : "";
         set_style_property(cell, "tint", day == today_day ? "today_profit" : sign);
         set_style_property(label, "sign", sign);
-        const QString amount = QString::number(*profit, 'f', 2);
+        const QString amount = services::fixed_text(*profit, 2);
         label->setText(*profit > 0   ? QLatin1Char('+') + amount
                        : *profit < 0 ? amount
                                      : QStringLiteral("0.00"));

@@ -9,6 +9,7 @@
 #include "components/status_line_load.h"
 #include "components/trend_chart.h"
 #include "components/view_notice.h"
+#include "services/number_display.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -58,8 +59,8 @@ void fill_change(QTreeWidgetItem *item, int column, const ListRecord &record, co
                  const RowContext &)
 {
     QString text = ReitsRealtimeDataWidget::figure_text(record, field);
-    if (qstrcmp(field, "涨跌幅") == 0 && text != QLatin1String("--"))
-        text += u'%';
+    if (qstrcmp(field, "涨跌幅") == 0)
+        text = services::percent_text(text);
     fund_list::set_bold(item, column, text);
     const double change = record.value("涨跌幅").number.value_or(0.0);
     static const QColor red(QStringLiteral("#FF0000"));

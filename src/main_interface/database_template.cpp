@@ -329,11 +329,20 @@ QStringList kept_damaged_databases(const QString &database)
     return newest_first;
 }
 
+// What became of the older damaged databases when one more was moved aside: those deleted, and those
+// that should have gone but could not be deleted (they stay).
+struct OlderDamaged
+{
+    QStringList deleted;
+    QStringList undeleted;
+};
+
 // Only the newest KEPT_DAMAGED_DATABASES damaged databases stay beside `database`, each with the
 // journal files kept with it, `just_kept` (the one just moved aside) among them whatever the stamps of
-// the others; a file that cannot be deleted stays, said in the log.
-void delete_older_damaged_databases(const QString &database, const QString &just_kept)
+// the others; a file that cannot be deleted stays, said in the log and in the result.
+OlderDamaged delete_older_damaged_databases(const QString &database, const QString &just_kept)
 {
+    OlderDamaged older;
     QStringList kept = kept_damaged_databases(database);
     const QString just_kept_path = QFileInfo(just_kept).absoluteFilePath();
     kept.removeIf([&just_kept_path](const QString &path) {
@@ -341,19 +350,24 @@ void delete_older_damaged_databases(const QString &database, const QString &just
     });
     kept.prepend(just_kept);
     for (qsizetype i = KEPT_DAMAGED_DATABASES; i < kept.size(); ++i) {
+        bool removed = true;
         for (const char *suffix : {"", "-journal", "-wal", "-shm"}) {
             const QString name = kept.at(i) + QLatin1String(suffix);
-            if (QFileInfo::exists(name) && !QFile::remove(name))
+            if (QFileInfo::exists(name) && !QFile::remove(name)) {
                 qWarning("an older damaged database %s could not be deleted", qUtf8Printable(name));
+                removed = false;
+            }
         }
+        (removed ? older.deleted : older.undeleted).append(kept.at(i));
     }
+    return older;
 }
 
 // Moves the damaged `database` aside under its dated name (into `kept`) and copies the template in its
 // place. Called with the lock held; no connection holds the file afterwards, and every connection
 // opens the new one at its next use. Empty when done, else the text of the box that says what failed.
 QString set_aside(const QString &database, const QString &config_path, const QString &template_path,
-                  QString *kept)
+                  QString *kept, OlderDamaged *older)
 {
     OptionSql::connection().close();
     OptionSql::set_database_path(QString());
@@ -364,7 +378,7 @@ QString set_aside(const QString &database, const QString &config_path, const QSt
             .arg(database, writable(config_path) ? StartTexts::tr("renaming the file failed")
                                                  : StartTexts::tr("the folder cannot be written"));
     *kept = name;
-    delete_older_damaged_databases(database, name);
+    *older = delete_older_damaged_databases(database, name);
     OptionSql::file_replaced();
     if (!copy_template_logged(template_path, database))
         return StartTexts::tr("The local database could not be read as a database. It has been "
@@ -374,18 +388,25 @@ QString set_aside(const QString &database, const QString &config_path, const QSt
     return QString();
 }
 
-// The box of a damaged database that has been moved aside and made again: where it is kept, and
-// that only the newest few are.
-QString replaced_text(const QString &kept, const QString &database)
+// The box of a damaged database that has been moved aside and made again: where it is kept, that
+// only the newest few are, and which older ones this repair deleted (or could not delete): only what
+// was done, by name.
+QString replaced_text(const QString &kept, const QString &database, const OlderDamaged &older)
 {
-    return StartTexts::tr("The local database could not be read as a database. It has been kept "
-                          "as %1, and a new one has been made from the template:%2")
-               .arg(kept, database) +
-           QLatin1Char('\n') +
-           StartTexts::tr(
-               "The newest %1 damaged databases are kept in the folder %2; older ones are deleted.")
-               .arg(QString::number(KEPT_DAMAGED_DATABASES),
-                    QDir::toNativeSeparators(QFileInfo(kept).absolutePath()));
+    QString text = StartTexts::tr("The local database could not be read as a database. It has been kept "
+                                  "as %1, and a new one has been made from the template:%2")
+                       .arg(kept, database) +
+                   QLatin1Char('\n') +
+                   StartTexts::tr("The newest %1 damaged databases are kept in the folder %2.")
+                       .arg(QString::number(KEPT_DAMAGED_DATABASES),
+                            QDir::toNativeSeparators(QFileInfo(kept).absolutePath()));
+    for (const QString &name : older.deleted)
+        text +=
+            QLatin1Char('\n') + StartTexts::tr("The older damaged database %1 has been deleted.").arg(name);
+    for (const QString &name : older.undeleted)
+        text += QLatin1Char('\n') +
+                StartTexts::tr("The older damaged database %1 could not be deleted.").arg(name);
+    return text;
 }
 
 } // namespace
@@ -449,6 +470,7 @@ PreparedDatabase prepare_local_database(const QString &config_path, const QStrin
 
     OptionConfig option_config; // registers the process-wide connection
     QString kept;               // where a damaged database was moved
+    OlderDamaged older;         // what became of the older ones
     for (;;) {
         const bool opened = OptionConfig::init_db(database);
         const QSqlError open_error = OptionConfig::init_db_error();
@@ -460,7 +482,7 @@ PreparedDatabase prepare_local_database(const QString &config_path, const QStrin
                      qUtf8Printable(opened ? check.error : error_text(open_error)));
             // Nothing may hold the file while it is moved and made again.
             const auto guard = OptionSql::lock();
-            const QString failure = set_aside(database, config_path, template_path, &kept);
+            const QString failure = set_aside(database, config_path, template_path, &kept, &older);
             if (!failure.isEmpty()) {
                 OptionSql::set_usable(false);
                 return box(failure, "critical");
@@ -482,7 +504,7 @@ PreparedDatabase prepare_local_database(const QString &config_path, const QStrin
             result.usable = true;
             DatabaseRepair::instance().watch(config_path, template_path);
             if (!kept.isEmpty())
-                box(replaced_text(kept, database), "warning");
+                box(replaced_text(kept, database, older), "warning");
             return result;
         case DatabaseCheck::State::ReadOnly:
             qWarning("the local database %s takes no write: %s", qUtf8Printable(database),
@@ -525,7 +547,8 @@ PreparedDatabase replace_damaged_database(const QString &config_path, const QStr
         return result;
     }
     QString kept;
-    const QString failure = set_aside(database, config_path, template_path, &kept);
+    OlderDamaged older;
+    const QString failure = set_aside(database, config_path, template_path, &kept, &older);
     if (!failure.isEmpty()) {
         // The file stays as it is (its undamaged parts still read); nothing more is stored in it.
         if (kept.isEmpty())
@@ -554,6 +577,6 @@ PreparedDatabase replace_damaged_database(const QString &config_path, const QStr
     result.usable = true;
     result.title = StartTexts::tr("Warning");
     result.icon = QStringLiteral("warning");
-    result.text = replaced_text(kept, database);
+    result.text = replaced_text(kept, database, older);
     return result;
 }

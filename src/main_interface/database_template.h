@@ -54,11 +54,11 @@ struct PreparedDatabase
 // truncated, not a database at all) is moved aside in the same folder under the name
 // "config.db.damaged-<yyyyMMdd-HHmmss>" of the clock's now (with its journal files beside it, each
 // renamed, never copied) and the template copied in its place, so a kill at any point leaves every file
-// whole; only the newest KEPT_DAMAGED_DATABASES damaged files stay. The box names both paths and the
-// folder where the damaged files are kept. A file that only cannot be opened (a folder in its place, no
-// permission, held by another program) is never moved. Every box names the path and says the cause
-// in the program's own (translated) words, never the system's. A folder that cannot be made is
-// told only once a run (Utils::first_folder_failure). When the database is not usable the default
+// whole; only the newest KEPT_DAMAGED_DATABASES damaged files stay. The box names both paths, the
+// folder where the damaged files are kept and each older one it deleted. A file that only cannot be
+// opened (a folder in its place, no permission, held by another program) is never moved. Every box names the
+// path and says the cause in the program's own (translated) words, never the system's. A folder that cannot
+// be made is told only once a run (Utils::first_folder_failure). When the database is not usable the default
 // connection is marked so (OptionSql::set_usable) or left without a file; when it is, damage met in it
 // later is repaired the same way (DatabaseRepair).
 PreparedDatabase prepare_local_database(const QString &config_path, const QString &template_path);
@@ -73,7 +73,7 @@ PreparedDatabase prepare_local_database(const QString &config_path, const QStrin
 PreparedDatabase replace_damaged_database(const QString &config_path, const QString &template_path);
 
 // How many damaged databases are kept beside the database: the newest; moving one aside deletes
-// the older ones (with their journal files).
+// the older ones (with their journal files), and its box names each one deleted.
 constexpr int KEPT_DAMAGED_DATABASES = 3;
 
 // The name a damaged database file `path` is kept under when moved aside at `now`:

@@ -11,6 +11,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QStringList>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -53,9 +55,16 @@ private:
 
 void MainWindow::on_edit_search_return_pressed()
 {
-    const QString text = edit_search->text();
+    // Blanks are no part of a query: around it they are dropped, and a text of blanks alone is no
+    // query at all (nothing is searched, no list opens). The empty text lists the whole archive.
+    const QString text = edit_search->text().trimmed();
+    if (text.isEmpty() && !edit_search->text().isEmpty()) {
+        fund_tree_popup->hide();
+        return;
+    }
     const QString kind = Utils::check_string_type(text);
-    // Every kind searches: the empty text and mixed text list the whole archive.
+    // Every kind searches: the empty text and mixed text of one word list the whole archive; words
+    // apart (a fund's code and name as the list shows them) find the funds that match each.
     query_fund_search_tree(kind, text);
     // Nothing found: the list opens empty, under its header, and the status bar says so. The next
     // search that finds funds gives the status bar back to the page in view.
@@ -89,15 +98,20 @@ void MainWindow::query_fund_search_tree(const QString &query_type, const QString
 
     // Only the three texts shown, each row's item made as it is read, in the archive's order.
     QList<QTreeWidgetItem *> rows;
-    FundSearchRows::query(
-        code, pinyin, abbr,
-        [&rows](const QString &fund_code, const QString &fund_pinyin, const QString &fund_abbr) {
-            auto *item = new QTreeWidgetItem();
-            item->setText(0, fund_code);
-            item->setText(1, fund_pinyin);
-            item->setText(2, fund_abbr);
-            rows.append(item);
-        });
+    const FundSearchRows::RowSink add_row = [&rows](const QString &fund_code, const QString &fund_pinyin,
+                                                    const QString &fund_abbr) {
+        auto *item = new QTreeWidgetItem();
+        item->setText(0, fund_code);
+        item->setText(1, fund_pinyin);
+        item->setText(2, fund_abbr);
+        rows.append(item);
+    };
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QStringList words = query_param.split(blanks, Qt::SkipEmptyParts);
+    if (query_type == QLatin1String("mix") && words.size() > 1)
+        FundSearchRows::query_words(words, add_row);
+    else
+        FundSearchRows::query(code, pinyin, abbr, add_row);
     // The whole archive can be 20,000 rows: the old rows leave the view in one step (their deletion
     // waits for idle turns) and the new ones come in one call, with the view's updates off.
     fund_tree_popup->setUpdatesEnabled(false);

@@ -103,7 +103,7 @@ void MoneyFundDetailWidget::handle_fund_basic_info(const FundDetailBundle &fund_
         // Earnings that are no figure are stored as NULL and shown as "--".
         const QVariant &income = earnings->last_day_earnings_per_ten_thousand_units;
         set_colored_number(lb_ten_thousand_income, income.isNull() ? QVariant(QStringLiteral("--")) : income);
-        set_colored_number(lb_7_days_annualized_yield, earnings->last_day_seven_day_annualized_yield);
+        set_colored_number(lb_7_days_annualized_yield, earnings->last_day_seven_day_annualized_yield, true);
     }
     if (const auto rank = fund_info.get<MoneyFundRank>(FundDetailBundle::RANK_INFO)) {
         set_colored_number(lb_14_days_annualized_yield, rank->annualized_yield_14_days, true);

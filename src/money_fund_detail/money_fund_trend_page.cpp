@@ -5,6 +5,7 @@
 #include "fund_detail/detail_window_parts.h"
 #include "fund_detail/trend_tab_parts.h"
 #include "options/option_config.h"
+#include "services/number_display.h"
 
 #include <QAbstractButton>
 #include <QAreaSeries>
@@ -164,15 +165,16 @@ void MoneyFundTrendPage::show_stored_history()
 
 void MoneyFundTrendPage::fill_table(const QList<MoneyFundHistoryEarnings> &rows)
 {
-    const QString yield_suffix =
-        series_ == Series::EarningsPerTenThousandUnits ? QStringLiteral("%") : QString();
     QList<QTreeWidgetItem *> items;
     items.reserve(rows.size());
     for (const MoneyFundHistoryEarnings &record : rows) {
         auto *item = new QTreeWidgetItem;
         item->setText(0, detail_window::value_text(record.value_date));
         item->setText(1, detail_window::value_text(record.earnings_per_ten_thousand_units));
-        item->setText(2, detail_window::value_text(record.seven_day_annualized_yield) + yield_suffix);
+        // The yield in percent as stored, in its one form on both tabs and under the window's
+        // "7日年化" alike.
+        item->setText(2,
+                      services::percent_text(detail_window::value_text(record.seven_day_annualized_yield)));
         items.append(item);
     }
     table_net_value->setUpdatesEnabled(false);

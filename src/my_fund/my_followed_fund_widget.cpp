@@ -13,6 +13,7 @@
 #include "components/view_notice.h"
 #include "options/followed_set.h"
 #include "options/option_config.h"
+#include "services/number_display.h"
 
 #include <QButtonGroup>
 #include <QDate>
@@ -39,7 +40,7 @@ const QString all_types = QStringLiteral("全部");
 // zero or empty.
 QString return_text(const services::FollowedFund &fund)
 {
-    return fund.since_follow_return_rate ? *fund.since_follow_return_rate + QLatin1Char('%')
+    return fund.since_follow_return_rate ? services::percent_text(*fund.since_follow_return_rate)
                                          : QStringLiteral("--");
 }
 
@@ -383,7 +384,7 @@ void MyFollowedFundWidget::on_action_add_followed()
     // it changes no local list and shows nothing. A time-out shows the service's list, and again
     // when the request ends.
     auto change = std::make_shared<FollowChange>(
-        this, fund_code, false, QStringLiteral("取消关注基金结果未知:"),
+        this, fund_code, false, QStringLiteral("取消关注基金结果未知："),
         QStringLiteral("删除本地我关注的基金数据失败。"),
         [this](const services::FollowedFunds &list, int stamp) { show_listed(list, stamp); });
     // One change of a fund at a time in the whole program: nothing is sent while one is pending.
@@ -422,7 +423,7 @@ void MyFollowedFundWidget::on_handle_unfollowed_fund_success(const services::Unf
         // it. Where the service still lists the fund, the unreadable reply is what the user is told
         // about.
         settle_followed_funds(
-            QStringLiteral("取消关注基金结果未知:"), change->context(),
+            QStringLiteral("取消关注基金结果未知："), change->context(),
             [page = QPointer<MyFollowedFundWidget>(this), change, body = outcome.body_text,
              stamp = next_followed_list_stamp()](const services::FollowedFunds &list, bool stored) {
                 change->release();

@@ -1,5 +1,6 @@
 #include "options/fund_search_rows.h"
 
+#include "common/utils.h"
 #include "options/option_sql.h"
 
 #include <QSqlQuery>
@@ -29,13 +30,41 @@ FundSearchRows::Match FundSearchRows::match(const QString &fund_code, const QStr
     return match;
 }
 
+FundSearchRows::Match FundSearchRows::match_words(const QStringList &words)
+{
+    Match match;
+    QStringList terms;
+    for (const QString &word : words) {
+        const QString kind = Utils::check_string_type(word);
+        if (kind.isEmpty())
+            continue;
+        const QString column = kind == QLatin1String("digit")   ? QStringLiteral("fund_code")
+                               : kind == QLatin1String("alpha") ? QStringLiteral("fund_pinyin")
+                                                                : QStringLiteral("fund_abbr");
+        terms << column + QStringLiteral(" LIKE ?");
+        match.values << QStringLiteral("%") + word + QStringLiteral("%");
+    }
+    if (!terms.isEmpty())
+        match.where = QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
+    return match;
+}
+
 void FundSearchRows::query(const QString &fund_code, const QString &fund_pinyin, const QString &fund_abbr,
                            const RowSink &on_row)
+{
+    select(match(fund_code, fund_pinyin, fund_abbr), on_row);
+}
+
+void FundSearchRows::query_words(const QStringList &words, const RowSink &on_row)
+{
+    select(match_words(words), on_row);
+}
+
+void FundSearchRows::select(const Match &match, const RowSink &on_row)
 {
     const auto guard = OptionSql::lock();
     if (!OptionSql::open())
         return;
-    const Match match = FundSearchRows::match(fund_code, fund_pinyin, fund_abbr);
     const QString sql =
         QStringLiteral("SELECT fund_code, fund_pinyin, fund_abbr FROM fund_archive") + match.where;
     const QVariantList &values = match.values;

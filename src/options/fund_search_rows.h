@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <functional>
@@ -21,6 +22,11 @@ public:
     static void query(const QString &fund_code, const QString &fund_pinyin, const QString &fund_abbr,
                       const RowSink &on_row);
 
+    // The records that match every one of `words` (a search of several words, such as a fund's code
+    // and name as the list shows them): digits in the code, Latin letters in the pinyin, any other
+    // word in the short name (each LIKE, Latin letters without regard to case).
+    static void query_words(const QStringList &words, const RowSink &on_row);
+
     // That match as a clause to append to a SELECT of fund_archive (" WHERE <column> LIKE ?", or
     // nothing for all three empty) and its bound values.
     struct Match
@@ -29,4 +35,9 @@ public:
         QVariantList values;
     };
     static Match match(const QString &fund_code, const QString &fund_pinyin, const QString &fund_abbr);
+    // The match of query_words().
+    static Match match_words(const QStringList &words);
+
+private:
+    static void select(const Match &match, const RowSink &on_row);
 };

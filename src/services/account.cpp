@@ -109,11 +109,11 @@ QString sign_in_transfer_text(const QString &lead, net::Transfer transfer, const
 {
     switch (transfer) {
     case net::Transfer::TimedOut:
-        return lead + QStringLiteral("，服务没有及时应答，请检查网络后重试:") + detail;
+        return lead + QStringLiteral("，服务没有及时应答，请检查网络后重试：") + detail;
     case net::Transfer::Cut:
-        return lead + QStringLiteral("，连接中断，请检查网络后重试:") + detail;
+        return lead + QStringLiteral("，连接中断，请检查网络后重试：") + detail;
     case net::Transfer::NotSent:
-        return lead + QStringLiteral("，请检查网络是否正常:") + detail;
+        return lead + QStringLiteral("，请检查网络是否正常：") + detail;
     case net::Transfer::Whole:
         break;
     }
@@ -180,8 +180,8 @@ QNetworkReply *sign_in(const QString &username, const QString &password, QObject
     net::ReplyCheck check = net::ReplyCheck::plain(QString());
     check.network_prefix = QStringLiteral("登录失败，请检查用户名密码是否正确:");
     check.status_text = QStringLiteral("登录失败，请检查网络是否正常，以及用户名密码是否正确。");
-    check.parse_prefix = QStringLiteral("登录失败，服务返回的登录信息无法解析:");
-    check.too_large_prefix = QStringLiteral("登录失败:");
+    check.parse_prefix = QStringLiteral("登录失败，服务返回的登录信息无法解析：");
+    check.too_large_prefix = QStringLiteral("登录失败：");
     const auto read = [](const net::ReplyResult &result, QString &error) {
         return readers::sign_in_answer(result.body, error);
     };

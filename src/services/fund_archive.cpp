@@ -90,7 +90,7 @@ std::optional<FundOverView> fund_overview(const json &data, const QString &fund_
     // Deliberately stricter than taking any reply: an overview that names another fund is neither
     // stored for nor opened as the fund asked for, so no window shows one fund under another's code.
     if (overview->fund_code.toString() != fund_code.left(6))
-        return unusable(QStringLiteral("返回的基金代码与请求不符: ") + overview->fund_code.toString());
+        return unusable(QStringLiteral("返回的基金代码与请求不符：") + overview->fund_code.toString());
     // The code must be six digits: a stored overview is served from then on.
     QString row_error;
     if (!RowCheck::check_fund_overview(element, &row_error))

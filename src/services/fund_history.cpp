@@ -226,11 +226,6 @@ QString left_out_days_text(int count)
     return QStringLiteral("净值历史中有 %1 天的日期或净值无法读取, 已略过, 其余已保存.").arg(count);
 }
 
-QString number_text(double value)
-{
-    return float_text(value);
-}
-
 std::optional<double> text_number(const QString &text)
 {
     return json_read::number(json(text.toStdString()));

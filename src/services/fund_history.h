@@ -15,8 +15,6 @@ class QObject;
 // earnings) and the index series the trend charts compare a fund with.
 namespace services {
 
-// The display text of a stored number, by the rule of the service's numbers ("1.0", "1e-05").
-QString number_text(double value);
 // A stored text read as the service's numbers are read: a decimal text that reads whole; nothing
 // for "nan", "inf", empty or partly numeric texts.
 std::optional<double> text_number(const QString &text);

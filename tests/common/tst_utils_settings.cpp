@@ -98,7 +98,7 @@ private slots:
         QCOMPARE(boxes.shown().first().icon, QMessageBox::Critical);
         // The file in the way is named, not a permission.
         QCOMPARE(boxes.shown().first().text,
-                 QStringLiteral("本地数据目录的位置上有一个同名文件，无法创建目录。请移走或重命名此文件:") +
+                 QStringLiteral("本地数据目录的位置上有一个同名文件，无法创建目录。请移走或重命名此文件：") +
                      home->path() + "/zodururoze");
         QVERIFY(config().endsWith("/zodururoze/config/"));
         QVERIFY(!Utils::load_theme_name());
@@ -107,7 +107,7 @@ private slots:
         QTest::ignoreMessage(
             QtWarningMsg,
             qUtf8Printable(
-                QStringLiteral("本地数据目录的位置上有一个同名文件，无法创建目录。请移走或重命名此文件:") +
+                QStringLiteral("本地数据目录的位置上有一个同名文件，无法创建目录。请移走或重命名此文件：") +
                 home->path() + "/zodururoze"));
         QCOMPARE(Utils::build_logger_path("fund_archive_sync"), QString(""));
         QVERIFY(!Utils::save_editor_font_config("u", "k", "Consolas", 12, 20));
@@ -125,7 +125,7 @@ private slots:
             QtWarningMsg,
             qUtf8Printable(
                 QStringLiteral(
-                    "错误: 本地数据目录的位置上有一个同名文件，无法创建目录。请移走或重命名此文件:") +
+                    "错误: 本地数据目录的位置上有一个同名文件，无法创建目录。请移走或重命名此文件：") +
                 home->path() + "/zodururoze"));
         QVERIFY(Utils::ensure_user_folder("image_cache").isNull());
         QCOMPARE(boxes.count(), 0);

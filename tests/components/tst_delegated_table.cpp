@@ -347,7 +347,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("another fund")
             << 200 << q("{'code':200,'message':'ok','data':[{'基金代码':'000015','基金简称':'x'}]}")
-            << "查询基金档案异常: 返回的基金代码与请求不符: 000015";
+            << "查询基金档案异常: 返回的基金代码与请求不符：000015";
         QTest::newRow("code as text") << 200 << q("{'code':'200','message':'ok','data':[]}")
                                       << "查询基金档案失败:返回的 code 类型不正确";
         QTest::newRow("empty data") << 200 << q("{'code':200,'message':'ok','data':[]}")

@@ -178,7 +178,8 @@ void TestAssetAllocation::shows_table_chart_bar_and_legend()
     QTRY_COMPARE(page.table()->topLevelItemCount(), 3);
     QCOMPARE(page.legend_values(), (QStringList{"90.0%", "0.0%", "--", "--"}));
     QCOMPARE(ratios(page.percent_bar()), (QList<double>{90.0, 0.0, 0.0, 0.0}));
-    QCOMPARE(column(page.table(), 2), (QStringList{"90%", "x%", "--%"})); // a text share shows as received
+    QCOMPARE(column(page.table(), 2),
+             (QStringList{"90%", "x%", "--"})); // a text share shows as received; none "--"
     QCOMPARE(column(page.table(), 3), QStringList(3, QStringLiteral("2025-06-30")));
 }
 

@@ -412,7 +412,7 @@ void TestDetailPages::analysis_profit_probability()
     QCOMPARE(page.label_year->text(), QStringLiteral("2"));
     QCOMPARE(page.table_profit->topLevelItemCount(), 2);
     QTreeWidgetItem *unreadable = page.table_profit->topLevelItem(0);
-    QCOMPARE(unreadable->text(1), QStringLiteral("--%"));
+    QCOMPARE(unreadable->text(1), QStringLiteral("--"));
     QCOMPARE(unreadable->foreground(1).style(), Qt::NoBrush);
     QCOMPARE(page.table_profit->itemWidget(unreadable, 3), nullptr);
 
@@ -755,7 +755,7 @@ void TestDetailPages::wrong_kind_figures_show_dashes_data()
         << QByteArray(R"([{"持有时长":"满1年","平均收益":{"value":2.8},"盈利概率":40},)"
                       R"({"持有时长":"满3年","平均收益":[6.4],"盈利概率":{"value":66.91}},)"
                       R"({"持有时长":"满5年","平均收益":1.5,"盈利概率":[70]}])")
-        << "持有时长" << QStringList{"满1年", "--%", "40%", ""} << QStringList{"1", "40%"};
+        << "持有时长" << QStringList{"满1年", "--", "40%", ""} << QStringList{"1", "40%"};
     QTest::newRow("overview texts") << 4 << basic_path
                                     << QByteArray(R"({"投资目标":{"value":"稳健"},"投资策略":["精选"],)"
                                                   R"("业绩比较基准":"沪深300"})")

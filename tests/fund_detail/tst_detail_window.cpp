@@ -165,7 +165,7 @@ void TestDetailWindow::colored_numbers_data()
                           << "font-size:16px; color:red";
     QTest::newRow("negative rate") << QVariant(-0.37) << true << "-0.37%"
                                    << "font-size:16px; color:green";
-    QTest::newRow("empty rate black") << QVariant(QString()) << true << "%"
+    QTest::newRow("empty rate black") << QVariant(QString()) << true << "--"
                                       << "font-size:16px; color:black";
     QTest::newRow("text kept") << QVariant(QStringLiteral("1.2000")) << false << "1.2000"
                                << "font-size:16px; color:red";
@@ -310,7 +310,7 @@ void TestDetailWindow::header_from_bundle()
     QCOMPARE(window.lb_net_value->styleSheet(), QStringLiteral("font-size:16px; color:red"));
     QCOMPARE(window.lb_cumulative_net_value->text(), QStringLiteral("2.5"));
     QCOMPARE(window.lb_daily_growth_value->styleSheet(), QStringLiteral("font-size:16px; color:green"));
-    QCOMPARE(window.lb_daily_growth_rate->text(), QStringLiteral("%"));
+    QCOMPARE(window.lb_daily_growth_rate->text(), QStringLiteral("--"));
     QCOMPARE(window.lb_invest_scale->text(), QStringLiteral("资产规模:12.5亿元"));
     QCOMPARE(window.lb_establishment_date->text(), QStringLiteral("成立日期:2015-03-02"));
     QCOMPARE(window.lb_fund_manager->text(), QStringLiteral("基金经理:李明"));

@@ -83,18 +83,18 @@ void TestAssetDetailDialog::figures_data()
     QTest::addColumn<QByteArray>("value");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("colour");
-    QTest::newRow("profit 0") << QByteArray("total_profit") << QByteArray("0") << "0.00"
+    QTest::newRow("profit 0") << QByteArray("total_profit") << QByteArray("0") << "¥0.00"
                               << "black";
-    QTest::newRow("profit 12.5") << QByteArray("total_profit") << QByteArray("12.5") << "12.50"
+    QTest::newRow("profit 12.5") << QByteArray("total_profit") << QByteArray("12.5") << "¥12.50"
                                  << "red";
-    QTest::newRow("profit -3") << QByteArray("total_profit") << QByteArray("-3") << "-3.00"
+    QTest::newRow("profit -3") << QByteArray("total_profit") << QByteArray("-3") << "¥-3.00"
                                << "green";
     QTest::newRow("rate 5.678") << QByteArray("profit_rate") << QByteArray("5.678") << "5.68%"
                                 << "red";
     QTest::newRow("yesterday rate -0.2")
         << QByteArray("yesterday_profit_rate") << QByteArray("-0.2") << "-0.20%"
         << "green";
-    QTest::newRow("text number") << QByteArray("yesterday_profit") << QByteArray("\"1.5\"") << "1.50"
+    QTest::newRow("text number") << QByteArray("yesterday_profit") << QByteArray("\"1.5\"") << "¥1.50"
                                  << "red";
     QTest::newRow("not a number") << QByteArray("yesterday_profit") << QByteArray("\"nan\"") << "--"
                                   << "black";
@@ -122,7 +122,7 @@ void TestAssetDetailDialog::figures()
     QLabel *label = labels[keys.indexOf(QString::fromLatin1(key))];
     QCOMPARE(label->text(), text);
     QCOMPARE(label->styleSheet(), QStringLiteral("font-size:14px; color:%1;").arg(colour));
-    QCOMPARE(dialog.label_nav->text(), QStringLiteral("1.2345(2026-05-22)"));
+    QCOMPARE(dialog.label_nav->text(), QStringLiteral("1.2345(2026-05-22)")); // four decimals
     QCOMPARE(dialog.label_fund_abbr->textFormat(), Qt::PlainText);
     QCOMPARE(dialog.label_fund_abbr->text(), QStringLiteral("<b>青岚</b>"));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("资产详情"));
@@ -246,7 +246,7 @@ void TestAssetDetailDialog::loads_an_open_end_holding()
     QCOMPARE(sell->text(5), QStringLiteral("1.2346"));
     QCOMPARE(sell->text(6), QStringLiteral("¥5.00"));
     QCOMPARE(sell->text(7), QStringLiteral("已确认"));
-    QCOMPARE(dialog.transaction_tree->topLevelItem(0)->text(6), QStringLiteral("0.0"));
+    QCOMPARE(dialog.transaction_tree->topLevelItem(0)->text(6), QStringLiteral("¥0.00"));
     QCOMPARE(dialog.buy_date_list, QStringList{"2026-05-01"});
     QCOMPARE(dialog.sell_date_list, QStringList{"2026-05-15"});
     QCOMPARE(dialog.label_holding_days->text(), QStringLiteral("36天"));
@@ -314,7 +314,7 @@ void TestAssetDetailDialog::trades_with_unreadable_figures()
         readable << dialog.transaction_tree->topLevelItem(1)->text(column);
     }
     QCOMPARE(unreadable, (QStringList{"--", "--", "--", "--"}));
-    QCOMPARE(readable, (QStringList{"¥100.00", "10.00", "1.5000", "0.0"}));
+    QCOMPARE(readable, (QStringList{"¥100.00", "10.00", "1.5000", "¥0.00"}));
     QCOMPARE(dialog.buy_date_list, (QStringList{"2026-05-01", "2026-05-02"}));
     QTest::qWait(50);
     QCOMPARE(env.boxes.count(), 0);

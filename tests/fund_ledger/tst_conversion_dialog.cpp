@@ -307,7 +307,7 @@ void TestConversionDialog::edit_from_record()
         services::read_ledger_trade(
             json{{"id", 1}, {"trade_type", "转出"}, {"trade_date", "2026/05/20"}, {"fee", "3"}}),
         0, 1, nullptr, &error);
-    QCOMPARE(error, QStringLiteral("解析日期失败: 日期应为 yyyy-MM-dd 格式: ") + "2026/05/20");
+    QCOMPARE(error, QStringLiteral("解析日期失败: 日期应为 yyyy-MM-dd 格式：") + "2026/05/20");
     QCOMPARE(bad->fee_edit->text(), QStringLiteral("3"));
     // The date field stays empty and OK waits for a chosen date.
     QVERIFY(bad->convert_date_edit->text().trimmed().isEmpty());

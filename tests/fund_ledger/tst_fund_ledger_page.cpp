@@ -442,7 +442,7 @@ void TestFundLedgerPage::delete_ledger_failed_reload_told_once()
     QTest::mouseClick(selector.btn_manage, Qt::LeftButton);
     // Told in the deletion's box when it comes before that opens, else in one box after it.
     const QStringList told = env->boxes.texts().mid(1).join(QLatin1Char('\n')).split(QLatin1Char('\n'));
-    QCOMPARE(told, QStringList{QStringLiteral("连接在完整应答前中断, 结果未知; 重新载入失败: 加载账本失败: "
+    QCOMPARE(told, QStringList{QStringLiteral("连接在完整应答前中断, 结果未知; 重新载入失败：加载账本失败: "
                                               "连接在应答前被关闭, 请稍后刷新核对")});
     QVERIFY(!boxes_up.stacked());
 }

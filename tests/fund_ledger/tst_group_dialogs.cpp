@@ -1073,7 +1073,7 @@ void TestGroupDialogs::group_made_assignment_cut()
     QTest::mouseClick(page->btn_manage_group, Qt::LeftButton);
     QVERIFY(closed);
     QCOMPARE(env->boxes.texts(),
-             QStringList{QStringLiteral("组合已创建; 添加基金到组合: ") + services::cut_change_text()});
+             QStringList{QStringLiteral("组合已创建; 添加基金到组合：") + services::cut_change_text()});
     QVERIFY(group_of(h1) > 0);
 }
 
@@ -1088,19 +1088,19 @@ void TestGroupDialogs::failed_reload_told_once_data()
     QTest::addColumn<QStringList>("texts");
     QTest::newRow("新增组合, cut") << "new group" << true
                                    << QStringList{
-                                          QStringLiteral("连接在完整应答前中断, 结果未知; 重新载入失败: "
+                                          QStringLiteral("连接在完整应答前中断, 结果未知; 重新载入失败："
                                                          "加载分组失败: 连接在应答前被关闭, 请稍后刷新核对")};
     QTest::newRow("管理组合, cut") << "rename" << true
                                    << QStringList{QStringLiteral(
-                                          "连接在完整应答前中断, 结果未知; 重新载入失败: 加载分组详情失败: "
+                                          "连接在完整应答前中断, 结果未知; 重新载入失败：加载分组详情失败: "
                                           "连接在应答前被关闭, 请稍后刷新核对")};
     QTest::newRow("新增组合, no answer")
         << "new group" << false
-        << QStringList{QStringLiteral("请求超时, 结果未知; 重新载入失败: 加载分组失败: 请求超时, "
+        << QStringList{QStringLiteral("请求超时, 结果未知; 重新载入失败：加载分组失败: 请求超时, "
                                       "请稍后刷新核对。服务可能稍后才完成此更改, 届时页面会再次载入")};
     QTest::newRow("管理组合, no answer")
         << "rename" << false
-        << QStringList{QStringLiteral("请求超时, 结果未知; 重新载入失败: 加载分组详情失败: 请求超时, "
+        << QStringList{QStringLiteral("请求超时, 结果未知; 重新载入失败：加载分组详情失败: 请求超时, "
                                       "请稍后刷新核对。服务可能稍后才完成此更改, 届时页面会再次载入")};
 }
 

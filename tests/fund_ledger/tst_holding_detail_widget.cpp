@@ -20,6 +20,7 @@
 #include "fund_ledger/ledger_view_format.h"
 #include "fund_ledger/profit_statistics_widget.h"
 #include "fund_ledger/summary_item_widget.h"
+#include "fund_ledger/transaction_record_widget.h"
 #include "options/option_config.h"
 
 #include <QAbstractButton>
@@ -109,6 +110,9 @@ private slots:
     void conversion_shares_never_rounded_up_data();
     void conversion_shares_never_rounded_up();
     void transactions_of_clicked_fund();
+    void fee_reads_the_same_in_every_view_data();
+    void fee_reads_the_same_in_every_view();
+    void holding_reads_the_same_in_every_view();
     void delete_transaction_asks_and_sends_once();
     void transaction_menu_only_on_a_row();
     void increase_opens_prefilled_dialog();
@@ -217,7 +221,7 @@ void TestHoldingDetailWidget::list_view_rows_and_colours()
     QCOMPARE(fg(first, 8), ledger_view::green);
     QCOMPARE(fg(first, 9), ledger_view::white); // 0 day profit: white
     QCOMPARE(fg(first, 10), ledger_view::red);
-    QCOMPARE(first->text(11), QStringLiteral("1.0"));
+    QCOMPARE(first->text(11), QStringLiteral("1.0000")); // a net value in four decimals
     QCOMPARE(first->text(12), QStringLiteral("--"));
     QVERIFY(qobject_cast<QPushButton *>(tree->itemWidget(const_cast<QTreeWidgetItem *>(first), 13)));
     QCOMPARE(ledger_view::row_holding(first)->id, std::optional<qint64>(1));
@@ -1732,12 +1736,142 @@ void TestHoldingDetailWidget::transactions_of_clicked_fund()
     QCOMPARE(buy->text(6), QStringLiteral("¥1.50"));
     QCOMPARE(buy->text(7), QStringLiteral("已确认"));
     const QTreeWidgetItem *out = page->transaction_tree->topLevelItem(1);
-    QCOMPARE(out->text(6), QStringLiteral("0.0"));
+    QCOMPARE(out->text(6), QStringLiteral("¥0.00"));
     QCOMPARE(out->text(10), QStringLiteral("¥0.00"));
     QCOMPARE(out->text(11), QStringLiteral("10.00"));
     // A refresh hides the list again.
     page->refresh();
     QVERIFY(!page->transaction_tree->isVisible());
+}
+
+// One trade's fee in its one money form wherever the trade is listed: the holdings page's trades of
+// the clicked fund, the trades of the fund's detail dialog (its row's "详情") and the ledger's
+// transaction list. A fee of 0 or none reads ¥0.00, as a fee of 3 reads ¥3.00.
+void TestHoldingDetailWidget::fee_reads_the_same_in_every_view_data()
+{
+    QTest::addColumn<QByteArray>("fee"); // the fee as the service sends it; empty: none
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("fee of 3") << QByteArray("3") << QStringLiteral("¥3.00");
+    QTest::newRow("fee of 0") << QByteArray("0") << QStringLiteral("¥0.00");
+    QTest::newRow("fee of 0.0") << QByteArray("0.0") << QStringLiteral("¥0.00");
+    QTest::newRow("no fee") << QByteArray() << QStringLiteral("¥0.00");
+    QTest::newRow("fee as a text") << QByteArray(R"("2.5")") << QStringLiteral("¥2.50");
+}
+
+void TestHoldingDetailWidget::fee_reads_the_same_in_every_view()
+{
+    QFETCH(QByteArray, fee);
+    QFETCH(QString, shown);
+    env->service->with_state([&](ServiceState &state) {
+        ServiceState::Holding *holding = state.holding_for_fund(
+            env->user.id, env->ledger_id, QStringLiteral("000001"), QStringLiteral("青岚"));
+        json record{{"fund_code", "000001"},      {"fund_abbr", "青岚"},  {"trade_type", "申购"},
+                    {"trade_date", "2026-05-01"}, {"trade_amount", 1000}, {"trade_shares", 997},
+                    {"trade_net_value", 1.0}};
+        if (!fee.isEmpty())
+            record["fee"] = json::parse(fee.toStdString());
+        state.add_transaction(*holding, record);
+    });
+    page->set_ledger_id(env->ledger_id);
+    page->refresh();
+    QTRY_COMPARE(page->holding_tree->topLevelItemCount(), 1);
+    page->show();
+    QTreeWidget *tree = page->holding_tree;
+
+    // The holding's "详情": the dialog's trades.
+    auto *button = qobject_cast<QPushButton *>(tree->itemWidget(tree->topLevelItem(0), 13));
+    QVERIFY(button);
+    QString in_dialog;
+    when_modal<AssetDetailDialog>([&in_dialog](AssetDetailDialog *dialog) {
+        const auto close = qScopeGuard([dialog]() { dialog->reject(); });
+        if (QTest::qWaitFor([dialog]() { return dialog->transaction_tree->topLevelItemCount() == 1; }, 5000))
+            in_dialog = dialog->transaction_tree->topLevelItem(0)->text(6);
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+
+    // A click on the fund's row: the page's trades of that fund.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      tree->visualItemRect(tree->topLevelItem(0)).center());
+    QTRY_COMPARE(page->transaction_tree->topLevelItemCount(), 1);
+    const QString on_page = page->transaction_tree->topLevelItem(0)->text(6);
+
+    // The ledger's transaction list.
+    TransactionRecordWidget records;
+    records.set_ledger_id(env->ledger_id);
+    records.show();
+    records.refresh();
+    QTRY_COMPARE(records.transaction_tree->topLevelItemCount(), 1);
+    QCOMPARE(records.transaction_tree->headerItem()->text(7), QStringLiteral("交易费用"));
+    const QString in_list = records.transaction_tree->topLevelItem(0)->text(7);
+
+    QCOMPARE((QStringList{in_dialog, on_page, in_list}), (QStringList{shown, shown, shown}));
+    QCOMPARE(env->boxes.count(), 0);
+}
+
+// One holding's figures in the form of their kind in every view that shows them: the list, the
+// category and the group views of the holdings page and its detail dialog (its row's "详情"). Money
+// with "¥" and two decimals, a rate with two decimals and "%", the net value with four decimals.
+void TestHoldingDetailWidget::holding_reads_the_same_in_every_view()
+{
+    const json holding{{"id", 1},
+                       {"ledger_id", env->ledger_id},
+                       {"fund_code", "000001"},
+                       {"fund_abbr", "青岚"},
+                       {"fund_type", "混合型-偏股"},
+                       {"market_value", 1234.5},
+                       {"total_cost", 1000},
+                       {"total_shares", 823},
+                       {"total_profit", 234.5},
+                       {"profit_rate", 23.45},
+                       {"yesterday_profit", -1.25},
+                       {"yesterday_profit_rate", -0.1},
+                       {"latest_net_value", 1.5},
+                       {"last_day_date", "2026-05-22"}};
+    env->service->set_reply(path(QStringLiteral("holdings")), 200, envelope(json::array({holding})));
+    env->service->set_reply(
+        path(QStringLiteral("holding-groups")), 200,
+        envelope(json::array({json{{"group_name", "稳健"}, {"holdings", json::array({holding})}}})));
+    page->set_ledger_id(env->ledger_id);
+    page->show();
+    page->refresh();
+    QTreeWidget *tree = page->holding_tree;
+    QTRY_COMPARE(tree->topLevelItemCount(), 1);
+    struct Seen
+    {
+        QString market_value, profit_rate, net_value;
+    };
+    const QTreeWidgetItem *row = tree->topLevelItem(0);
+    const Seen list{row->text(4), row->text(8), row->text(11)};
+
+    QString nav_label;
+    Seen dialog_seen;
+    auto *button = qobject_cast<QPushButton *>(tree->itemWidget(tree->topLevelItem(0), 13));
+    QVERIFY(button);
+    when_modal<AssetDetailDialog>([&](AssetDetailDialog *dialog) {
+        dialog_seen = {dialog->label_market_value->text(), dialog->label_holding_profit_rate->text(),
+                       dialog->label_nav->text().section(QLatin1Char('('), 0, 0)};
+        nav_label = dialog->label_nav->text();
+        dialog->reject();
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(nav_label, QStringLiteral("1.5000(2026-05-22)"));
+
+    page->mode_combo->setCurrentIndex(2); // 分类显示
+    QTRY_VERIFY(tree->topLevelItemCount() == 1 && tree->topLevelItem(0)->childCount() == 1);
+    const QTreeWidgetItem *in_category = tree->topLevelItem(0)->child(0);
+    const Seen category{in_category->text(7), in_category->text(11), in_category->text(14)};
+
+    page->mode_combo->setCurrentIndex(1); // 分组显示
+    QTRY_VERIFY(tree->topLevelItemCount() == 1 && tree->topLevelItem(0)->childCount() == 1 &&
+                tree->columnCount() == 15);
+    const QTreeWidgetItem *in_group = tree->topLevelItem(0)->child(0);
+    const Seen group{in_group->text(6), in_group->text(10), in_group->text(13)};
+
+    const QStringList expected{QStringLiteral("¥1234.50"), QStringLiteral("23.45%"),
+                               QStringLiteral("1.5000")};
+    for (const Seen &seen : {list, dialog_seen, category, group})
+        QCOMPARE((QStringList{seen.market_value, seen.profit_rate, seen.net_value}), expected);
+    QCOMPARE(env->boxes.count(), 0);
 }
 
 void TestHoldingDetailWidget::delete_transaction_asks_and_sends_once()

@@ -266,7 +266,7 @@ void TestLedgerChanges::reply_outcome_data()
         {"conversion", {"基金转换失败: ", "基金转换请求失败: "}},
         {"dividend", {"添加分红记录失败: ", "操作失败. "}},
         {"holding deletion", {"持仓记录删除失败: ", "API请求失败: "}},
-        {"ledger", {"账本创建失败: ", "账本创建失败: "}},
+        {"ledger", {"账本创建失败：", "账本创建失败："}},
         {"new group", {"创建组合失败: ", "创建组合失败: "}},
         {"group dissolution", {"解散组合失败: ", "解散组合失败: "}},
         {"assignment", {"添加基金到组合失败: ", "添加基金到组合失败: "}},

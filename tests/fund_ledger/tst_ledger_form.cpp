@@ -173,7 +173,7 @@ void TestLedgerForm::record_date()
     const std::optional<QDate> read = ledger_form::record_date(text, &error);
     QCOMPARE(read.value_or(QDate()), date);
     QCOMPARE(error,
-             date.isValid() ? QString() : QStringLiteral("解析日期失败: 日期应为 yyyy-MM-dd 格式: ") + text);
+             date.isValid() ? QString() : QStringLiteral("解析日期失败: 日期应为 yyyy-MM-dd 格式：") + text);
 }
 
 // Typed shares against the shares held, exactly: equal passes, anything above does not.

@@ -334,19 +334,19 @@ void TestLedgerJourneys::stored_change_with_failed_reload_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("加仓, list view, holdings answer 500")
         << "purchase list"
-        << "已保存; 重新载入失败: 请求持仓列表数据失败: 服务器内部错误（HTTP 500）, 请稍后刷新";
+        << "已保存; 重新载入失败：请求持仓列表数据失败: 服务器内部错误（HTTP 500）, 请稍后刷新";
     QTest::newRow("加仓, group view, groups answer 500")
         << "purchase groups"
-        << "已保存; 重新载入失败: 查询持仓分组请求失败: 服务器内部错误（HTTP 500）, 请稍后刷新";
+        << "已保存; 重新载入失败：查询持仓分组请求失败: 服务器内部错误（HTTP 500）, 请稍后刷新";
     QTest::newRow("赎回, reload cut")
         << "redemption"
-        << "已保存; 重新载入失败: 请求持仓列表数据失败: 连接在应答前被关闭, 请稍后刷新";
+        << "已保存; 重新载入失败：请求持仓列表数据失败: 连接在应答前被关闭, 请稍后刷新";
     QTest::newRow("交易记录 删除, list answers 500")
         << "record deletion"
-        << "交易记录删除成功; 重新载入失败: 交易记录查询请求失败: 服务器内部错误（HTTP 500）, 请稍后刷新";
+        << "交易记录删除成功; 重新载入失败：交易记录查询请求失败: 服务器内部错误（HTTP 500）, 请稍后刷新";
     QTest::newRow("新增组合, creation and reload cut")
         << "new group"
-        << "连接在完整应答前中断, 结果未知; 重新载入失败: 加载分组失败: 连接在应答前被关闭, 请稍后刷新核对";
+        << "连接在完整应答前中断, 结果未知; 重新载入失败：加载分组失败: 连接在应答前被关闭, 请稍后刷新核对";
 }
 
 void TestLedgerJourneys::stored_change_with_failed_reload()

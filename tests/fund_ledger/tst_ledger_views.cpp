@@ -354,7 +354,7 @@ void TestLedgerViews::failed_holdings_reload_after_a_change()
     // The purchase may still tell itself in a box of its own (by design, when its reload is slow to
     // come back): the test is about the boxes of the failed load, counted by their text.
     // On a busy machine the purchase's box comes after the path has begun to fail, and then says
-    // that its reload failed too ("已保存; 重新载入失败: …"): that one is the purchase's, not the load's.
+    // that its reload failed too ("已保存; 重新载入失败：…"): that one is the purchase's, not the load's.
     const auto failure_boxes = [this] {
         int count = 0;
         for (const QString &text : env->boxes.texts())

@@ -291,7 +291,7 @@ void TestRedemptionDialog::edit_from_record()
     std::unique_ptr<RedemptionDialog> bad = RedemptionDialog::for_record(
         services::read_ledger_trade(json{{"id", 1}, {"trade_date", "2026/05/20"}, {"fee", "3"}}), 1, nullptr,
         &error);
-    QCOMPARE(error, QStringLiteral("解析日期失败: 日期应为 yyyy-MM-dd 格式: ") + "2026/05/20");
+    QCOMPARE(error, QStringLiteral("解析日期失败: 日期应为 yyyy-MM-dd 格式：") + "2026/05/20");
     QCOMPARE(bad->fee_edit->text(), QStringLiteral("3"));
 }
 

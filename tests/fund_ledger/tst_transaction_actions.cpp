@@ -262,7 +262,7 @@ void TestTransactionActions::stored_dates()
     QCOMPARE(env->boxes.count(), trade.isValid() ? 0 : 1);
     if (!trade.isValid()) {
         QCOMPARE(env->boxes.texts().first(),
-                 QStringLiteral("解析日期失败: 日期应为 yyyy-MM-dd 格式: ") + trade_date);
+                 QStringLiteral("解析日期失败: 日期应为 yyyy-MM-dd 格式：") + trade_date);
         QCOMPARE(env->boxes.shown().first().parent, page.get());
     }
     const QStringList texts = field_texts(*dialog);
@@ -791,7 +791,7 @@ void TestTransactionActions::failed_reloads_after_deletion_told_once()
     const auto told = [this] {
         return env->boxes.texts().mid(1).join(QLatin1Char('\n')).split(QLatin1Char('\n'));
     };
-    const QStringList expected{QStringLiteral("连接在完整应答前中断, 结果未知; 重新载入失败: "
+    const QStringList expected{QStringLiteral("连接在完整应答前中断, 结果未知; 重新载入失败："
                                               "交易记录查询请求失败: 连接在应答前被关闭, 请稍后刷新核对")};
     QTRY_COMPARE_WITH_TIMEOUT(told(), expected, 10000);
     QTest::qWait(1000);
@@ -834,7 +834,7 @@ void TestTransactionActions::failed_reloads_after_holdings_change_told_once()
     const auto told = [this, purchase] {
         return env->boxes.texts().mid(purchase ? 0 : 1).join(QLatin1Char('\n')).split(QLatin1Char('\n'));
     };
-    const QStringList expected{QStringLiteral("连接在完整应答前中断, 结果未知; 重新载入失败: "
+    const QStringList expected{QStringLiteral("连接在完整应答前中断, 结果未知; 重新载入失败："
                                               "请求持仓列表数据失败: 连接在应答前被关闭, 请稍后刷新核对")};
     QTRY_COMPARE_WITH_TIMEOUT(told(), expected, 10000);
     QTest::qWait(1000);

@@ -458,7 +458,7 @@ void TestTransactionDialog::edit_mode_fills_without_lookup()
 
     TransactionDialog bad(QStringLiteral("edit"), tx);
     QVERIFY(!bad.fill_from_record(services::read_ledger_trade(json{{"trade_date", "20.05.2026"}}), &error));
-    QCOMPARE(error, QStringLiteral("解析日期失败: 日期应为 yyyy-MM-dd 格式: ") + "20.05.2026");
+    QCOMPARE(error, QStringLiteral("解析日期失败: 日期应为 yyyy-MM-dd 格式：") + "20.05.2026");
 }
 
 // Closing the dialog opened by the holdings page's "添加基金" while the purchase is in flight: the

@@ -169,8 +169,7 @@ private slots:
             h.boxes.texts(),
             (QStringList{QStringLiteral("The local database could not be read as a database. It has been "
                                         "kept as %1, and a new one has been made from the template:%2\n"
-                                        "The newest 3 damaged databases are kept in the folder %3; older "
-                                        "ones are deleted.")
+                                        "The newest 3 damaged databases are kept in the folder %3.")
                              .arg(kept, db_path, config),
                          empty_question}));
         QCOMPARE(h.boxes.shown().at(1).answer, QMessageBox::Yes);
@@ -367,8 +366,7 @@ private slots:
         QCOMPARE(h.boxes.texts().at(0),
                  QStringLiteral("The local database could not be read as a database. It has been "
                                 "kept as %1, and a new one has been made from the template:%2\n"
-                                "The newest 3 damaged databases are kept in the folder %3; older "
-                                "ones are deleted.")
+                                "The newest 3 damaged databases are kept in the folder %3.")
                      .arg(kept, db_path, config));
         h.boxes.hold(false);
         while (h.boxes.up())

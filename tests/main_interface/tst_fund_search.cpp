@@ -12,6 +12,8 @@
 #include "quoted_json.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -71,6 +73,21 @@ QByteArray overview_body(const json &element)
 {
     const json body = {{"code", 200}, {"message", "ok"}, {"data", json::array({element})}};
     return QByteArray::fromStdString(body.dump());
+}
+
+// Types `text` into `field` as a user does: keys for what the keyboard has, the input method's
+// committed text for each Chinese character.
+void type_text(QWidget *field, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(field, char(c.unicode()));
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(QString(c));
+            QApplication::sendEvent(field, &commit);
+        }
+    }
 }
 
 struct Opened
@@ -175,9 +192,12 @@ private slots:
         QTest::newRow("short name, middle") << "消费" << QStringList{"110022"};
         QTest::newRow("signed number") << "-1" << QStringList{};
         QTest::newRow("decimal") << "1.5" << QStringList{};
-        QTest::newRow("code with blank is mixed") << "000001 " << all;
+        QTest::newRow("blanks around a code are dropped") << " 000001 " << QStringList{"000001"};
         QTest::newRow("empty lists all") << "" << all;
-        QTest::newRow("chosen text lists all") << "000001 华夏成长" << all;
+        QTest::newRow("mixed word lists all") << "华夏A" << all;
+        QTest::newRow("code and name as the list shows them") << "000001 华夏成长" << QStringList{"000001"};
+        QTest::newRow("each word in its column") << "hx  华夏大盘" << QStringList{"000011"};
+        QTest::newRow("words that no fund holds together") << "000001 消费" << QStringList{};
     }
     void each_kind_searches_its_column()
     {
@@ -322,6 +342,54 @@ private slots:
         QVERIFY(!w.fund_tree_popup->isVisible());
     }
 
+    // Typed into the focused box: a fund's code and name as the list shows them (as a pick writes
+    // them into the box) find that fund, with blanks around them too; blanks alone are no query and
+    // open no list.
+    void typed_text_finds_the_fund_the_list_shows_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("codes"); // empty: no list opens
+        QTest::newRow("code and name") << QStringLiteral("000001 华夏成长") << QStringList{"000001"};
+        QTest::newRow("with blanks around")
+            << QStringLiteral("  000011 华夏大盘精选 ") << QStringList{"000011"};
+        QTest::newRow("a code and blanks") << QStringLiteral("110022  ") << QStringList{"110022"};
+        QTest::newRow("blanks alone") << QStringLiteral("   ") << QStringList{};
+    }
+    void typed_text_finds_the_fund_the_list_shows()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, codes);
+        MainWindow &w = *show_window();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.edit_search));
+        type_text(QApplication::focusWidget(), typed);
+        QCOMPARE(w.edit_search->text(), typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(w.fund_tree_popup->isVisible(), !codes.isEmpty());
+        if (!codes.isEmpty())
+            QCOMPARE(popup_codes(), codes);
+        QVERIFY(w.notify_status_text->text() != QStringLiteral("未找到匹配的基金"));
+    }
+
+    // The text a pick leaves in the box, searched again with Return, lists the fund picked.
+    void picked_fund_found_again_with_return()
+    {
+        MainWindow &w = *show_window();
+        FundOverView overview(0, "000011", "abbr", "name", "type", {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},
+                              {}, {}, {}, {}, {});
+        QVERIFY(OptionConfig::insert_fund_overview(overview));
+        QTest::keyClicks(w.edit_search, QStringLiteral("hx"));
+        QTest::keyClick(w.edit_search, Qt::Key_Return);
+        QTreeWidget *popup = w.fund_tree_popup;
+        QCOMPARE(popup_codes(), (QStringList{"000001", "000011"}));
+        QTest::mouseClick(popup->viewport(), Qt::LeftButton, {},
+                          popup->visualItemRect(popup->topLevelItem(1)).center());
+        QCOMPARE(w.edit_search->text(), QStringLiteral("000011 华夏大盘精选"));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.edit_search));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(popup->isVisible());
+        QCOMPARE(popup_codes(), QStringList{"000011"});
+    }
+
     void click_on_a_row_still_opens_the_fund()
     {
         MainWindow &w = *show_window();
@@ -443,7 +511,7 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("other fund's code")
             << 200 << q("{'code':200,'message':'ok','data':[{'基金代码':'999999','基金简称':'x'}]}")
-            << "查询基金档案异常: 返回的基金代码与请求不符: 999999";
+            << "查询基金档案异常: 返回的基金代码与请求不符：999999";
         QTest::newRow("code as text") << 200 << q("{'code':'200','message':'success','data':[]}")
                                       << "查询基金档案失败:返回的 code 类型不正确";
         QTest::newRow("empty data") << 200 << q("{'code':200,'message':'ok','data':[]}")

@@ -331,7 +331,7 @@ private slots:
             << "The local database could not be read as a database. It has been kept as "
                "%1/zodururoze/config/config.db.damaged-20260526-093005, and a new one has been made from "
                "the template:%1/zodururoze/config/config.db\nThe newest 3 damaged databases are kept in the "
-               "folder %1/zodururoze/config; older ones are deleted.";
+               "folder %1/zodururoze/config.";
     }
     void start_time_boxes()
     {
@@ -435,7 +435,7 @@ private slots:
                  QStringList{
                      QStringLiteral("The local database could not be read as a database. It has been kept "
                                     "as %1, and a new one has been made from the template:%2\nThe newest 3 "
-                                    "damaged databases are kept in the folder %3; older ones are deleted.")
+                                    "damaged databases are kept in the folder %3.")
                          .arg(config + kept_name, db_path, QDir::homePath() + "/zodururoze/config")});
         QCOMPARE(boxes.shown().first().title, QStringLiteral("Warning"));
         QCOMPARE(boxes.shown().first().icon, QMessageBox::Warning);
@@ -464,14 +464,16 @@ private slots:
     // they are kept. Files of other names are never touched.
     void only_the_newest_damaged_databases_kept_data()
     {
-        QTest::addColumn<QStringList>("before"); // damaged files already in the folder
-        QTest::addColumn<QStringList>("after");  // the damaged files left, the new one included
+        QTest::addColumn<QStringList>("before");  // damaged files already in the folder
+        QTest::addColumn<QStringList>("after");   // the damaged files left, the new one included
+        QTest::addColumn<QStringList>("deleted"); // the older ones the box names as deleted, in its order
         const QString dated = QStringLiteral("config.db.damaged-20260526-093005");
-        QTest::newRow("none before") << QStringList() << QStringList{dated};
+        QTest::newRow("none before") << QStringList() << QStringList{dated} << QStringList();
         QTest::newRow("two before") << QStringList{"config.db.damaged-20260520-080000",
                                                    "config.db.damaged-20260524-120000"}
                                     << QStringList{dated, "config.db.damaged-20260520-080000",
-                                                   "config.db.damaged-20260524-120000"};
+                                                   "config.db.damaged-20260524-120000"}
+                                    << QStringList();
         QTest::newRow("five before, with their journals")
             << QStringList{"config.db.damaged-20260501-101010",
                            "config.db.damaged-20260501-101010-journal",
@@ -489,27 +491,34 @@ private slots:
                            "config.db.damaged-20260505-101010",
                            "config.db.damaged-20260505-101010-journal",
                            "config.db.damaged-notes.txt",
-                           "config.db.bak"};
-        QTest::newRow("many in the same second") << QStringList{"config.db.damaged-20260525-235959",
-                                                                dated,
-                                                                dated + "-2",
-                                                                dated + "-3",
-                                                                dated + "-4",
-                                                                dated + "-5",
-                                                                dated + "-6",
-                                                                dated + "-7",
-                                                                dated + "-8",
-                                                                dated + "-9"}
-                                                 << QStringList{dated + "-10", dated + "-8", dated + "-9"};
+                           "config.db.bak"}
+            << QStringList{"config.db.damaged-20260503-101010", "config.db.damaged-20260502-101010",
+                           "config.db.damaged-20260501-101010"};
+        QTest::newRow("many in the same second")
+            << QStringList{"config.db.damaged-20260525-235959",
+                           dated,
+                           dated + "-2",
+                           dated + "-3",
+                           dated + "-4",
+                           dated + "-5",
+                           dated + "-6",
+                           dated + "-7",
+                           dated + "-8",
+                           dated + "-9"}
+            << QStringList{dated + "-10", dated + "-8", dated + "-9"}
+            << QStringList{dated + "-7", dated + "-6", dated + "-5", dated + "-4",
+                           dated + "-3", dated + "-2", dated,        "config.db.damaged-20260525-235959"};
         QTest::newRow("others dated after the clock's now")
             << QStringList{"config.db.damaged-20261230-000000", "config.db.damaged-20261231-000000",
                            "config.db.damaged-20270101-000000"}
-            << QStringList{dated, "config.db.damaged-20261231-000000", "config.db.damaged-20270101-000000"};
+            << QStringList{dated, "config.db.damaged-20261231-000000", "config.db.damaged-20270101-000000"}
+            << QStringList{"config.db.damaged-20261230-000000"};
     }
     void only_the_newest_damaged_databases_kept()
     {
         QFETCH(QStringList, before);
         QFETCH(QStringList, after);
+        QFETCH(QStringList, deleted);
         TempHome home;
         Clock::set_fixed(QDateTime(QDate(2026, 5, 26), QTime(9, 30, 5)));
         const auto reset_clock = qScopeGuard([] { Clock::reset(); });
@@ -525,12 +534,14 @@ private slots:
         MainWindow window;
 
         const QString kept = folder + "/" + after.first();
-        QCOMPARE(boxes.texts(),
-                 QStringList{QStringLiteral("The local database could not be read as a database. It has been "
-                                            "kept as %1, and a new one has been made from the template:%2\n"
-                                            "The newest 3 damaged databases are kept in the folder %3; older "
-                                            "ones are deleted.")
-                                 .arg(kept, folder + "/config.db", folder)});
+        QString text = QStringLiteral("The local database could not be read as a database. It has been "
+                                      "kept as %1, and a new one has been made from the template:%2\n"
+                                      "The newest 3 damaged databases are kept in the folder %3.")
+                           .arg(kept, folder + "/config.db", folder);
+        for (const QString &name : deleted)
+            text +=
+                QStringLiteral("\nThe older damaged database %1 has been deleted.").arg(folder + "/" + name);
+        QCOMPARE(boxes.texts(), QStringList{text});
         QCOMPARE(file_bytes(kept), QByteArray(4096, 'x'));
         QStringList expected = after;
         expected << "config.db";
@@ -603,7 +614,7 @@ private slots:
                  QStringList{
                      QStringLiteral("The local database could not be read as a database. It has been kept "
                                     "as %1, and a new one has been made from the template:%2\nThe newest 3 "
-                                    "damaged databases are kept in the folder %3; older ones are deleted.")
+                                    "damaged databases are kept in the folder %3.")
                          .arg(kept, db_path, QDir::homePath() + "/zodururoze/config")});
         QCOMPARE(boxes.shown().first().icon, QMessageBox::Warning);
         QCOMPARE(file_bytes(kept), damaged);
@@ -631,6 +642,67 @@ private slots:
         QCOMPARE(OptionConfig::query_fund_net_value_list().size(), funds);
     }
 
+    // Repair after repair while the program runs: each box names the copy it kept, and names an older
+    // copy as deleted only when this repair deleted it; what the box says is what the folder holds.
+    void several_repairs_keep_the_newest_copies_and_say_which_went()
+    {
+        TempHome home;
+        const QDateTime start(QDate(2026, 5, 26), QTime(9, 30, 5));
+        Clock::set_fixed(start);
+        const auto reset_clock = qScopeGuard([] { Clock::reset(); });
+        const QString folder = QDir::homePath() + "/zodururoze/config";
+        const QString db_path = folder + "/config.db";
+        MsgBox::Recorder boxes;
+        MainWindow::set_start_window_factory([](MainWindow *) { return new QWidget(); });
+        const auto reset_factory = qScopeGuard([] { MainWindow::set_start_window_factory({}); });
+        MainWindow window;
+        QCOMPARE(boxes.count(), 0);
+
+        struct Repair
+        {
+            int seconds; // after the start
+            QString kept;
+            QStringList deleted;
+        };
+        const QString stamp = QStringLiteral("config.db.damaged-20260526-0930");
+        const QList<Repair> repairs = {
+            {0, stamp + "05", {}},
+            {1, stamp + "06", {}},
+            {1, stamp + "06-2", {}}, // a second one in the same second
+            {2, stamp + "07", {stamp + "05"}},
+            {3, stamp + "08", {stamp + "06"}},
+        };
+        QStringList held; // the kept copies, oldest first
+        for (qsizetype i = 0; i < repairs.size(); ++i) {
+            const Repair &repair = repairs.at(i);
+            Clock::set_fixed(start.addSecs(repair.seconds));
+            OptionSql::connection().close();
+            const QByteArray damaged = QByteArray(4096, char('a' + i));
+            QVERIFY(write_bytes(db_path, damaged));
+            OptionConfig::query_fund_net_value_list(); // meets the damage
+            QTRY_COMPARE(boxes.count(), i + 1);
+
+            QString text = QStringLiteral("The local database could not be read as a database. It has been "
+                                          "kept as %1, and a new one has been made from the template:%2\n"
+                                          "The newest 3 damaged databases are kept in the folder %3.")
+                               .arg(folder + "/" + repair.kept, db_path, folder);
+            for (const QString &name : repair.deleted)
+                text += QStringLiteral("\nThe older damaged database %1 has been deleted.")
+                            .arg(folder + "/" + name);
+            QCOMPARE(boxes.texts().last(), text);
+
+            held.append(repair.kept);
+            for (const QString &name : repair.deleted)
+                held.removeOne(name);
+            QStringList expected = held;
+            expected << "config.db";
+            expected.sort();
+            QCOMPARE(database_files(folder), expected);
+            QCOMPARE(file_bytes(folder + "/" + repair.kept), damaged);
+            QVERIFY(OptionSql::usable());
+        }
+    }
+
     // The start's boxes as a Chinese user reads them: the whole text in Chinese, the path named, the
     // cause in the program's words (never the system's English), and a file in the data folder's place
     // named as such. A file of 0 bytes is an empty database, as at a first start: no box.
@@ -646,44 +718,44 @@ private slots:
         QTest::newRow("a file in place of the data folder")
             << "file in the way"
             << ""
-            << "本地数据目录的位置上有一个同名文件，无法创建目录。请移走或重命名此文件:%1/zodururoze";
+            << "本地数据目录的位置上有一个同名文件，无法创建目录。请移走或重命名此文件：%1/zodururoze";
         QTest::newRow("a file in place of the configuration folder")
             << "config file in the way"
             << ""
-            << "本地数据目录的位置上有一个同名文件，无法创建目录。请移走或重命名此文件:%1/zodururoze/config";
+            << "本地数据目录的位置上有一个同名文件，无法创建目录。请移走或重命名此文件：%1/zodururoze/config";
         QTest::newRow("garbage database") << ""
                                           << "garbage"
                                           << "本地数据库无法作为数据库读取，已保留为 "
                                              "%1/zodururoze/config/config.db.damaged-20260526-093005，"
-                                             "并已从模板新建数据库:%1/zodururoze/config/config.db\n"
+                                             "并已从模板新建数据库：%1/zodururoze/config/config.db\n"
                                              "已损坏的数据库只保留最新的 3 个，位于目录 "
-                                             "%1/zodururoze/config；更早的已删除。";
+                                             "%1/zodururoze/config。";
         QTest::newRow("0-byte database") << ""
                                          << "empty"
                                          << "";
         QTest::newRow("a folder in place of the database")
             << ""
             << "folder"
-            << "打开配置数据库失败:(%1/zodururoze/config/config.db) (此位置是一个目录，而不是数据库文件)";
+            << "打开配置数据库失败：(%1/zodururoze/config/config.db) (此位置是一个目录，而不是数据库文件)";
         QTest::newRow("unwritable folder without a database")
             << "unwritable"
             << ""
-            << "初始化配置数据文件失败，请确认该目录是否具有相应权限:%1/zodururoze/config/config.db "
+            << "初始化配置数据文件失败，请确认该目录是否具有相应权限：%1/zodururoze/config/config.db "
                "(目录不可写入)";
         QTest::newRow("unwritable folder with a database")
             << "unwritable"
             << "template"
-            << "本地数据库无法写入，同步的数据和关注的基金都无法保存。请检查此目录是否可写:"
+            << "本地数据库无法写入，同步的数据和关注的基金都无法保存。请检查此目录是否可写："
                "%1/zodururoze/config/ (目录不可写入)";
         QTest::newRow("unwritable folder with a 0-byte database")
             << "unwritable"
             << "empty"
-            << "本地数据库无法写入，同步的数据和关注的基金都无法保存。请检查此目录是否可写:"
+            << "本地数据库无法写入，同步的数据和关注的基金都无法保存。请检查此目录是否可写："
                "%1/zodururoze/config/ (目录不可写入)";
         QTest::newRow("unwritable folder with a garbage database")
             << "unwritable"
             << "garbage"
-            << "本地数据库无法作为数据库读取，也无法将其移开以新建数据库:%1/zodururoze/config/config.db "
+            << "本地数据库无法作为数据库读取，也无法将其移开以新建数据库：%1/zodururoze/config/config.db "
                "(目录不可写入)";
     }
     void start_boxes_in_chinese()

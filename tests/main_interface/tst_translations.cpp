@@ -133,10 +133,10 @@ private slots:
                                << "关闭";
         QTest::newRow("website") << "AboutBasicWidget"
                                  << "Website: %1"
-                                 << "网站: %1";
+                                 << "网站：%1";
         QTest::newRow("e-mail") << "AboutBasicWidget"
                                 << "E-mail: %1"
-                                << "电子邮箱: %1";
+                                << "电子邮箱：%1";
         QTest::newRow("request failed") << "MainWindow"
                                         << "Data request failed"
                                         << "数据请求失败";
@@ -175,14 +175,14 @@ private slots:
             << "MainWindow"
             << "The local database cannot be written, so synchronized data and followed funds cannot be "
                "kept. Please check that this directory can be written:%1 (%2)"
-            << "本地数据库无法写入，同步的数据和关注的基金都无法保存。请检查此目录是否可写:%1 (%2)";
+            << "本地数据库无法写入，同步的数据和关注的基金都无法保存。请检查此目录是否可写：%1 (%2)";
         QTest::newRow("database without tables")
             << "MainWindow"
             << "The local database lacks its tables and they could not be made from the template:%1 (%2)"
-            << "本地数据库缺少数据表，且无法从模板创建:%1 (%2)";
+            << "本地数据库缺少数据表，且无法从模板创建：%1 (%2)";
         QTest::newRow("download progress") << "DownloadThread"
                                            << "The file has been downloaded:(%1 Byte/%2 Byte) %3%"
-                                           << "文件已下载:(%1 字节/%2 字节) %3%";
+                                           << "文件已下载：(%1 字节/%2 字节) %3%";
     }
 
     void entries()
@@ -200,22 +200,22 @@ private slots:
         QCOMPARE(minimise.toolTip(), QStringLiteral("最小化"));
         // The version line is the same in every language.
         QVERIFY(AboutBasicWidget::information_text().contains(QStringLiteral("\n\nversion: ")));
-        QCOMPARE(AboutBasicWidget::website_line(), QStringLiteral("网站: ") + SiteLinks::website());
+        QCOMPARE(AboutBasicWidget::website_line(), QStringLiteral("网站：") + SiteLinks::website());
         // The completion is all Chinese: no English piece beside the Chinese one.
-        QCOMPARE(FundDataSync::completion_text(12.5), QStringLiteral("同步完成,用时:12.5秒."));
+        QCOMPARE(FundDataSync::completion_text(12.5), QStringLiteral("同步完成,用时：12.5秒."));
         // So are the endings of a run that did not store every list.
         FundDataSync::RunOutcome outcome;
         QCOMPARE(FundDataSync::outcome_text(outcome, 3.0),
-                 QStringLiteral("同步未保存任何数据,用时:3.0秒,详见日志。"));
+                 QStringLiteral("同步未保存任何数据,用时：3.0秒,详见日志。"));
         outcome.stored_lists = 4;
         QCOMPARE(FundDataSync::outcome_text(outcome, 3.0),
-                 QStringLiteral("同步未完成:5 项数据中 4 项已保存,用时:3.0秒,详见日志。"));
+                 QStringLiteral("同步未完成：5 项数据中 4 项已保存,用时：3.0秒,详见日志。"));
         outcome.stored_lists = 5;
         outcome.left_out_rows = 2;
         QCOMPARE(FundDataSync::outcome_text(outcome, 3.0),
-                 QStringLiteral("同步完成,用时:3.0秒.略过无法读取的数据 2 行。"));
+                 QStringLiteral("同步完成,用时：3.0秒.略过无法读取的数据 2 行。"));
         outcome.left_out_rows = 0;
-        QCOMPARE(FundDataSync::outcome_text(outcome, 3.0), QStringLiteral("同步完成,用时:3.0秒."));
+        QCOMPARE(FundDataSync::outcome_text(outcome, 3.0), QStringLiteral("同步完成,用时：3.0秒."));
     }
 };
 

@@ -350,9 +350,9 @@ private slots:
         QTest::addColumn<QByteArray>("record");
         QTest::addColumn<QString>("text");
         QTest::newRow("not a web address") << q("{'summary':'a','url':'file:///etc/passwd'}")
-                                           << "无法在浏览器中打开新闻链接: file:///etc/passwd";
+                                           << "无法在浏览器中打开新闻链接：file:///etc/passwd";
         QTest::newRow("no host") << q("{'summary':'a','url':'https://'}")
-                                 << "无法在浏览器中打开新闻链接: https://";
+                                 << "无法在浏览器中打开新闻链接：https://";
         QTest::newRow("no link") << q("{'summary':'a'}") << "这条新闻没有链接。";
         QTest::newRow("link not a text")
             << q("{'summary':'a','url':{'href':'https://a.example'}}") << "这条新闻没有链接。";

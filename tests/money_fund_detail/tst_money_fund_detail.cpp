@@ -119,7 +119,7 @@ void TestMoneyFundDetail::header_from_bundle()
     bundle.insert(FundDetailBundle::NET_VALUE_INFO, earnings);
     auto rank = empty_record<MoneyFundRank>();
     rank.annualized_yield_14_days = QStringLiteral("1.9000");
-    rank.annualized_yield_28_days = QVariant(); // null: "%" alone, black
+    rank.annualized_yield_28_days = QVariant(); // null: "--", black
     bundle.insert(FundDetailBundle::RANK_INFO, rank);
     auto overview = empty_record<FundOverView>();
     overview.fund_manager = QStringLiteral("王芳");
@@ -134,9 +134,10 @@ void TestMoneyFundDetail::header_from_bundle()
     QCOMPARE(window.lb_ten_thousand_income_date->text(), QStringLiteral("(2026-05-25)"));
     QCOMPARE(window.lb_ten_thousand_income->text(), QStringLiteral("-0.0021"));
     QCOMPARE(window.lb_ten_thousand_income->styleSheet(), QStringLiteral("font-size:16px; color:green"));
-    QCOMPARE(window.lb_7_days_annualized_yield->text(), QStringLiteral("1.8450"));
+    // The three yields in one form: percent, as the tabs show them.
+    QCOMPARE(window.lb_7_days_annualized_yield->text(), QStringLiteral("1.8450%"));
     QCOMPARE(window.lb_14_days_annualized_yield->text(), QStringLiteral("1.9000%"));
-    QCOMPARE(window.lb_28_days_annualized_yield->text(), QStringLiteral("%"));
+    QCOMPARE(window.lb_28_days_annualized_yield->text(), QStringLiteral("--"));
     QCOMPARE(window.lb_28_days_annualized_yield->styleSheet(), QStringLiteral("font-size:16px; color:black"));
     QCOMPARE(window.lb_fund_manager->text(), QStringLiteral("基金经理:王芳"));
     QCOMPARE(window.lb_chenxing->text(), QStringLiteral("★★★☆☆"));
@@ -204,7 +205,7 @@ void TestMoneyFundDetail::null_latest_earning_reads_dashes()
     QTRY_VERIFY(!FundDetailOpener::window_open());
     QCOMPARE(date, QStringLiteral("(2026-05-25)"));
     QCOMPARE(income, QStringLiteral("--"));
-    QCOMPARE(yield, QStringLiteral("1.8450"));
+    QCOMPARE(yield, QStringLiteral("1.8450%"));
 }
 
 void TestMoneyFundDetail::earnings_stored_and_shown()
@@ -228,14 +229,18 @@ void TestMoneyFundDetail::earnings_stored_and_shown()
     QVERIFY(newest->text(2).endsWith(QLatin1Char('%')));
     QCOMPARE(earnings.table_net_value->topLevelItem(5)->text(1), QStringLiteral("0.0000"));
     QCOMPARE(earnings.table_net_value->topLevelItem(9)->text(1), QStringLiteral("---"));
-    QCOMPARE(earnings.table_net_value->topLevelItem(12)->text(2), QStringLiteral("%"));
+    QCOMPARE(earnings.table_net_value->topLevelItem(12)->text(2), QStringLiteral("--"));
     QCOMPARE(boxes_->count(), 0);
 
-    // The yield tab shows what was stored, without "%".
+    // The yield tab shows each day's yield as the earnings tab shows it: the same day reads the same
+    // in both tabs, a day without a stored yield "--" in both.
     yield.query_data();
     QCOMPARE(yield.table_net_value->topLevelItemCount(), 3000);
-    QCOMPARE(yield.table_net_value->topLevelItem(0)->text(2), newest->text(2).chopped(1));
-    QCOMPARE(yield.table_net_value->topLevelItem(12)->text(2), QString());
+    for (int row : {0, 5, 9, 12})
+        QCOMPARE(yield.table_net_value->topLevelItem(row)->text(2),
+                 earnings.table_net_value->topLevelItem(row)->text(2));
+    QVERIFY(yield.table_net_value->topLevelItem(0)->text(2).endsWith(QLatin1Char('%')));
+    QCOMPARE(yield.table_net_value->topLevelItem(12)->text(2), QStringLiteral("--"));
     QCOMPARE(yield.chart->series().size(), 1);
 
     // A period button reads the database only: "1月" from 2026-04-25 to 2026-05-25.

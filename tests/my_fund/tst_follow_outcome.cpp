@@ -219,7 +219,7 @@ private slots:
             << true << 201 << q("{'fund_code':8}") << false << true << "";
         QTest::newRow("already followed") << true << 0 << QByteArray() << false << true << "";
         QTest::newRow("list fails") << true << 201 << QByteArray("<html>") << true << false
-                                    << "添加关注基金结果未知:服务器内部错误（HTTP 500）";
+                                    << "添加关注基金结果未知：服务器内部错误（HTTP 500）";
     }
 
     void follow_outcome()

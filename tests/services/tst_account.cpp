@@ -180,7 +180,7 @@ void TestAccount::sign_in_data()
     const int done = -1;
     const QString refused = QStringLiteral("登录失败，请检查用户名密码是否正确:");
     const QString no_token = QStringLiteral("登录失败，服务返回的登录信息中没有访问令牌。");
-    const QString unreadable = QStringLiteral("登录失败，服务返回的登录信息无法解析:");
+    const QString unreadable = QStringLiteral("登录失败，服务返回的登录信息无法解析：");
     const int network = int(services::Stage::Network);
     const int records = int(services::Stage::Records);
     QTest::newRow("stand-in reply") << 0 << QByteArray() << false << done << QString();
@@ -190,7 +190,7 @@ void TestAccount::sign_in_data()
                                   << refused + QStringLiteral("服务器内部错误（HTTP 500）");
     // No whole reply: worded as what became of the request, never as a refusal of the password.
     QTest::newRow("dropped") << 0 << QByteArray() << true << network
-                             << QStringLiteral("登录失败，连接中断，请检查网络后重试:连接在应答前被关闭");
+                             << QStringLiteral("登录失败，连接中断，请检查网络后重试：连接在应答前被关闭");
     QTest::newRow("status 201") << 201 << QByteArray(R"({"access_token":"t"})") << false
                                 << int(services::Stage::Status)
                                 << QStringLiteral("登录失败，请检查网络是否正常，以及用户名密码是否正确。");
@@ -201,7 +201,7 @@ void TestAccount::sign_in_data()
                               << unreadable + QStringLiteral("返回内容嵌套过深");
     // No parse failure: the reply is refused by its size, before any of it is read.
     QTest::newRow("too large") << 200 << QByteArray(json_limits::MAX_BODY_BYTES + 1, ' ') << false
-                               << int(services::Stage::Body) << QStringLiteral("登录失败:返回内容过大");
+                               << int(services::Stage::Body) << QStringLiteral("登录失败：返回内容过大");
     QTest::newRow("no token") << 200 << QByteArray(R"({"token_type":"bearer"})") << false << records
                               << no_token;
     QTest::newRow("empty token") << 200 << QByteArray(R"({"access_token":""})") << false << records
@@ -300,7 +300,7 @@ void TestAccount::sign_in_by_sms_data()
     // No whole reply: nothing was parsed, and nothing says so.
     QTest::newRow("dropped") << 0 << QByteArray() << true << int(services::Stage::Network)
                              << QStringLiteral(
-                                    "短信验证码登录失败，连接中断，请检查网络后重试:连接在应答前被关闭");
+                                    "短信验证码登录失败，连接中断，请检查网络后重试：连接在应答前被关闭");
 }
 
 void TestAccount::sign_in_by_sms()

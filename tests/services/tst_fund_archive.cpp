@@ -50,7 +50,7 @@ void TestFundArchive::overview_data()
     QTest::newRow("element no object")
         << 200 << q("{'code':200,'data':[1]}") << records << "查询基金档案异常: data 的首项不是对象";
     QTest::newRow("another fund") << 200 << q("{'code':200,'data':[{'基金代码':'000015','基金简称':'x'}]}")
-                                  << records << "查询基金档案异常: 返回的基金代码与请求不符: 000015";
+                                  << records << "查询基金档案异常: 返回的基金代码与请求不符：000015";
 }
 
 void TestFundArchive::overview()

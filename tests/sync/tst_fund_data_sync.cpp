@@ -823,7 +823,7 @@ void TestFundDataSync::mark_of_a_run()
                 file_lines()
                     .filter(QStringLiteral("database or disk is full"))
                     .first()
-                    .contains(QStringLiteral(" - WARNING - 开放式基金净值同步本地失败。数据库的错误信息: ")),
+                    .contains(QStringLiteral(" - WARNING - 开放式基金净值同步本地失败。数据库的错误信息：")),
             qPrintable(file_lines().join(QLatin1Char('\n'))));
         QCOMPARE(TestDatabase::count(QStringLiteral("fund_net_value")), 0);
         QVERIFY(TestDatabase::exec(QStringLiteral("DROP TRIGGER refuse")));

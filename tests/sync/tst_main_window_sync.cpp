@@ -355,7 +355,7 @@ void TestMainWindowSync::database_at_start_data()
                                     << "The local database could not be read as a database. It has been kept "
                                        "as %1config.db.damaged-20260526-093000, and a new one has been made "
                                        "from the template:%1config.db\nThe newest 3 damaged databases are "
-                                       "kept in the folder %2; older ones are deleted."
+                                       "kept in the folder %2."
                                     << empty << complete;
     // A folder of the user's own left read-only is made the owner's again, as the program keeps it.
     QTest::newRow("read-only folder") << "template"
@@ -518,7 +518,7 @@ void TestMainWindowSync::damaged_page_met_by_a_run()
         boxes.texts(),
         QStringList{QStringLiteral("The local database could not be read as a database. It has been kept "
                                    "as %1, and a new one has been made from the template:%2\nThe newest 3 "
-                                   "damaged databases are kept in the folder %3; older ones are deleted.")
+                                   "damaged databases are kept in the folder %3.")
                         .arg(kept, db_path, QDir::homePath() + QStringLiteral("/zodururoze/config"))});
     QVERIFY(QFile::exists(kept));
     QVERIFY(damaged_page::integrity(kept).contains(QStringLiteral("error code 11")));

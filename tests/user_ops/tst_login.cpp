@@ -146,7 +146,7 @@ void TestLogin::failure_keeps_start_window_data()
                                     << "Error:" << no_token;
     QTest::newRow("list body") << "secret-1" << 200 << QByteArray("[1,2]") << "Error:" << no_token;
     QTest::newRow("not json") << "secret-1" << 200 << QByteArray("<html>") << "Error:"
-                              << "登录失败，服务返回的登录信息无法解析:返回内容不是有效的 JSON";
+                              << "登录失败，服务返回的登录信息无法解析：返回内容不是有效的 JSON";
     QTest::newRow("status 201") << "secret-1" << 201 << QByteArray(R"({"access_token":"t"})")
                                 << "Error:" << wrong_status;
     QTest::newRow("server error") << "secret-1" << 500 << QByteArray(R"({"error":"x"})") << "Error"
@@ -160,11 +160,11 @@ void TestLogin::transfer_failure_worded_as_it_was_data()
 
     // None of them came from the service's judgement of the password: none of them names it.
     QTest::newRow("no answer in time") << "hang"
-                                       << "登录失败，服务没有及时应答，请检查网络后重试:请求超时";
+                                       << "登录失败，服务没有及时应答，请检查网络后重试：请求超时";
     QTest::newRow("connection cut") << "drop"
-                                    << "登录失败，连接中断，请检查网络后重试:连接在应答前被关闭";
+                                    << "登录失败，连接中断，请检查网络后重试：连接在应答前被关闭";
     QTest::newRow("service not reached") << "closed port"
-                                         << "登录失败，请检查网络是否正常:无法连接服务器（连接被拒绝）";
+                                         << "登录失败，请检查网络是否正常：无法连接服务器（连接被拒绝）";
 }
 
 void TestLogin::transfer_failure_worded_as_it_was()

@@ -140,9 +140,9 @@ QString AnnouncedReload::with_failed_reload(const QString &change, const QString
     if (change.contains(reloaded_clause)) {
         QString text = change;
         return text.replace(reloaded_clause,
-                            QStringLiteral("重新载入失败: ") + reason + QStringLiteral(", 请稍后刷新核对"));
+                            QStringLiteral("重新载入失败：") + reason + QStringLiteral(", 请稍后刷新核对"));
     }
-    return without_stop(change) + QStringLiteral("; 重新载入失败: ") + reason +
+    return without_stop(change) + QStringLiteral("; 重新载入失败：") + reason +
            QStringLiteral(", 请稍后刷新");
 }
 

@@ -78,7 +78,7 @@ public:
     static QString stored_text();
 
     // `change` and the failure of its reload in one text: "已重新载入, 请核对" in `change` becomes
-    // "重新载入失败: <failure>, 请稍后刷新核对"; else "<change>; 重新载入失败: <failure>, 请稍后刷新".
+    // "重新载入失败：<failure>, 请稍后刷新核对"; else "<change>; 重新载入失败：<failure>, 请稍后刷新".
     static QString with_failed_reload(const QString &change, const QString &failure);
     // `change` told while its reload is still under way: "已重新载入, 请核对" in `change` becomes
     // "正在重新载入, 载入后请在页面上核对"; else unchanged.

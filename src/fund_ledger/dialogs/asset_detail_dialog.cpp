@@ -223,10 +223,11 @@ QLabel *plain_label(const QString &text, const QString &style)
     return label;
 }
 
-// Two decimals of a figure of the holding row, "--" when it is missing or not a number.
-QString figure_text(const LedgerFigure &figure, const QString &suffix = QString())
+// A figure of the holding row in the form of its kind, as the holdings list shows it (money, a rate
+// in percent, shares in two decimals); "--" when it is missing or not a number.
+QString figure_text(const LedgerFigure &figure, QString (*format)(double))
 {
-    return figure.number ? QString::number(*figure.number, 'f', 2) + suffix : QStringLiteral("--");
+    return figure.number ? format(*figure.number) : QStringLiteral("--");
 }
 
 QString sign_style(const LedgerFigure &figure)
@@ -327,20 +328,23 @@ QLayout *AssetDetailDialog::build_title()
 QLayout *AssetDetailDialog::build_market_detail()
 {
     const services::LedgerHolding &h = holding_data;
-    label_market_value =
-        plain_label(figure_text(h.market_value), QStringLiteral("font-size:16px; font-weight:bold;"));
-    label_holding_share = plain_label(figure_text(h.total_shares), BLACK);
-    label_holding_cost = plain_label(figure_text(h.total_cost), BLACK);
+    label_market_value = plain_label(figure_text(h.market_value, ledger_view::money_text),
+                                     QStringLiteral("font-size:16px; font-weight:bold;"));
+    label_holding_share = plain_label(figure_text(h.total_shares, ledger_view::share_text), BLACK);
+    label_holding_cost = plain_label(figure_text(h.total_cost, ledger_view::money_text), BLACK);
     label_holding_days = plain_label(QString(), BLACK);
     label_holding_percent = plain_label(QString(), BLACK);
-    label_holding_profit = plain_label(figure_text(h.total_profit), sign_style(h.total_profit));
+    label_holding_profit =
+        plain_label(figure_text(h.total_profit, ledger_view::money_text), sign_style(h.total_profit));
     label_holding_profit_rate =
-        plain_label(figure_text(h.profit_rate, QStringLiteral("%")), sign_style(h.profit_rate));
-    label_yesterday_profit = plain_label(figure_text(h.yesterday_profit), sign_style(h.yesterday_profit));
-    label_yesterday_profit_rate = plain_label(figure_text(h.yesterday_profit_rate, QStringLiteral("%")),
+        plain_label(figure_text(h.profit_rate, ledger_view::rate_text), sign_style(h.profit_rate));
+    label_yesterday_profit =
+        plain_label(figure_text(h.yesterday_profit, ledger_view::money_text), sign_style(h.yesterday_profit));
+    label_yesterday_profit_rate = plain_label(figure_text(h.yesterday_profit_rate, ledger_view::rate_text),
                                               sign_style(h.yesterday_profit_rate));
     label_nav =
-        plain_label((h.latest_net_value.number ? h.latest_net_value.shown : QStringLiteral("--")) +
+        plain_label((h.latest_net_value.number ? ledger_view::nav_text(*h.latest_net_value.number)
+                                               : QStringLiteral("--")) +
                         QStringLiteral("(") + h.last_day_date.value_or(QString()) + QStringLiteral(")"),
                     BLACK);
 
@@ -519,21 +523,14 @@ void AssetDetailDialog::display_fund_transactions(const QList<services::LedgerTr
             return !value || ledger_view::reads_dashes(figure) ? QStringLiteral("--") : text(*value);
         };
         rows.append(new QTreeWidgetItem(QStringList{
-            type, date, trade.trade.confirm_date,
-            cell(trade.trade_amount,
-                 [](double amount) { return QStringLiteral("¥") + QString::number(amount, 'f', 2); }),
+            type, date, trade.trade.confirm_date, cell(trade.trade_amount, ledger_view::money_text),
             cell(trade.trade_shares,
                  [](double shares) {
-                     return shares != 0 ? QString::number(shares, 'f', 2) : QStringLiteral("-");
+                     return shares != 0 ? ledger_view::share_text(shares) : QStringLiteral("-");
                  }),
             cell(trade.trade_net_value,
-                 [](double nav) { return nav != 0 ? QString::number(nav, 'f', 4) : QStringLiteral("-"); }),
-            cell(trade.fee,
-                 [](double fee) {
-                     return fee != 0 ? QStringLiteral("¥") + QString::number(fee, 'f', 2)
-                                     : QStringLiteral("0.0");
-                 }),
-            QStringLiteral("已确认")}));
+                 [](double nav) { return nav != 0 ? ledger_view::nav_text(nav) : QStringLiteral("-"); }),
+            cell(trade.fee, ledger_view::money_text), QStringLiteral("已确认")}));
     }
     buy_date_list = buys;
     sell_date_list = sells;
@@ -577,8 +574,7 @@ void AssetDetailDialog::fetch_holdings()
         }
         if (!(total > 0))
             return;
-        label_holding_percent->setText(QString::number(own.or_zero() / total * 100, 'f', 2) +
-                                       QStringLiteral("%"));
+        label_holding_percent->setText(ledger_view::rate_text(own.or_zero() / total * 100));
     };
     services::fetch_ledger_holdings(*ledger_id, this, show, [this](const services::Failure &failure) {
         show_failure_box(this, failure);

@@ -8,6 +8,7 @@
 #include "fund_ledger/dialogs/text_prompt.h"
 #include "fund_ledger/ledger_pending.h"
 #include "services/ledger_changes.h"
+#include "services/number_display.h"
 
 #include <QFont>
 #include <QHBoxLayout>
@@ -168,7 +169,7 @@ void GroupDetailDialog::show_group(const services::HoldingGroup &data)
     total_asset_label->setText(QStringLiteral("组合总资产: ") + group_records::money(sums.market_value));
     yesterday_profit_label->setText(QStringLiteral("昨日收益: ") +
                                     group_records::money(sums.yesterday_profit) + QStringLiteral(" (") +
-                                    QString::number(rate, 'f', 2) + QStringLiteral("%)"));
+                                    services::percent_text(rate) + QStringLiteral(")"));
     yesterday_profit_label->setStyleSheet(group_records::profit_style(sums.yesterday_profit, 14));
     total_profit_label->setText(QStringLiteral("累计收益: ") + group_records::money(sums.total_profit));
     total_profit_label->setStyleSheet(group_records::profit_style(sums.total_profit, 14));

@@ -1,5 +1,7 @@
 #include "fund_ledger/dialogs/group_records.h"
 
+#include "services/number_display.h"
+
 namespace group_records {
 
 Sums sum_holdings(const QList<services::GroupHolding> &holdings)
@@ -16,7 +18,7 @@ Sums sum_holdings(const QList<services::GroupHolding> &holdings)
 
 QString money(double value)
 {
-    return QStringLiteral("¥") + QString::number(value, 'f', 2);
+    return services::money_text(value);
 }
 
 QString profit_style(double sum, int font_px)

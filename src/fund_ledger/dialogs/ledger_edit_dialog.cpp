@@ -113,8 +113,8 @@ void LedgerEditDialog::on_ok()
     fields.description = desc_edit->toPlainText().trimmed();
     fields.created_date = now;
     fields.updated_date = now;
-    const services::ChangeTexts texts = services::ChangeTexts::one(create ? QStringLiteral("账本创建失败: ")
-                                                                          : QStringLiteral("账本更新失败: "));
+    const services::ChangeTexts texts = services::ChangeTexts::one(create ? QStringLiteral("账本创建失败：")
+                                                                          : QStringLiteral("账本更新失败："));
     const services::LedgerId ledger = ledger_id.value_or(0);
     send_change([create, ledger, fields, texts](QObject *context, services::ChangeHandlers handlers) {
         return create ? services::create_ledger(fields, texts, context, std::move(handlers))

@@ -159,7 +159,7 @@ std::optional<QDate> record_date(const QString &text, QString *error)
             return date;
     }
     if (error)
-        *error = QStringLiteral("解析日期失败: 日期应为 yyyy-MM-dd 格式: ") + text;
+        *error = QStringLiteral("解析日期失败: 日期应为 yyyy-MM-dd 格式：") + text;
     return std::nullopt;
 }
 

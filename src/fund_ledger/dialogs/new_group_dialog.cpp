@@ -85,7 +85,7 @@ QString NewGroupDialog::unassigned_group_text()
 
 QString NewGroupDialog::created_with_unknown_assignment_text(const QString &unknown)
 {
-    return QStringLiteral("组合已创建; 添加基金到组合: ") + unknown;
+    return QStringLiteral("组合已创建; 添加基金到组合：") + unknown;
 }
 
 void NewGroupDialog::warn(const QString &text)

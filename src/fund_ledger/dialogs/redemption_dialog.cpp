@@ -5,6 +5,7 @@
 #include "fund_ledger/dialogs/ledger_form.h"
 #include "fund_ledger/dialogs/net_value_lookup.h"
 #include "services/content_type.h"
+#include "services/number_display.h"
 
 #include <QDateEdit>
 #include <QDialogButtonBox>
@@ -110,8 +111,7 @@ void RedemptionDialog::on_calc_redeem_amount()
     auto value = [](const QString &text) { return ledger_form::number_value(text).value_or(0.0); };
     if (value(nav) <= 0)
         return;
-    amount_label->setText(QStringLiteral("¥") +
-                          ledger_form::two_decimals(value(shares) * value(nav) - value(fee)));
+    amount_label->setText(services::money_text(value(shares) * value(nav) - value(fee)));
 }
 
 QString RedemptionDialog::check_form() const

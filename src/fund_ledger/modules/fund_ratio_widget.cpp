@@ -1,6 +1,7 @@
 #include "fund_ratio_widget.h"
 
 #include "fund_ledger/ledger_view_format.h"
+#include "services/number_display.h"
 
 #include <QChart>
 #include <QChartView>
@@ -116,12 +117,12 @@ QList<FundRatioWidget::Slice> FundRatioWidget::slices_for(const QList<services::
     for (qsizetype i = 0; i < std::min<qsizetype>(10, entries.size()); ++i) {
         const double share = entries[i].value / total * 100;
         slices.append(
-            {entries[i].name + QStringLiteral(" (") + QString::number(share, 'f', 1) + QStringLiteral("%)"),
+            {entries[i].name + QStringLiteral(" (") + services::percent_text(share, 1) + QStringLiteral(")"),
              entries[i].value, QString::fromLatin1(PALETTE[i])});
     }
     if (remainder > 0) {
         const double share = remainder / total * 100;
-        slices.append({QStringLiteral("其他基金 (") + QString::number(share, 'f', 1) + QStringLiteral("%)"),
+        slices.append({QStringLiteral("其他基金 (") + services::percent_text(share, 1) + QStringLiteral(")"),
                        remainder, QString::fromLatin1(PALETTE[10])});
     }
     return slices;

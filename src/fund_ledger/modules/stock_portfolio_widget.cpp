@@ -3,6 +3,7 @@
 #include "components/bar_category_labels.h"
 #include "components/control_style.h"
 #include "components/trend_chart.h"
+#include "services/number_display.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -14,7 +15,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLegend>
-#include <QLocale>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
@@ -166,7 +166,7 @@ void StockPortfolioWidget::clear_view()
 
 QString StockPortfolioWidget::money_text(double value)
 {
-    return QStringLiteral("¥") + QLocale(QLocale::English, QLocale::UnitedStates).toString(value, 'f', 2);
+    return services::money_text(value, services::Grouping::Thousands);
 }
 
 QString StockPortfolioWidget::money_text(const std::optional<double> &value)
@@ -185,12 +185,11 @@ StockPortfolioWidget::stocks_for(const QList<services::PortfolioStock> &records)
         stock.value = record.total_value;
         QString price = QStringLiteral("--");
         if (record.current_price && *record.current_price != 0)
-            price = QStringLiteral("¥") + QString::number(*record.current_price, 'f', 2);
+            price = services::money_text(*record.current_price);
         stock.cells = {stock.name,
                        record.stock_code,
                        money_text(record.total_value),
-                       record.ratio ? QString::number(*record.ratio, 'f', 2) + QStringLiteral("%")
-                                    : QStringLiteral("--"),
+                       record.ratio ? services::percent_text(*record.ratio) : QStringLiteral("--"),
                        price,
                        record.industry.value_or(QStringLiteral("--")),
                        record.listed_date.value_or(QStringLiteral("--"))};

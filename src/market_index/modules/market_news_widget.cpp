@@ -137,5 +137,5 @@ void MarketNewsWidget::on_lv_news_item_clicked(QListWidgetItem *item)
     if (link.isEmpty())
         emit status_bar_text_changed(QStringLiteral("这条新闻没有链接。"));
     else if (!open_in_browser(link))
-        emit status_bar_text_changed(QStringLiteral("无法在浏览器中打开新闻链接: ") + link);
+        emit status_bar_text_changed(QStringLiteral("无法在浏览器中打开新闻链接：") + link);
 }

@@ -266,7 +266,7 @@ bool FundArchiveSyncWorker::build_row(const json &element, const QList<const cha
 {
     if (!element.is_object()) {
         if (error)
-            *error = QStringLiteral("数据格式错误: 列表元素应为对象, 实为 %1").arg(type_name(element));
+            *error = QStringLiteral("数据格式错误：列表元素应为对象, 实为 %1").arg(type_name(element));
         return false;
     }
     row.clear();
@@ -320,7 +320,7 @@ void FundArchiveSyncWorker::sync_step(const json *fund_list, const RowCheck::Col
     if (!fund_list->is_array()) {
         failed_.store(true);
         emit signals_->error(
-            QStringLiteral("数据格式错误: 基金列表应为列表, 实为 %1").arg(type_name(*fund_list)));
+            QStringLiteral("数据格式错误：基金列表应为列表, 实为 %1").arg(type_name(*fund_list)));
         return;
     }
 
@@ -391,7 +391,7 @@ void FundArchiveSyncWorker::sync_step(const json *fund_list, const RowCheck::Col
         met_damage_.store(OptionSql::is_damage_code(code));
         if (!cause.isEmpty())
             emit signals_->detail(
-                QStringLiteral("%1数据库的错误信息: %2 (代码 %3)").arg(failure_text, cause).arg(code));
+                QStringLiteral("%1数据库的错误信息：%2 (代码 %3)").arg(failure_text, cause).arg(code));
         emit signals_->error(cause.isEmpty() && code == 0
                                  ? failure_text
                                  : failure_text +

@@ -133,8 +133,8 @@ FundDataSync::FundList FundDataSync::fund_data(const QString &key) const
 QString FundDataSync::completion_text(double seconds)
 {
     // One whole sentence with the seconds as its value, rather than a translated "Synchronized
-    // completion" followed by ",用时:<seconds>秒.": under an English locale the joined form would show
-    // half of each language. The Chinese catalogue gives the joined form's text, "同步完成,用时:3.0秒.".
+    // completion" followed by ",用时：<seconds>秒.": under an English locale the joined form would show
+    // half of each language. The Chinese catalogue gives the joined form's text, "同步完成,用时：3.0秒.".
     return main_window_tr(QT_TRANSLATE_NOOP("MainWindow", "Synchronized completion, time used: %1 s."))
         .arg(float_text(seconds));
 }

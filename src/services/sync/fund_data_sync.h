@@ -71,7 +71,7 @@ public:
     bool has_fund_data(const QString &key) const { return dct_fund_data_.count(key) > 0; }
 
     // The completion text for an elapsed time in seconds:
-    // "Synchronized completion, time used: <seconds> s.", in Chinese "同步完成,用时:<seconds>秒."
+    // "Synchronized completion, time used: <seconds> s.", in Chinese "同步完成,用时：<seconds>秒."
     static QString completion_text(double seconds);
 
     // What a run's workers stored: the lists written with at least one row, out of all, and the rows
@@ -83,8 +83,9 @@ public:
         qsizetype left_out_rows = 0;
     };
     // The status line at the end of a run: the completion text when every list was stored; otherwise
-    // that nothing, or only some of the lists, were stored ("同步未保存任何数据,用时:<seconds>秒,详见日志。",
-    // "同步未完成:<n>/<count> 项数据已保存,用时:<seconds>秒,详见日志。"), or that rows were left out.
+    // that nothing, or only some of the lists, were stored
+    // ("同步未保存任何数据,用时：<seconds>秒,详见日志。", "同步未完成：<n>/<count>
+    // 项数据已保存,用时：<seconds>秒,详见日志。"), or that rows were left out.
     static QString outcome_text(const RunOutcome &outcome, double seconds);
     // The status line after a failed download, with the text of its box as the reason:
     // "Data request error, synchronization stopped: <reason>", in Chinese "请求数据异常，同步中断:<reason>".
