@@ -2,8 +2,9 @@
 
 // The one way every change of the program goes to the service: a ledger, its trades, holdings,
 // groups and assignments, a follow and an unfollow, a feedback note, a registration, the request
-// for a sign-in code. For the services' own sources (ledger_changes, followed_funds, account):
-// pages call those, and offer and tell their changes through components/change_offer.h.
+// for a sign-in code. The services' own sources send through it (ledger_changes, followed_funds,
+// account); pages call those, read the one limit and the pending set here, and offer and tell
+// their changes through components/change_offer.h.
 //
 // A change goes out once (the network layer never sends it again) and is pending from its sending
 // until its outcome is known: its answer, or, where none comes, the transfer's own total limit (a
@@ -16,8 +17,9 @@
 // out, or a 2xx answer that cannot be read leave its outcome unknown.
 //
 // The ledger, group and unfollow calls go out through the program's service client (net::call),
-// not through common/http_client.h: see that header for why.
+// not through common/http_client.h, whose time-out is the one limit: see that header for why.
 
+#include "common/http_client.h"
 #include "common/service_client.h"
 #include "services/failure.h"
 
@@ -38,8 +40,8 @@ public:
     ChangeSender() = delete;
 
     // The one limit after which a change without its answer is told "outcome unknown": the time-out
-    // the ledger, holding-group and followed-funds pages have always given a request.
-    static constexpr int UNKNOWN_AFTER_MS = 10000;
+    // the ledger, holding-group and followed-funds pages have always given a request (HttpClient's).
+    static constexpr int UNKNOWN_AFTER_MS = HttpClient::DEFAULT_TIMEOUT_MS;
     // The limit in force; tests shorten it (a value <= 0 restores UNKNOWN_AFTER_MS). The dialogs'
     // own reads before a change (a ledger's name, its groups) are cut at the same limit.
     static int unknown_after_ms();

@@ -11,6 +11,7 @@
 #include "my_fund/my_followed_fund_widget.h"
 #include "options/followed_set.h"
 #include "options/option_config.h"
+#include "services/change_sender.h"
 #include "services/followed_funds.h"
 #include "services/ledger_changes.h"
 
@@ -191,7 +192,7 @@ private slots:
     void cleanup()
     {
         services::set_recheck_after_cut_ms(-1);
-        services::set_follow_change_timeout_ms(-1);
+        services::ChangeSender::set_unknown_after_ms(-1);
         net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS);
         window.reset();
         MainWindow::set_start_window_factory({});
@@ -596,7 +597,7 @@ private slots:
     void unknown_boxes_do_not_stack()
     {
         service->service().set_no_answer(follow_path);
-        services::set_follow_change_timeout_ms(200);
+        services::ChangeSender::set_unknown_after_ms(200);
         // The page's lists wait behind its two hung follows until the limit cuts them.
         net::ServiceClient::set_default_timeout(1000);
         int open = 0;
@@ -756,7 +757,7 @@ private slots:
         fault.delay_ms = answer == 0 ? 0 : answer_ms;
         fault.route_after_delay = answer == 2;
         service->service().set_fault(path, fault);
-        services::set_follow_change_timeout_ms(300);
+        services::ChangeSender::set_unknown_after_ms(300);
         net::ServiceClient::set_default_timeout(1500); // the transfer's limit
         const int loads = service->service().request_count(rank_path);
         const int lists = service->service().request_count(list_path);
@@ -851,7 +852,7 @@ private slots:
         fault.delay_ms = 900;
         fault.route_after_delay = true;
         service->service().set_fault(path, fault);
-        services::set_follow_change_timeout_ms(300);
+        services::ChangeSender::set_unknown_after_ms(300);
         net::ServiceClient::set_default_timeout(1500);
         const int lists = service->service().request_count(list_path);
         QPointer<QWidget> shown = window->tabs_view->currentWidget();
