@@ -120,6 +120,8 @@ void LedgerChangeDialog::set_submitting(bool submitting)
         if (button)
             button->setEnabled(!submitting);
     }
+    if (!submitting)
+        offer_changes();
     update_ok_state();
 }
 

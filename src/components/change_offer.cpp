@@ -1,0 +1,62 @@
+#include "components/change_offer.h"
+
+#include "services/change_sender.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+
+namespace change_offer {
+
+QString pending_tip()
+{
+    return QStringLiteral("此更改已发出, 结果尚未明确; 明确之前不能再次提交");
+}
+
+QString disabled_rule()
+{
+    return QStringLiteral("QAbstractButton:disabled { color: #a0a0a0; }");
+}
+
+void offer(QAbstractButton *button, bool offered, const QString &tip)
+{
+    if (!button)
+        return;
+    const QString rule = disabled_rule();
+    if (!button->styleSheet().contains(rule))
+        button->setStyleSheet(button->styleSheet() + rule);
+    button->setEnabled(offered);
+    // The tip says why only while the change waits; an offered button has none of ours.
+    if (!offered && !tip.isEmpty())
+        button->setToolTip(tip);
+    else if (button->property("change_offer_tip").toBool())
+        button->setToolTip(QString());
+    button->setProperty("change_offer_tip", !offered && !tip.isEmpty());
+}
+
+void follow(QAbstractButton *button, std::function<QString()> key, std::function<bool()> offered,
+            const QString &tip)
+{
+    QPointer<QAbstractButton> guarded(button);
+    auto update = [guarded, key = std::move(key), offered = std::move(offered), tip]() {
+        if (!guarded)
+            return;
+        const bool pending = services::PendingChanges::is_pending(key());
+        offer(guarded, !pending && (!offered || offered()), pending ? tip : QString());
+    };
+    QObject::connect(&services::PendingChanges::instance(), &services::PendingChanges::pending_changed,
+                     button, [update](const QString &) { update(); });
+    update();
+}
+
+QWidget *where_told(QWidget *sender, bool closing)
+{
+    if (sender && sender->isVisible() && !closing)
+        return sender;
+    if (sender && sender->parentWidget())
+        return sender->parentWidget()->window();
+    return QApplication::activeWindow();
+}
+
+} // namespace change_offer
