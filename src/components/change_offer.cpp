@@ -9,6 +9,53 @@
 
 namespace change_offer {
 
+namespace {
+
+const QString reloaded_clause = QStringLiteral("已重新载入, 请核对");
+
+int answer_wait = default_answer_wait_ms;
+
+// A failure text without its closing full stop, so that more can follow it.
+QString without_stop(QString text)
+{
+    while (text.endsWith(QLatin1Char('.')) || text.endsWith(QChar(0x3002)))
+        text.chop(1);
+    return text;
+}
+
+} // namespace
+
+int answer_wait_ms()
+{
+    return answer_wait;
+}
+
+void set_answer_wait_ms(int wait_ms)
+{
+    answer_wait = wait_ms;
+}
+
+QString with_failed_reload(const QString &change, const QString &failure)
+{
+    const QString reason = without_stop(failure);
+    if (change.contains(reloaded_clause)) {
+        QString text = change;
+        return text.replace(reloaded_clause,
+                            QStringLiteral("重新载入失败: ") + reason + QStringLiteral(", 请稍后刷新核对"));
+    }
+    return without_stop(change) + QStringLiteral("; 重新载入失败: ") + reason +
+           QStringLiteral(", 请稍后刷新");
+}
+
+QString with_reload_under_way(const QString &change)
+{
+    if (change.contains(reloaded_clause)) {
+        QString text = change;
+        return text.replace(reloaded_clause, QStringLiteral("正在重新载入, 载入后请在页面上核对"));
+    }
+    return change;
+}
+
 QString pending_tip()
 {
     return QStringLiteral("此更改已发出, 结果尚未明确; 明确之前不能再次提交");

@@ -38,4 +38,18 @@ void follow(QAbstractButton *button, std::function<QString()> key, std::function
 // (`closing` false), else the window beneath it (its parent widget), else the active window.
 QWidget *where_told(QWidget *sender, bool closing);
 
+// How long a change's box waits for its reload once the change's answer (or its "outcome unknown")
+// has come: a reload back by then is told in the same box, one still under way is said to be, and
+// one that fails later tells it on its page, in place. About half a second; tests lengthen it.
+constexpr int default_answer_wait_ms = 500;
+int answer_wait_ms();
+void set_answer_wait_ms(int wait_ms);
+
+// `change` and the failure of its reload in one text: "已重新载入, 请核对" in `change` becomes
+// "重新载入失败: <failure>, 请稍后刷新核对"; else "<change>; 重新载入失败: <failure>, 请稍后刷新".
+QString with_failed_reload(const QString &change, const QString &failure);
+// `change` told while its reload is still under way: "已重新载入, 请核对" in `change` becomes
+// "正在重新载入, 载入后请在页面上核对"; else unchanged.
+QString with_reload_under_way(const QString &change);
+
 } // namespace change_offer

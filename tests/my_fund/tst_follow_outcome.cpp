@@ -820,6 +820,46 @@ private slots:
         }
     }
 
+    // A change told unknown at the one limit whose list then fails: one box, the change's, that says
+    // both, never the list's failure in a box of its own; the rechecks' lists that fail later show
+    // nothing more in a box.
+    void unknown_with_failed_list_data()
+    {
+        QTest::addColumn<bool>("on_page");
+        QTest::addColumn<bool>("follow");
+        QTest::newRow("table follow") << false << true;
+        QTest::newRow("page unfollow") << true << false;
+    }
+    void unknown_with_failed_list()
+    {
+        QFETCH(bool, on_page);
+        QFETCH(bool, follow);
+        const QString code =
+            on_page ? QStringLiteral("000008") : DelegatedTable::row_fund_code(table()->topLevelItem(0));
+        MyFollowedFundWidget *page = nullptr;
+        open_for_change(on_page, follow, code, page);
+        if (QTest::currentTestFailed())
+            return;
+        const QString path = follow ? follow_path : "/user/follow_fund/" + code;
+        ServiceFault hung;
+        hung.no_answer = true;
+        service->service().set_fault(path, hung);
+        services::ChangeSender::set_unknown_after_ms(300);
+        net::ServiceClient::set_default_timeout(1500); // the transfer's limit
+        service->service().set_reply(list_path, 500, R"({"error":"boom"})");
+
+        change_from_menu(page, code);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes->count(), 1, 5000);
+        QVERIFY2(boxes->texts().first().startsWith(QStringLiteral("请求超时, 结果未知; 重新载入失败: ")),
+                 qPrintable(boxes->texts().first()));
+        QCOMPARE(boxes->titles(), QStringList{QStringLiteral("警告:")});
+        // Cut at the transfer's limit, then looked at again: every list fails, none in a box.
+        QTRY_VERIFY_WITH_TIMEOUT(page ? !page->is_pending(code) : !table()->is_pending(code), 10000);
+        QTRY_VERIFY(settled());
+        QCOMPARE(boxes->count(), 1);
+        QCOMPARE(service->service().request_count(path), 1);
+    }
+
     // An unfollow told of at its time-out whose reply comes after its page has closed or another
     // user has signed in: nothing more is shown, the local list keeps what the service holds, and
     // nothing crashes.
