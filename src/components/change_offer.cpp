@@ -3,7 +3,6 @@
 #include "services/change_sender.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QPointer>
 #include <QWidget>
 
@@ -101,9 +100,8 @@ QWidget *where_told(QWidget *sender, bool closing)
 {
     if (sender && sender->isVisible() && !closing)
         return sender;
-    if (sender && sender->parentWidget())
-        return sender->parentWidget()->window();
-    return QApplication::activeWindow();
+    // A box whose owner is closing would go with it: a window without one beneath stands alone.
+    return sender && sender->parentWidget() ? sender->parentWidget()->window() : nullptr;
 }
 
 } // namespace change_offer

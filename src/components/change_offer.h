@@ -35,7 +35,8 @@ void follow(QAbstractButton *button, std::function<QString()> key, std::function
             const QString &tip = pending_tip());
 
 // Where a change's outcome is told: `sender` while it is on screen and not closing on that outcome
-// (`closing` false), else the window beneath it (its parent widget), else the active window.
+// (`closing` false), else the window beneath it (its parent's window), else nowhere in particular
+// (null: the box stands alone, centred on the window the user sees).
 QWidget *where_told(QWidget *sender, bool closing);
 
 // How long a change's box waits for its reload once the change's answer (or its "outcome unknown")

@@ -191,7 +191,7 @@ void FeedbackDialog::set_sending(bool sending)
 
 QWidget *FeedbackDialog::box_parent()
 {
-    return isVisible() ? this : parentWidget();
+    return change_offer::where_told(this, false);
 }
 
 void FeedbackDialog::request_add_feedback(const QVariant &user_id, const QString &mobile,
@@ -258,7 +258,7 @@ void FeedbackDialog::handle_add_feedback_unknown(services::UnknownCause cause)
     // The service may have stored the note: sending it again could store it twice. Told as the
     // dialog closes (and is deleted), so over the window beneath it.
     set_sending(false);
-    MsgBox::information_box(parentWidget(), unknown_text(cause));
+    MsgBox::information_box(change_offer::where_told(this, true), unknown_text(cause));
     close();
 }
 
@@ -267,7 +267,7 @@ void FeedbackDialog::handle_add_feedback_response(const std::optional<services::
     set_sending(false);
     if (!failure) {
         // Told as the dialog closes (and is deleted), so over the window beneath it.
-        MsgBox::information_box(parentWidget(), thanks_text());
+        MsgBox::information_box(change_offer::where_told(this, true), thanks_text());
         close();
         return;
     }
