@@ -172,13 +172,4 @@ void PendingChanges::release(const QString &key, Qt::ConnectionType told)
         emit self.pending_changed(key);
 }
 
-void PendingChanges::release_all(const QString &prefix)
-{
-    const QStringList keys = instance().pending_.keys();
-    for (const QString &key : keys) {
-        if (key.startsWith(prefix))
-            release(key);
-    }
-}
-
 } // namespace services

@@ -111,8 +111,6 @@ public:
     // at once, or from the event loop (Qt::QueuedConnection: while its listeners may be half
     // destroyed).
     static void release(const QString &key, Qt::ConnectionType told = Qt::DirectConnection);
-    // Every key that begins with `prefix` (a user's, at a log out).
-    static void release_all(const QString &prefix);
 
 signals:
     void pending_changed(const QString &key);
