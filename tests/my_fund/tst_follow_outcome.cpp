@@ -850,7 +850,7 @@ private slots:
 
         change_from_menu(page, code);
         QTRY_COMPARE_WITH_TIMEOUT(boxes->count(), 1, 5000);
-        QVERIFY2(boxes->texts().first().startsWith(QStringLiteral("请求超时, 结果未知; 重新载入失败: ")),
+        QVERIFY2(boxes->texts().first().startsWith(QStringLiteral("请求超时, 结果未知; 重新载入失败：")),
                  qPrintable(boxes->texts().first()));
         QCOMPARE(boxes->titles(), QStringList{QStringLiteral("警告:")});
         // Cut at the transfer's limit, then looked at again: every list fails, none in a box.
