@@ -3,9 +3,9 @@
 #include "json_limits.h"
 #include "json_read.h"
 #include "json_text.h"
-#include "service_client.h"
 #include "settings.h"
 #include "token_manager.h"
+#include "transfer_limits.h"
 #include "utf8_check.h"
 
 #include <QHostAddress>
@@ -538,7 +538,7 @@ bool check_reply_start(QNetworkReply *reply, const ReplyCheck &check, ReplyResul
     }
 
     result.raw = raw;
-    result.too_large = too_large(reply);
+    result.too_large = TransferLimits::too_large(reply);
     // A status judged after the body reads the reply again: the whole check runs here.
     if (!(status_test && check.status_after_body))
         return true;
@@ -582,7 +582,7 @@ ReplyResult check_reply_body(ReplyResult result, const ReplyCheck &check)
 bool cut_short(const QNetworkReply *reply, qint64 received)
 {
     // A body stopped as it passed the size bound is refused as too large, not as cut.
-    if (!reply || too_large(reply) || received > json_limits::body_bound())
+    if (!reply || TransferLimits::too_large(reply) || received > json_limits::body_bound())
         return false;
     // Whatever length they announce, these answers carry no body.
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -598,7 +598,7 @@ Transfer transfer_of(const QNetworkReply *reply)
 {
     if (!reply)
         return Transfer::NotSent;
-    if (timed_out(reply))
+    if (TransferLimits::timed_out(reply))
         return Transfer::TimedOut;
     switch (reply->error()) {
     case QNetworkReply::NoError:
@@ -738,9 +738,9 @@ QString network_detail(QNetworkReply *reply, const QByteArray &body)
 {
     if (!reply)
         return QStringLiteral("没有应答");
-    if (timed_out(reply))
+    if (TransferLimits::timed_out(reply))
         return QStringLiteral("请求超时");
-    if (too_large(reply))
+    if (TransferLimits::too_large(reply))
         return json_limits::too_large_text();
     const QVariant status_value = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = status_value.isValid() ? status_value.toInt() : 0;

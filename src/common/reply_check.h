@@ -1,7 +1,5 @@
 #pragma once
 
-#include "request_generation.h"
-
 #include <QByteArray>
 #include <QNetworkRequest>
 #include <QString>
@@ -18,7 +16,10 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QObject;
 
-// Building service requests and checking their replies the same way everywhere.
+// Building service requests and checking their replies the same way everywhere. The service client
+// (service_client.h) builds its requests here and checks each reply here once it has ended, on its
+// way up to the call's handlers; nothing here calls back into the client (what a transfer's limits
+// did to a reply, TransferLimits tells).
 namespace net {
 
 // ---- Requests ----------------------------------------------------------------------------

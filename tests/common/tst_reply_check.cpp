@@ -1,5 +1,6 @@
 #include "common/json_limits.h"
 #include "common/reply_check.h"
+#include "common/request_generation.h"
 #include "common/service_client.h"
 #include "common/token_manager.h"
 #include "common/utf8_check.h"
