@@ -52,8 +52,8 @@ public:
     static bool is_changing(const QByteArray &method);
     // Whether the `method` request `request` changes data on the service: as marked on it
     // (set_changing), else by its method. Only a change is sent at most once and limited as a change;
-    // a request that stores nothing (a sign-in, the request for an SMS code, though sent by POST)
-    // is marked as a read and limited as one.
+    // a request that stores nothing (a sign-in, though sent by POST) is marked as a read and
+    // limited as one.
     static bool is_changing(const QByteArray &method, const QNetworkRequest &request);
     // Marks `request` as changing data on the service or not, whatever its method.
     static void set_changing(QNetworkRequest &request, bool changing);
