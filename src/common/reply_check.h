@@ -205,8 +205,8 @@ bool cut_short(const QNetworkReply *reply, qint64 received);
 // failure: sending it again could store it twice.
 bool change_unknown(const ReplyResult &result, bool unreadable);
 
-// Checks a body that arrived without a reply (HttpClient's finished signal): body, envelope
-// and payload steps only.
+// Checks a body that arrived without a reply object (a blocking call's response, a body its caller
+// read from its own transfer, a checked body read again): body, envelope and payload steps only.
 ReplyResult check_body(const QByteArray &raw, const ReplyCheck &check);
 
 // The fields of a PagedResult (`page`, `page_size`, `page_count`, `count`, `data`). Integers may

@@ -91,11 +91,12 @@ struct FollowOutcome
 // other than 201 fails; an `error` member fails ("添加我关注的基金失败:" + its `message`); a reply without a
 // six-digit `fund_code`, or naming another fund than `fund_code`, is Unknown. A follow without a reply by its
 // time-out is TimedOut, never a failure: a second follow could otherwise store it twice. Where the time-out
-// comes before the transfer's own limit (the client's default time-out), the request is still heard
-// (`still_open`) and `late` runs once when it ends, whatever it says; the follow's own time-out is that
-// limit, so only a shortened one (set_follow_change_timeout_ms) does so. Where the limit cut the follow,
-// `again` runs once recheck_after_cut_ms() later (while `context` lives): the service may have stored it
-// since.
+// comes before the client's default time-out, the request is still heard (`still_open`) up to the
+// transfer's own limit (a change's total limit, twice the default time-out) and `late` runs once when
+// it ends, whatever it says; the follow's own time-out is the default one, so only a shortened one
+// (set_follow_change_timeout_ms) does so: otherwise the follow is TimedOut where that limit cuts it.
+// Where the limit cut the follow, `again` runs once recheck_after_cut_ms() later (while `context`
+// lives): the service may have stored it since.
 QNetworkReply *follow_fund(const QString &fund_code, QObject *context, Handler<FollowOutcome> done,
                            FailureHandler failed, DoneHandler late, DoneHandler again = {});
 
@@ -142,10 +143,11 @@ struct UnfollowOutcome
 // an `error` member. A 404 with an error body is NotFollowed; a 2xx body that is no JSON object,
 // names no six-digit `fund_code` or names another fund than `fund_code` is Unknown. An unfollow
 // without a reply by its time-out (10 s) is TimedOut; the request is still heard up to the
-// transfer's own limit (the client's default time-out), and `late` runs once when it ends, whatever
-// it says (done, refused, unreadable, or cut at the limit), so the caller can show what the service
-// did after all; where the limit cut it, `again` runs once recheck_after_cut_ms() later. A transfer
-// cut after the request may have gone out is Cut. Nothing is sent again.
+// transfer's own limit (a change's total limit, twice the client's default time-out), and `late`
+// runs once when it ends, whatever it says (done, refused, unreadable, or cut at the limit), so the
+// caller can show what the service did after all; where the limit cut it, `again` runs once
+// recheck_after_cut_ms() later. A transfer cut after the request may have gone out is Cut. Nothing
+// is sent again.
 QNetworkReply *unfollow_fund(const QString &fund_code, const UnfollowTexts &texts, QObject *context,
                              Handler<UnfollowOutcome> done, FailureHandler failed, DoneHandler late,
                              DoneHandler again = {});

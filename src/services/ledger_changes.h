@@ -30,11 +30,11 @@ class QObject;
 //    reloads and says so (the text the handler gets: unknown_change_text(), cut_change_text() or
 //    timed_out_change_text()).
 // Every change goes out once (the network layer never re-sends it). Its time-out does not end it:
-// the request is still heard up to the transfer's own limit (the service client's default time-out),
-// and when it ends, whatever it says, the caller hears of it once more (ChangeHandlers::late) and
-// reloads again, so a change the service stored after the time-out shows. A change the limit cut
-// is looked at once more later still (ChangeHandlers::again). The dialogs' reads below are cut at
-// ledger_timeout_ms().
+// the request is still heard up to the transfer's own limit (a change's total limit, twice the
+// service client's default time-out), and when it ends, whatever it says, the caller hears of it
+// once more (ChangeHandlers::late) and reloads again, so a change the service stored after the
+// time-out shows. A change the limit cut is looked at once more later still
+// (ChangeHandlers::again). The dialogs' reads below are cut at ledger_timeout_ms().
 namespace services {
 
 // "服务已接收请求, 但应答无法读取; 已重新载入, 请核对"
