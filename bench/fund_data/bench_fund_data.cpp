@@ -1,8 +1,9 @@
 // The fund directory pages at market size, measured from the user's choice until the rows are in
 // the table and painted (request to the loopback stand-in service, reply checks, JSON, rows, paint).
 // The rows go into the table a slice at a time; for each case:
-// - the iteration's time, `first_screen_ms`: from the choice to the first paint that shows a full
-//   screen of rows of the result (every row when the result is shorter than the view). Targets:
+// - the iteration's time, `first_screen_ms`: from the choice until the first paint that shows a full
+//   screen of rows of the result (every row when the result is shorter than the view) is done, at
+//   the end of the event that painted it (not when the event loop next wakes up). Targets:
 //   filter by company on the manager page (a 3,000-manager reply) <= 30 ms; a 10,000-row rating
 //   filter result <= 50 ms; a 5,000-row dividend year <= 40 ms;
 // - `stall_ms`: the longest stall of the window from the choice until the last row is in and its
@@ -10,8 +11,8 @@
 // - `all_rows_ms`: from the choice until the last row is in and painted; at most twice `bulk_ms`,
 //   the same choice in the same run with the rows made and added in one call (`ratio`);
 // - `bare_ms`: beside each step, the same reply body read by the parser alone and its first 100 rows'
-//   values, as texts, put into a plain QTreeWidget of the same size and painted; `bare_ratio` is
-//   `first_screen_ms` over it, both medians of the same run.
+//   values, as texts, put into a plain QTreeWidget of the same size and painted (timed the same
+//   way); `bare_ratio` is `first_screen_ms` over it, both medians of the same run.
 // Run offscreen, on two cores (the stand-in service answers from a thread of its own):
 //   QT_QPA_PLATFORM=offscreen taskset -c 4,5 build/bin/bench_fund_data
 #include "components/delegated_table.h"
@@ -91,9 +92,15 @@ Step run_step(QTreeWidget *table, int rows, const std::function<void()> &choose)
     QElapsedTimer clock;
     clock.start();
     app->reset();
+    qint64 screen = -1;
+    // The first full screen counts when the event that painted it ends: the event loop may then
+    // sleep until the next event comes, which the user does not wait for.
+    app->after_event = [&]() {
+        if (screen < 0 && watch.screen_painted)
+            screen = clock.nsecsElapsed();
+    };
     choose();
     qint64 longest = clock.nsecsElapsed();
-    qint64 screen = -1;
     // The window's thread sleeps while it waits, as it would for the user: the reply comes from
     // other threads, which need the cores.
     QTimer guard;
@@ -119,6 +126,7 @@ Step run_step(QTreeWidget *table, int rows, const std::function<void()> &choose)
         if (screen < 0 && watch.screen_painted)
             screen = clock.nsecsElapsed();
     }
+    app->after_event = nullptr;
     if (step.ok)
         step.all_ms = double(clock.nsecsElapsed()) / 1e6;
     longest = std::max(longest, app->longest_ns);
@@ -148,6 +156,11 @@ double bare_first_screen_ms(const QByteArray &body)
     PaintWatch watch(&tree, 100);
     QElapsedTimer clock;
     clock.start();
+    qint64 screen = -1;
+    app->after_event = [&]() {
+        if (screen < 0 && watch.screen_painted)
+            screen = clock.nsecsElapsed();
+    };
     const json parsed = json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
     std::vector<const json *> rows;
     if (parsed.is_object() && parsed.contains("result") && parsed["result"].is_object() &&
@@ -186,7 +199,10 @@ double bare_first_screen_ms(const QByteArray &body)
     tree.addTopLevelItems(items);
     while (!watch.screen_painted && clock.elapsed() < 5000)
         QApplication::processEvents();
-    return double(clock.nsecsElapsed()) / 1e6;
+    app->after_event = nullptr;
+    if (screen < 0)
+        screen = clock.nsecsElapsed();
+    return double(screen) / 1e6;
 }
 
 // One timed step per iteration (the time to the first screen of rows as the iteration's time), then

@@ -5,10 +5,12 @@
 #include <QThread>
 
 #include <algorithm>
+#include <functional>
 
 // An application that times every event its user-interface thread handles at the top level: the
 // longest one is the longest stall of the window, the sum its work. Events of other threads pass
-// untimed. reset() starts a new measurement.
+// untimed. reset() starts a new measurement. `after_event`, where set, runs as each such event ends
+// (a measurement notes there what the event did, such as a paint, at the moment it was done).
 class TimedApplication : public QApplication
 {
 public:
@@ -17,6 +19,7 @@ public:
     qint64 longest_ns = 0;
     qint64 total_ns = 0;
     quint64 events = 0;
+    std::function<void()> after_event;
 
     void reset() { longest_ns = total_ns = 0; }
 
@@ -37,6 +40,8 @@ public:
         longest_ns = std::max(longest_ns, spent);
         total_ns += spent;
         --depth_;
+        if (after_event)
+            after_event();
         return done;
     }
 

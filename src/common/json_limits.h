@@ -6,7 +6,8 @@
 // Bounds on the bodies the program parses. A value nested deeper than any reply of the service
 // (a few levels) would make the recursive copy and destruction of the parsed value overflow the
 // stack, and a body far larger than the whole fund archive (a few MB) is no reply of the service;
-// both are refused before anything is parsed.
+// both are refused. The reply check refuses a body past the size bound before it is parsed, and a
+// value nested too deep where the parser meets it, in its one pass over the body.
 namespace json_limits {
 
 inline constexpr int MAX_DEPTH = 64;

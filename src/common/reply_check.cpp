@@ -3,9 +3,9 @@
 #include "json_limits.h"
 #include "json_read.h"
 #include "json_text.h"
-#include "service_client.h"
 #include "settings.h"
 #include "token_manager.h"
+#include "transfer_limits.h"
 #include "utf8_check.h"
 
 #include <QHostAddress>
@@ -355,54 +355,107 @@ QString body_prefix(const ReplyResult &result, const ReplyCheck &check)
     return check.network_prefix.isEmpty() ? check.parse_prefix : check.network_prefix;
 }
 
+// Hands the parser's events on to `Sax` and refuses a value nested deeper than `max_depth`, so the
+// bound on nesting is kept in the parser's own pass over the body.
+template <class Sax> class DepthBound
+{
+public:
+    using json = nlohmann::ordered_json;
+
+    DepthBound(Sax &to, int max_depth) : to_(to), max_depth_(max_depth) {}
+
+    bool null() { return to_.null(); }
+    bool boolean(bool v) { return to_.boolean(v); }
+    bool number_integer(json::number_integer_t v) { return to_.number_integer(v); }
+    bool number_unsigned(json::number_unsigned_t v) { return to_.number_unsigned(v); }
+    bool number_float(json::number_float_t v, const json::string_t &text)
+    {
+        return to_.number_float(v, text);
+    }
+    bool string(json::string_t &v) { return to_.string(v); }
+    bool binary(json::binary_t &v) { return to_.binary(v); }
+    bool key(json::string_t &name) { return to_.key(name); }
+    bool start_object(std::size_t elements) { return deeper() && to_.start_object(elements); }
+    bool start_array(std::size_t elements) { return deeper() && to_.start_array(elements); }
+    bool end_object()
+    {
+        --depth_;
+        return to_.end_object();
+    }
+    bool end_array()
+    {
+        --depth_;
+        return to_.end_array();
+    }
+    bool parse_error(std::size_t position, const std::string &token, const nlohmann::detail::exception &error)
+    {
+        return to_.parse_error(position, token, error);
+    }
+
+private:
+    bool deeper() { return ++depth_ <= max_depth_; }
+
+    Sax &to_;
+    int max_depth_;
+    int depth_ = 0;
+};
+
+// Parses `bytes` into result.body (and, with a payload reader, its payload into result.reader) in
+// one pass, refusing a value nested deeper than `max_depth`; false (the body null) when the parse
+// fails.
+bool parse_once(const QByteArray &bytes, ReplyResult &result, const ReplyCheck &check, int max_depth)
+{
+    bool parsed = false;
+    if (check.payload_reader && !check.payload_key.isEmpty()) {
+        StreamedBody streamed(result.body, check.payload_key, check.payload_reader);
+        DepthBound<StreamedBody> bound(streamed, max_depth);
+        parsed = nlohmann::ordered_json::sax_parse(bytes.begin(), bytes.end(), &bound);
+        if (parsed)
+            result.reader = streamed.take_reader();
+    } else {
+        nlohmann::detail::json_sax_dom_parser<nlohmann::ordered_json> tree(result.body, false);
+        DepthBound<nlohmann::detail::json_sax_dom_parser<nlohmann::ordered_json>> bound(tree, max_depth);
+        parsed = nlohmann::ordered_json::sax_parse(bytes.begin(), bytes.end(), &bound) && !tree.is_errored();
+    }
+    if (!parsed)
+        result.body = nullptr;
+    return parsed;
+}
+
 // Parses `raw` into result.body (and, with a payload reader, its payload into result.reader);
-// false with the parser's text on failure.
+// false with the reason on failure. A body that is read is read in the parser's one pass, its
+// nesting bounded there; only a body the parser refuses is looked at again, to name its fault.
 bool parse_body(const QByteArray &raw, ReplyResult &result, QString &parser_text, const ReplyCheck &check)
 {
-    // Bounds first: a body beyond them is not parsed (one whose transfer was stopped at the bound is
-    // not even held).
+    // A body beyond the size bound is not parsed (one whose transfer was stopped at the bound is not
+    // even held).
     if (result.too_large || raw.size() > json_limits::body_bound()) {
         result.too_large = true;
         parser_text = json_limits::too_large_text();
         return false;
     }
+    if (parse_once(raw, result, check, json_limits::MAX_DEPTH))
+        return true;
+    // The bounds come first among the faults: a body nested too deep is refused as such wherever
+    // the parser stopped.
     if (const QString refused = json_limits::refusal(raw.begin(), raw.end()); !refused.isEmpty()) {
         parser_text = refused;
         return false;
     }
+    // A number beyond the range of a double costs only itself: it reads as a figure of the wrong
+    // kind, the rest of the body as sent. Written as an empty object, it may stand one level deeper
+    // than the body's own values.
+    if (const std::optional<QByteArray> tamed = json_read::without_overflow(raw)) {
+        if (parse_once(*tamed, result, check, json_limits::MAX_DEPTH + 1))
+            return true;
+    }
     // The parser reads only well-formed UTF-8 (bytes above 0x7f stand only inside texts, and each
     // sequence there is checked), so a body it reads needs no check of its own: the bytes of a
     // body it refuses are checked to tell which fault to name.
-    const auto parse = [&result, &check](const QByteArray &bytes) {
-        bool parsed = false;
-        if (check.payload_reader && !check.payload_key.isEmpty()) {
-            StreamedBody streamed(result.body, check.payload_key, check.payload_reader);
-            parsed = nlohmann::ordered_json::sax_parse(bytes.begin(), bytes.end(), &streamed);
-            if (parsed)
-                result.reader = streamed.take_reader();
-            else
-                result.body = nullptr;
-        } else {
-            result.body = nlohmann::ordered_json::parse(bytes.begin(), bytes.end(), nullptr, false);
-            parsed = !result.body.is_discarded();
-            if (!parsed)
-                result.body = nullptr;
-        }
-        return parsed;
-    };
-    bool parsed = parse(raw);
-    // A number beyond the range of a double costs only itself: it reads as a figure of the wrong
-    // kind, the rest of the body as sent.
-    if (!parsed) {
-        if (const std::optional<QByteArray> tamed = json_read::without_overflow(raw))
-            parsed = parse(*tamed);
-    }
-    if (!parsed) {
-        parser_text = !is_utf8(raw.constData(), raw.size()) ? QStringLiteral("返回内容不是有效的 UTF-8 文本")
-                      : raw.trimmed().isEmpty()             ? QStringLiteral("返回内容为空")
-                                                : QStringLiteral("返回内容不是有效的 JSON");
-    }
-    return parsed;
+    parser_text = !is_utf8(raw.constData(), raw.size()) ? QStringLiteral("返回内容不是有效的 UTF-8 文本")
+                  : raw.trimmed().isEmpty()             ? QStringLiteral("返回内容为空")
+                                                        : QStringLiteral("返回内容不是有效的 JSON");
+    return false;
 }
 
 // Whether `body` passes the envelope test.
@@ -538,7 +591,7 @@ bool check_reply_start(QNetworkReply *reply, const ReplyCheck &check, ReplyResul
     }
 
     result.raw = raw;
-    result.too_large = too_large(reply);
+    result.too_large = TransferLimits::too_large(reply);
     // A status judged after the body reads the reply again: the whole check runs here.
     if (!(status_test && check.status_after_body))
         return true;
@@ -582,7 +635,7 @@ ReplyResult check_reply_body(ReplyResult result, const ReplyCheck &check)
 bool cut_short(const QNetworkReply *reply, qint64 received)
 {
     // A body stopped as it passed the size bound is refused as too large, not as cut.
-    if (!reply || too_large(reply) || received > json_limits::body_bound())
+    if (!reply || TransferLimits::too_large(reply) || received > json_limits::body_bound())
         return false;
     // Whatever length they announce, these answers carry no body.
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -598,7 +651,7 @@ Transfer transfer_of(const QNetworkReply *reply)
 {
     if (!reply)
         return Transfer::NotSent;
-    if (timed_out(reply))
+    if (TransferLimits::timed_out(reply))
         return Transfer::TimedOut;
     switch (reply->error()) {
     case QNetworkReply::NoError:
@@ -738,9 +791,9 @@ QString network_detail(QNetworkReply *reply, const QByteArray &body)
 {
     if (!reply)
         return QStringLiteral("没有应答");
-    if (timed_out(reply))
+    if (TransferLimits::timed_out(reply))
         return QStringLiteral("请求超时");
-    if (too_large(reply))
+    if (TransferLimits::too_large(reply))
         return json_limits::too_large_text();
     const QVariant status_value = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = status_value.isValid() ? status_value.toInt() : 0;

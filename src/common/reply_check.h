@@ -1,7 +1,5 @@
 #pragma once
 
-#include "request_generation.h"
-
 #include <QByteArray>
 #include <QNetworkRequest>
 #include <QString>
@@ -18,7 +16,10 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QObject;
 
-// Building service requests and checking their replies the same way everywhere.
+// Building service requests and checking their replies the same way everywhere. The service client
+// (service_client.h) builds its requests here and checks each reply here once it has ended, on its
+// way up to the call's handlers; nothing here calls back into the client (what a transfer's limits
+// did to a reply, TransferLimits tells).
 namespace net {
 
 // ---- Requests ----------------------------------------------------------------------------
@@ -204,8 +205,8 @@ bool cut_short(const QNetworkReply *reply, qint64 received);
 // failure: sending it again could store it twice.
 bool change_unknown(const ReplyResult &result, bool unreadable);
 
-// Checks a body that arrived without a reply (HttpClient's finished signal): body, envelope
-// and payload steps only.
+// Checks a body that arrived without a reply object (a blocking call's response, a body its caller
+// read from its own transfer, a checked body read again): body, envelope and payload steps only.
 ReplyResult check_body(const QByteArray &raw, const ReplyCheck &check);
 
 // The fields of a PagedResult (`page`, `page_size`, `page_count`, `count`, `data`). Integers may

@@ -23,8 +23,6 @@ namespace net {
 
 namespace {
 
-constexpr const char too_large_property[] = "tamrel_too_large";
-
 // The body of a changing request, readable once. The network layer re-sends a request whose
 // connection closed before the reply only when it can rewind the body; this one cannot be
 // rewound, so such a request ends with an error instead of reaching the service a second time.
@@ -97,7 +95,7 @@ void bound_body(QNetworkReply *reply)
     auto stop = [reply]() {
         if (reply->isFinished())
             return;
-        reply->setProperty(too_large_property, true);
+        TransferLimits::mark_too_large(reply);
         reply->abort();
     };
     limit_read_buffer(reply, json_limits::body_bound() + ServiceClient::READ_BUFFER_BYTES);
@@ -265,7 +263,7 @@ private:
     {
         data_ = QByteArray();
         read_ = 0;
-        setProperty(too_large_property, true);
+        TransferLimits::mark_too_large(this);
         QNetworkReply *inner = inner_;
         take_meta_data();
         inner->disconnect(this);
@@ -523,7 +521,7 @@ bool timed_out(const QNetworkReply *reply)
 
 bool too_large(const QNetworkReply *reply)
 {
-    return reply && reply->property(too_large_property).toBool();
+    return TransferLimits::too_large(reply);
 }
 
 // ---- Endpoints -----------------------------------------------------------------------------

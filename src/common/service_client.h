@@ -87,8 +87,9 @@ struct Endpoint
     int timeout_ms = -1; // < 0: ServiceClient::default_timeout()
     ReplyCheck check;
     // Whether the call changes something on the service; by its method when unset (any verb but GET
-    // and HEAD). A call that stores nothing though it is sent by POST (a sign-in, the request for
-    // an SMS code) is set false: it is limited as a read (see TransferLimits).
+    // and HEAD). A call that stores nothing though it is sent by POST (a sign-in, by password or by
+    // SMS code) is set false: it is limited as a read (see TransferLimits). The request for an SMS
+    // code is a change: the service sends a message for it.
     std::optional<bool> changing;
 
     static Endpoint get(const QString &path, const QUrlQuery &query, const ReplyCheck &check,

@@ -20,6 +20,7 @@ std::atomic<int> floor_bytes_per_second{TransferLimits::READ_FLOOR_BYTES_PER_SEC
 std::atomic<int> floor_window_ms{TransferLimits::READ_FLOOR_WINDOW_MS};
 
 constexpr const char timed_out_property[] = "tamrel_timed_out";
+constexpr const char too_large_property[] = "tamrel_too_large";
 
 // The request attribute that marks a request as a change or a read (TransferLimits::set_changing).
 constexpr auto changing_attribute = QNetworkRequest::Attribute(QNetworkRequest::User + 0x7a31);
@@ -184,6 +185,16 @@ bool TransferLimits::timed_out(const QNetworkReply *reply)
 void TransferLimits::mark_timed_out(QNetworkReply *target)
 {
     target->setProperty(timed_out_property, true);
+}
+
+bool TransferLimits::too_large(const QNetworkReply *reply)
+{
+    return reply && reply->property(too_large_property).toBool();
+}
+
+void TransferLimits::mark_too_large(QNetworkReply *reply)
+{
+    reply->setProperty(too_large_property, true);
 }
 
 } // namespace net

@@ -16,7 +16,8 @@ namespace net {
 // at a few kB/s) is never cut. A change is cut only at its total limit (total_limit(), twice its
 // time-out), however it progresses and however long it stays idle: its outcome must be told, so an
 // answer that comes within that limit is heard and read as its answer. Each cut aborts the reply and
-// counts as timed out (timed_out()).
+// counts as timed out (timed_out()). The size bound of a body (json_limits::body_bound()) is a limit of
+// the transfer too: the sending stops a transfer past it and marks it too large (too_large()).
 class TransferLimits
 {
 public:
@@ -51,8 +52,8 @@ public:
     static bool is_changing(const QByteArray &method);
     // Whether the `method` request `request` changes data on the service: as marked on it
     // (set_changing), else by its method. Only a change is sent at most once and limited as a change;
-    // a request that stores nothing (a sign-in, the request for an SMS code, though sent by POST)
-    // is marked as a read and limited as one.
+    // a request that stores nothing (a sign-in, though sent by POST) is marked as a read and
+    // limited as one.
     static bool is_changing(const QByteArray &method, const QNetworkRequest &request);
     // Marks `request` as changing data on the service or not, whatever its method.
     static void set_changing(QNetworkRequest &request, bool changing);
@@ -83,6 +84,11 @@ public:
     static bool timed_out(const QNetworkReply *reply);
     // Marks `target` as cut by its limits (a reply that stands for one that was).
     static void mark_timed_out(QNetworkReply *target);
+
+    // Whether `reply` was stopped because its body passed the size bound.
+    static bool too_large(const QNetworkReply *reply);
+    // Marks `reply` as stopped past the size bound.
+    static void mark_too_large(QNetworkReply *reply);
 };
 
 } // namespace net

@@ -6,17 +6,20 @@
 #include "components/view_notice.h"
 #include "services/failure.h"
 
+#include <QEvent>
 #include <QHash>
 #include <QItemSelectionModel>
 #include <QMetaObject>
 #include <QNetworkReply>
 #include <QPersistentModelIndex>
 #include <QScrollBar>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <algorithm>
 #include <memory>
 #include <tuple>
+#include <utility>
 
 namespace fund_data {
 
@@ -82,6 +85,7 @@ DirectoryList::DirectoryList(BasicWidget *page, QTreeWidget *table, Options opti
     };
     pages_.progress = [this](qint64 received, qint64 total) { download_.report(received, total); };
     connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, this, &DirectoryList::on_scroll);
+    table_->viewport()->installEventFilter(this);
     if (options_.notice_in_place) {
         notice_ = new ViewNotice(table_);
         connect(notice_, &ViewNotice::reload_requested, this, [this]() {
@@ -110,6 +114,7 @@ void DirectoryList::clear()
 {
     feeder_.stop();
     filling_.reset();
+    rest_.reset();
     // The rows leave the table in one step; deleting thousands of them would hold the window up,
     // so that waits until the window has nothing else to do.
     table_->selectionModel()->clear();
@@ -175,6 +180,33 @@ void DirectoryList::rest_arrived(services::RecordList rest)
     filling_->groups.append(std::move(rest.groups));
     feeder_.complete_last(int(filling_->rows.size() + filling_->groups.size()));
     filling_.reset();
+}
+
+void DirectoryList::read_rest()
+{
+    const std::shared_ptr<services::RestOfResult> rest = std::move(rest_);
+    rest_.reset();
+    QObject *context = loader_thread_.existing();
+    if (!rest || !context)
+        return;
+    QMetaObject::invokeMethod(
+        context, [rest]() { rest->read(); }, Qt::QueuedConnection);
+}
+
+bool DirectoryList::eventFilter(QObject *watched, QEvent *event)
+{
+    // Read once this paint is done: the paint is the event being handled.
+    if (rest_ && event->type() == QEvent::Paint && watched == table_->viewport() &&
+        table_->topLevelItemCount() > 0) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, rest = rest_]() {
+                if (rest_ == rest)
+                    read_rest();
+            },
+            Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void DirectoryList::reload()
@@ -272,9 +304,24 @@ void DirectoryList::load_filter(services::ListFetch fetch, const ListTexts &text
         }
         if (on_reply)
             on_reply();
+        // The rest is read once the table has painted the first rows (at once where the table
+        // shows none of them; a little later where it paints none).
+        const std::shared_ptr<services::RestOfResult> rest =
+            records->part == services::RecordList::Part::First ? std::exchange(records->rest, nullptr)
+                                                               : nullptr;
         if (records->has_data && draw)
             draw(std::move(*records));
         notice_ended(false);
+        if (rest) {
+            rest_ = rest;
+            if (!table_->isVisible() || !feeder_.filling())
+                read_rest();
+            else
+                QTimer::singleShot(REST_AFTER_MS, this, [this, rest]() {
+                    if (rest_ == rest)
+                        read_rest();
+                });
+        }
     };
     auto failed = [this, generation, texts, on_reply](const QString &error) {
         if (!pages_.is_current(generation))
@@ -299,6 +346,9 @@ void DirectoryList::load_filter(services::ListFetch fetch, const ListTexts &text
                 [this, arrived, first,
                  whole = !options_.rows_as_they_come](const services::RecordList &records) {
                     using Part = services::RecordList::Part;
+                    // Drawn as it comes, a first part has its rest read once it is painted.
+                    if (!whole && records.rest)
+                        records.rest->later();
                     auto kept = std::make_shared<services::RecordList>(records);
                     if (whole && kept->part == Part::First) {
                         *first = std::move(*kept);

@@ -67,13 +67,18 @@ private:
 // request, reply checks and records are handled on a thread of the list's own (started with the first
 // filter, stopped and waited for when the list goes), so the window stays free while it arrives. A
 // result longer than a screenful comes in two parts once its reply has passed every check: a page
-// that draws rows as they come (Options::rows_as_they_come) shows the first screenful while the rest
-// is read. Rows taken out of the table are deleted only once the new rows are in.
+// that draws rows as they come (Options::rows_as_they_come) shows the first screenful, and its rest
+// is read once the table has painted it (so the reading takes no processor from that paint), or
+// REST_AFTER_MS after the first part came where no such paint comes. Rows taken out of the table are
+// deleted only once the new rows are in.
 class DirectoryList : public QObject
 {
     Q_OBJECT
 
 public:
+    // How long the rest of a filter result waits for the paint of its first screenful at most.
+    static constexpr int REST_AFTER_MS = 100;
+
     struct Options
     {
         services::PageFetch fetch_page; // the paged list
@@ -150,6 +155,10 @@ private:
                       std::function<QTreeWidgetItem *(Item &item, int index)> make, RowFeeder::Add add);
     // The rest of the filter result being filled.
     void rest_arrived(services::RecordList rest);
+    // Has `rest_` read on the list's thread.
+    void read_rest();
+    // Notes the table's paints: the first that shows rows of a filter result has its rest read.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     BasicWidget *page_;
     QTreeWidget *table_;
@@ -162,6 +171,8 @@ private:
     LoaderThread loader_thread_{this, QStringLiteral("directory_list_loader")};
     // The first part of the filter result being filled, while its rest is read.
     std::shared_ptr<services::RecordList> filling_;
+    // The reading of that rest, until the table has painted the first part.
+    std::shared_ptr<services::RestOfResult> rest_;
     // With Options::notice_in_place: the notice over the table, and the newest load, asked again by a
     // click on a failure.
     ViewNotice *notice_ = nullptr;

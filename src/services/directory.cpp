@@ -130,7 +130,7 @@ net::ReplyCheck filter_check(const ListTexts &texts, Rows rows, int first, int e
 
 // One filter result: its `data` whole, in two parts when it is longer than FIRST_ROWS. The reply
 // is checked and its first rows read; the rest is read from the same body again (which passes the
-// same checks).
+// same checks), at once or when the first part's handler asks for it (RestOfResult).
 QNetworkReply *fetch_filter(const QString &path, const QUrlQuery &query, const ListTexts &texts, Rows rows,
                             QObject *context, Handler<RecordList> done, FailureHandler failed)
 {
@@ -145,21 +145,27 @@ QNetworkReply *fetch_filter(const QString &path, const QUrlQuery &query, const L
                     failed(Failure::records(QString(), error));
                 return;
             }
-            const bool rest_follows = list->part == RecordList::Part::First;
+            if (list->part == RecordList::Part::First) {
+                list->rest = std::make_shared<RestOfResult>([raw = result.raw, texts, rows, done, failed]() {
+                    const net::ReplyResult again = net::check_body(
+                        raw, filter_check(texts, rows, FIRST_ROWS, std::numeric_limits<int>::max()));
+                    if (!again.ok) {
+                        if (failed)
+                            failed(detail::failure_of(again));
+                        return;
+                    }
+                    QString rest_error;
+                    std::optional<RecordList> rest =
+                        static_cast<DirectoryReader &>(*again.reader).take(rest_error);
+                    if (done)
+                        done(*rest);
+                });
+            }
+            const std::shared_ptr<RestOfResult> rest = list->rest;
             if (done)
                 done(*list);
-            if (!rest_follows)
-                return;
-            const net::ReplyResult again = net::check_body(
-                result.raw, filter_check(texts, rows, FIRST_ROWS, std::numeric_limits<int>::max()));
-            if (!again.ok) {
-                if (failed)
-                    failed(detail::failure_of(again));
-                return;
-            }
-            std::optional<RecordList> rest = static_cast<DirectoryReader &>(*again.reader).take(error);
-            if (done)
-                done(*rest);
+            if (rest && !rest->put_off())
+                rest->read();
         },
         [failed](const net::ReplyResult &result) {
             if (failed)

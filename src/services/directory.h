@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QNetworkReply;
@@ -17,6 +18,30 @@ class QObject;
 // ranking, ratings and new funds. The lists of funds keep every row that is an object, one without a
 // readable fund code (a six-digit text) included, and count the others.
 namespace services {
+
+// The reading of the rest of a filter result whose first part has been handed over
+// (RecordList::Part::First). The rest is read as soon as the first part's handler returns, unless
+// that handler puts it off (later()): then it is read when read() is called, on the thread that
+// calls it, its rows (or its failure) going to the same handlers. It is read once.
+class RestOfResult
+{
+public:
+    explicit RestOfResult(std::function<void()> read) : read_(std::move(read)) {}
+
+    void later() { later_ = true; }
+    bool put_off() const { return later_; }
+    void read()
+    {
+        std::function<void()> read = std::move(read_);
+        read_ = nullptr;
+        if (read)
+            read();
+    }
+
+private:
+    std::function<void()> read_;
+    bool later_ = false;
+};
 
 // The rows of a list reply.
 struct RecordList
@@ -42,8 +67,9 @@ struct RecordList
     // (groups) with everything else the reply tells, then the others alone.
     enum class Part { Whole, First, Rest };
     Part part = Part::Whole;
-    // With Part::First: the rows (groups) of both parts.
+    // With Part::First: the rows (groups) of both parts, and the reading of the rest.
     qsizetype total = 0;
+    std::shared_ptr<RestOfResult> rest;
 
     // The rows (groups) of the whole result, those still to come included.
     qsizetype whole_count() const { return part == Part::First ? total : rows.size() + groups.size(); }
@@ -70,7 +96,9 @@ using PageFetch = std::function<QNetworkReply *(int page, int page_size, QObject
                                                 Handler<RecordList> done, FailureHandler failed)>;
 // A request of one filter result. A result of more rows (groups) than FIRST_ROWS is read in two
 // steps once the whole reply has passed its checks: `done` gets the first FIRST_ROWS places of its
-// `data` as soon as they are read (RecordList::Part::First), then the rest (Part::Rest).
+// `data` as soon as they are read (RecordList::Part::First), then the rest (Part::Rest), read when
+// the first part's handler returns or, where that handler puts it off, when it asks for it
+// (RecordList::rest).
 using ListFetch =
     std::function<QNetworkReply *(QObject *context, Handler<RecordList> done, FailureHandler failed)>;
 // The places of a filter result handed over before the rest: more rows than a window shows.

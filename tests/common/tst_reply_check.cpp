@@ -1,5 +1,6 @@
 #include "common/json_limits.h"
 #include "common/reply_check.h"
+#include "common/request_generation.h"
 #include "common/service_client.h"
 #include "common/token_manager.h"
 #include "common/utf8_check.h"
@@ -203,8 +204,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(reply.isNull(), 10000);
     }
 
-    // Bodies beyond the bounds are refused readably before they are parsed or copied; a deeply
-    // nested body used to overflow the stack.
+    // Bodies beyond the bounds are refused readably: past the size bound before they are parsed or
+    // copied, nested too deep where the parser meets the nesting (a deeply nested body used to
+    // overflow the stack). The tree and a payload reader refuse alike.
     void bodies_beyond_bounds_data()
     {
         QTest::addColumn<QByteArray>("body");
@@ -232,6 +234,20 @@ private slots:
             << QString();
         QTest::newRow("brackets in texts")
             << QByteArray("{\"code\":200,\"data\":\"") + QByteArray(1000, '[') + "\\\"[{\"}" << QString();
+        // The nesting is named first among a body's faults, also where the parser stops before it.
+        QTest::newRow("deep after a fault") << QByteArray("{\"code\":200,\"data\":[1,,") +
+                                                   QByteArray(deep, '[') + QByteArray(deep, ']') + "]}"
+                                            << QStringLiteral("返回内容嵌套过深");
+        QTest::newRow("deep after a stray byte")
+            << QByteArray("{\"code\":200,\"message\":\"\xff\",\"data\":") + QByteArray(deep, '[') +
+                   QByteArray(deep, ']') + "}"
+            << QStringLiteral("返回内容嵌套过深");
+        // A number beyond a double, read as an empty object, stands one level deeper: the body
+        // itself is within the bound.
+        QTest::newRow("number beyond a double at the depth bound")
+            << QByteArray("{\"code\":200,\"data\":") + QByteArray(json_limits::MAX_DEPTH - 1, '[') + "1e999" +
+                   QByteArray(json_limits::MAX_DEPTH - 1, ']') + "}"
+            << QString();
     }
 
     void bodies_beyond_bounds()
@@ -240,16 +256,21 @@ private slots:
         QFETCH(QString, detail);
         net::ReplyCheck check = net::ReplyCheck::api(QStringLiteral("P:"));
         check.network_prefix = QStringLiteral("N:");
-        const net::ReplyResult result = net::check_body(body, check);
-        if (detail.isEmpty()) {
-            QVERIFY2(result.ok, qPrintable(result.error));
-        } else {
-            QCOMPARE(int(result.failed_at), int(net::Stage::Body));
-            QCOMPARE(result.detail, detail);
+        const net::ReplyResult tree = net::check_body(body, check);
+        check.payload_reader = []() { return std::make_unique<Echo>(); };
+        const net::ReplyResult streamed = net::check_body(body, check);
+        for (const net::ReplyResult *result : {&tree, &streamed}) {
+            if (detail.isEmpty()) {
+                QVERIFY2(result->ok, qPrintable(result->error));
+                continue;
+            }
+            QCOMPARE(int(result->failed_at), int(net::Stage::Body));
+            QCOMPARE(result->detail, detail);
             // A body past the size bound is no parse failure: it is told as the request's.
             const bool too_large = detail == QStringLiteral("返回内容过大");
-            QCOMPARE(result.error, (too_large ? QStringLiteral("N:") : QStringLiteral("P:")) + detail);
-            QVERIFY(result.body.is_null());
+            QCOMPARE(result->error, (too_large ? QStringLiteral("N:") : QStringLiteral("P:")) + detail);
+            QVERIFY(result->body.is_null());
+            QVERIFY(!result->reader);
         }
     }
 

@@ -9,10 +9,12 @@
 
 #include "components/delegated_table.h"
 #include "components/msg_box.h"
+#include "services/directory.h"
 
 #include "fund_data_test_env.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -84,6 +86,25 @@ QByteArray fund_row(int i)
 {
     return "{\"fund_code\":\"" + code_of(i) + "\",\"fund_abbr\":\"基金" + QByteArray::number(i) + "\"}";
 }
+
+// The rows a table held at each of its paints that showed rows.
+class PaintedRows : public QObject
+{
+public:
+    explicit PaintedRows(QTreeWidget *table) : table_(table) { table->viewport()->installEventFilter(this); }
+    QList<int> counts;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && table_->topLevelItemCount() > 0)
+            counts.append(table_->topLevelItemCount());
+        return false;
+    }
+
+private:
+    QTreeWidget *table_;
+};
 
 } // namespace
 
@@ -174,6 +195,39 @@ private slots:
         for (const QList<QVariant> &text : std::as_const(texts))
             shown_texts.append(text.first().toString());
         QCOMPARE(shown_texts, told);
+    }
+
+    // A result drawn as it comes shows its first screenful before its rest is read (the rest then
+    // takes no processor from that paint); a page that paints nothing (hidden) gets its rest at once.
+    // Either way every row comes.
+    void rest_after_the_first_screenful_data()
+    {
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("shown") << true;
+        QTest::newRow("hidden") << false;
+    }
+
+    void rest_after_the_first_screenful()
+    {
+        QFETCH(bool, shown);
+        Opened opened = opener<FundDividendWidget>(&FundDividendWidget::year_combo)(*env);
+        QTreeWidget *table = opened.table;
+        QComboBox *combo = opened.combo;
+        QTRY_VERIFY(table->topLevelItemCount() > 0 && combo->count() > 1);
+        env->svc().set_reply(QStringLiteral("/fund/fund_dividend_by_year"), 200,
+                             rows_reply(2000, -1, fund_row));
+        if (!shown)
+            opened.page->hide();
+        PaintedRows painted(table);
+        combo->setCurrentIndex(1);
+        QTRY_COMPARE_WITH_TIMEOUT(table->topLevelItemCount(), 2000, 20000);
+        if (shown) {
+            QVERIFY(!painted.counts.isEmpty());
+            QVERIFY2(painted.counts.first() <= services::FIRST_ROWS,
+                     qPrintable(QString::number(painted.counts.first())));
+        } else {
+            QVERIFY(painted.counts.isEmpty());
+        }
     }
 };
 

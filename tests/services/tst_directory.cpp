@@ -5,10 +5,12 @@
 
 #include "services/directory.h"
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QTest>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -272,6 +274,7 @@ private slots:
     void read_as_sent();
     void long_results_in_two_parts_data();
     void long_results_in_two_parts();
+    void rest_read_when_asked();
     void dropped_with_its_context_data();
     void dropped_with_its_context();
 
@@ -571,6 +574,47 @@ void TestDirectory::long_results_in_two_parts()
     QCOMPARE(read.size(), rows);
     for (int i = 1; i < read.size(); ++i)
         QVERIFY2(read.at(i - 1).toInt() < read.at(i).toInt(), qPrintable(read.at(i)));
+}
+
+// A first part whose handler puts its rest off: the rest is read only when asked for, once, and
+// goes to the same handler.
+void TestDirectory::rest_read_when_asked()
+{
+    QVERIFY(service_.isValid());
+    service_->set_reply(QStringLiteral("/fund/fund_dividend_by_year"), 200,
+                        enveloped("result", long_data(250, false)));
+    QObject context;
+    QList<services::RecordList> parts;
+    std::shared_ptr<services::RestOfResult> rest;
+    bool failed = false;
+    services::fetch_fund_dividends_by_year(
+        QStringLiteral("2024"), &context,
+        [&](const services::RecordList &list) {
+            parts.append(list);
+            if (list.part == services::RecordList::Part::First && list.rest) {
+                list.rest->later();
+                rest = list.rest;
+            }
+        },
+        [&](const services::Failure &) { failed = true; });
+    // The reply's handler has returned once the first part is in: a rest read at once would be in
+    // too by then.
+    QTRY_COMPARE(parts.size(), 1);
+    QVERIFY(!failed);
+    QCOMPARE(int(parts.at(0).part), int(services::RecordList::Part::First));
+    QCOMPARE(parts.at(0).rows.size(), services::FIRST_ROWS);
+    QVERIFY(rest);
+    QCoreApplication::processEvents();
+    QCOMPARE(parts.size(), 1);
+
+    rest->read();
+    QCOMPARE(parts.size(), 2);
+    QCOMPARE(int(parts.at(1).part), int(services::RecordList::Part::Rest));
+    QCOMPARE(parts.at(1).rows.size(), 250 - services::FIRST_ROWS);
+    QCOMPARE(parts.at(1).rows.first().value("fund_code").text, QStringLiteral("000100"));
+    rest->read();
+    QCOMPARE(parts.size(), 2);
+    QVERIFY(!failed);
 }
 
 void TestDirectory::dropped_with_its_context_data()
