@@ -2,10 +2,10 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QWindowStateChangeEvent>
 #include <QScopedValueRollback>
 #include <QTimer>
 #include <QWidget>
+#include <QWindowStateChangeEvent>
 
 namespace {
 
