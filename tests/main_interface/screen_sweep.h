@@ -40,6 +40,7 @@
 #include <QDateTimeAxis>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QHeaderView>
@@ -307,6 +308,23 @@ QStringList check_window(QWidget *window, const QString &where)
                             .arg(name_of(widget))
                             .arg(list->viewport()->height())
                             .arg(row));
+        }
+    }
+    // A dialog's answers (OK, Cancel, Close...) are in view without scrolling, below its form.
+    for (const QDialogButtonBox *answers : window->findChildren<QDialogButtonBox *>()) {
+        for (const QAbstractButton *button : answers->buttons()) {
+            if (!button->isVisible() || button->window() != window)
+                continue;
+            QRect rect = button->rect();
+            bool scrolled = false;
+            for (const QWidget *w = button; !w->isWindow(); w = w->parentWidget()) {
+                rect.translate(w->pos());
+                scrolled =
+                    scrolled || qobject_cast<const QAbstractScrollArea *>(w->parentWidget()->parentWidget());
+                rect = rect.intersected(w->parentWidget()->rect());
+            }
+            if (scrolled || rect.size() != button->size())
+                problem(QStringLiteral("\"%1\" not in view without scrolling").arg(button->text()));
         }
     }
     // A dialog's form scrolls only where the screen has no more room for it (a window system's
