@@ -1,5 +1,7 @@
 #include "box_queue.h"
 
+#include "msg_box.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
@@ -76,6 +78,7 @@ protected:
     void showEvent(QShowEvent *event) override
     {
         QMessageBox::showEvent(event);
+        MsgBox::fit_width(*this);
         if (stands_alone(*this))
             centre_alone(*this);
     }

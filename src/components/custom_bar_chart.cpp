@@ -62,7 +62,9 @@ bool to_number(const QVariant &value, double *out)
 
 CustomBarChart::CustomBarChart(QWidget *parent) : QWidget(parent)
 {
-    setMinimumSize(400, 300);
+    // Room for the title and a few bars with their labels: small enough for a ledger page beside the
+    // log dock on a laptop screen, where a taller minimum would push the chart out of view.
+    setMinimumSize(320, 200);
 }
 
 bool CustomBarChart::set_data(const QList<QPair<QString, QVariant>> &new_data, QString *error)

@@ -3,6 +3,13 @@
 #include "box_queue.h"
 #include "common/utils.h"
 
+#include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
+#include <QScreen>
+
+#include <algorithm>
+
 #include <functional>
 #include <optional>
 #include <utility>
@@ -35,12 +42,32 @@ QMessageBox::Icon icon_for(const QString &type)
     return QMessageBox::Information;
 }
 
+// What a title bar keeps beside a window's title: the window's icon (24 px), its three buttons (46 px
+// each, as wide as a Windows title bar draws them) and a margin on either side.
+constexpr int title_bar_controls = 24 + 3 * 46 + 2 * 8;
+
 void one_button_box(QWidget *parent, const QString &title, const QString &text, QMessageBox::Icon icon)
 {
     MsgBox::ask(parent, icon, title, text, QMessageBox::Ok, QMessageBox::Ok, {}, {});
 }
 
 } // namespace
+
+void MsgBox::fit_width(QMessageBox &box)
+{
+    // The title in the larger of the title-bar font the toolkit measures with and the box's own
+    // font in bold (what window systems draw titles in).
+    QFont bold = box.font();
+    bold.setBold(true);
+    const int title = std::max(
+        QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(box.windowTitle()),
+        QFontMetrics(bold).horizontalAdvance(box.windowTitle()));
+    int needed = title + title_bar_controls;
+    if (const QScreen *screen = box.screen())
+        needed = std::min(needed, screen->availableGeometry().width());
+    if (box.width() < needed)
+        box.setFixedSize(needed, box.height());
+}
 
 void MsgBox::simple_message_box(QWidget *parent, const QString &title, const QString &text,
                                 MsgBoxType box_type)

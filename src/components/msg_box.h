@@ -85,6 +85,12 @@ public:
     // come up (more than a few seconds) has it run all the same.
     static void when_on_screen(QWidget *window, std::function<void()> step);
 
+    // The one rule for the width of every box, applied as it comes up (after the toolkit has sized
+    // it for its text): wide enough for its title beside what a window system's title bar puts
+    // next to it (the window's icon and its three buttons), so the title is never cut to "…"; the
+    // text keeps the room the toolkit gave it. Never wider than its screen.
+    static void fit_width(QMessageBox &box);
+
     // What the seam records of each box.
     using Shown = BoxRecord;
 

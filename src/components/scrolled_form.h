@@ -12,4 +12,9 @@ namespace scrolled_form {
 // A frameless scroll area around `form` (its parent from now on), never scrolling sideways.
 QScrollArea *wrap(QWidget *form, QWidget *parent = nullptr);
 
+// Sizes `window` (a dialog holding such a form) at least `width` wide and as high as its whole
+// form where its screen has room, a laptop screen's room (720) at most, with its title bar: the
+// form scrolls only in what the screen cannot show.
+void fit_to_screen(QWidget *window, int width);
+
 } // namespace scrolled_form

@@ -190,7 +190,8 @@ void AccountSummaryWidget::init_profit_trend_tab()
     trend_chart->setTitleBrush(QBrush(QColor(255, 255, 255)));
     trend_chart->setAnimationOptions(QChart::AllAnimations);
     trend_chart->setBackgroundBrush(QBrush(QColor(3, 28, 32)));
-    trend_chart->legend()->setLabelColor(QColor(255, 255, 255));
+    // The one series has no name: a legend would only take the room the value axis's title needs.
+    trend_chart->legend()->hide();
 
     date_axis = new QDateTimeAxis();
     date_axis->setTitleText(QStringLiteral("日期"));

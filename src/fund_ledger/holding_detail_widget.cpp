@@ -73,7 +73,9 @@ void HoldingDetailWidget::init_ui()
     auto *layout = new QVBoxLayout(this);
 
     auto *summary_layout = new QHBoxLayout();
-    summary_layout->setContentsMargins(10, 10, 10, 10);
+    // Little room below the tiles: beside the log dock on a laptop screen the holdings and a
+    // holding's records below them keep their rows in view without the page scrolling.
+    summary_layout->setContentsMargins(10, 10, 10, 4);
     summary_layout->setSpacing(20);
     // No figure until the ledger's holdings are read (show_no_totals).
     const QString none = QStringLiteral("--");

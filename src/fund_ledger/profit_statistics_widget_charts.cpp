@@ -89,7 +89,8 @@ TrendChart build_trend_chart(QWidget *tab, const QString &title, const QString &
     chart->setTitleBrush(QBrush(QColor(255, 255, 255)));
     chart->setAnimationOptions(QChart::AllAnimations);
     chart->setBackgroundBrush(QBrush(QColor(3, 28, 32)));
-    chart->legend()->setLabelColor(QColor(255, 255, 255));
+    // The one series has no name: a legend would only take the room the value axis's title needs.
+    chart->legend()->hide();
     auto *date_axis = new QDateTimeAxis;
     date_axis->setTitleText(QStringLiteral("日期"));
     date_axis->setTitleBrush(QBrush(Qt::white));

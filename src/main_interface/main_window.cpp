@@ -9,6 +9,7 @@
 #include "common/token_manager.h"
 #include "common/utils.h"
 #include "components/basic_widget.h"
+#include "components/blocking_windows.h"
 #include "components/fund_archive_lookup.h"
 #include "components/msg_box.h"
 #include "components/user_session.h"
@@ -187,6 +188,9 @@ MainWindow::MainWindow(QWidget *parent)
 #ifdef Q_OS_WIN
     set_mica_effect_enabled(true);
 #endif
+    // A window that blocks the main window (a detail window, a dialog) is minimised and brought
+    // back with it.
+    BlockingWindows::install();
     init_database();
     init_ui();
     page_stack_->installEventFilter(this);

@@ -3,8 +3,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -315,6 +318,51 @@ private slots:
     }
 
     // A step that asks once its window is on screen runs after the window is exposed and before a
+    // A box on screen is wide enough for its title beside a title bar's icon and three buttons (at
+    // least 150 px of them), and for its text: the short "已保存" under "提示:" included, and a
+    // long title over a short text.
+    void a_box_fits_its_title_and_text_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("saved") << QStringLiteral("提示:") << QStringLiteral("已保存");
+        QTest::newRow("long title") << QStringLiteral("基金账本的更改结果未知, 请稍后查看")
+                                    << QStringLiteral("已保存");
+        QTest::newRow("long text") << QStringLiteral("错误:")
+                                   << QStringLiteral("服务已保存此更改 (应答在超时之后到达), 已重新载入, "
+                                                     "请在持仓明细中查看更改后的持仓与交易记录");
+    }
+
+    void a_box_fits_its_title_and_text()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        MsgBox::simple_message_box(&window, title, text, MsgBoxType::Information);
+        QMessageBox *box = nullptr;
+        QTRY_VERIFY((box = box_up(title)) != nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        QFont bold = box->font();
+        bold.setBold(true);
+        const int title_width = QFontMetrics(bold).horizontalAdvance(title);
+        QVERIFY2(box->width() >= title_width + 150,
+                 qPrintable(QStringLiteral("%1 px wide, title %2 px").arg(box->width()).arg(title_width)));
+        auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(label);
+        // The text whole: on one line, or wrapped in as many as it needs.
+        const int lines_needed =
+            label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+        QVERIFY(label->height() >= lines_needed);
+        if (!label->wordWrap())
+            QVERIFY(label->width() >= label->sizeHint().width());
+        QVERIFY(box->screen()->availableGeometry().contains(box->frameGeometry()));
+        box->button(QMessageBox::Ok)->click();
+        QTRY_VERIFY(!MsgBox::waiting());
+    }
+
     // box that came after it; a window hidden before its turn drops it.
     void a_step_waits_for_its_window()
     {

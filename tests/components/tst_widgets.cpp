@@ -210,7 +210,7 @@ void TestWidgets::bar_chart_scale_and_layout()
 void TestWidgets::bar_chart_empty_and_zero()
 {
     CustomBarChart chart;
-    QCOMPARE(chart.minimumSize(), QSize(400, 300));
+    QCOMPARE(chart.minimumSize(), QSize(320, 200));
     QCOMPARE(chart.title, QStringLiteral("基金日收益排行"));
     QVERIFY(chart.data.isEmpty());
     QCOMPARE(chart.max_value(), 1.0);

@@ -164,11 +164,9 @@ void ConversionDialog::init_ui()
     btn_cancel = buttons->button(QDialogButtonBox::Cancel);
     set_required_dates(btn_ok, {convert_date_edit, confirm_date_edit});
 
-    // 540 wide, and as high as the form where the screen has room for it (three quarters of its
-    // height); the form scrolls in the rest.
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const int room = screen ? screen->availableGeometry().height() * 3 / 4 : sizeHint().height();
-    resize(std::max(540, minimumSizeHint().width()), std::min(sizeHint().height(), room));
+    // 540 wide, and as high as the form where the screen has room for it; the form scrolls in the
+    // rest.
+    scrolled_form::fit_to_screen(this, 540);
 }
 
 void ConversionDialog::set_held_shares(double shares)

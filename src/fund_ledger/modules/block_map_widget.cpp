@@ -10,7 +10,9 @@ BlockMapWidget::BlockMapWidget(const QString &empty_notice, QWidget *parent)
     : QWidget(parent), title_font(QStringLiteral("Microsoft YaHei"), 10, QFont::Bold),
       small_font(QStringLiteral("Microsoft YaHei"), 8), empty_notice_(empty_notice)
 {
-    setMinimumSize(400, 300);
+    // Room for a few blocks with their names and figures: small enough for a ledger page beside the
+    // log dock on a laptop screen, where a taller minimum would push the map out of view.
+    setMinimumSize(320, 200);
     setStyleSheet(QStringLiteral("background-color: #031C20;"));
 }
 

@@ -47,6 +47,9 @@ StockPortfolioWidget::StockPortfolioWidget(QWidget *parent) : LedgerModuleWidget
 void StockPortfolioWidget::init_ui()
 {
     auto *layout = new QVBoxLayout(this);
+    // The chart and the lists take the whole room: beside the log dock on a laptop screen the
+    // chart keeps its axes in view.
+    layout->setContentsMargins(0, 0, 0, 0);
     bottom_tab = new QTabWidget();
     bottom_tab->setTabPosition(QTabWidget::South);
     bottom_tab->setTabShape(QTabWidget::Triangular);
@@ -57,12 +60,22 @@ void StockPortfolioWidget::init_ui()
     stock_detail_tab->setStyleSheet(QStringLiteral("background-color:black;"));
     init_stock_detail_tab();
     bottom_tab->addTab(stock_detail_tab, QStringLiteral("重仓股票"));
+    // Only the tab in view counts for the room the widget asks for: the stock lists do not push the
+    // chart of the other tab out of a laptop screen's view.
+    const auto room_for_current = [this](int current) {
+        for (int i = 0; i < bottom_tab->count(); ++i)
+            bottom_tab->widget(i)->setSizePolicy(QSizePolicy::Preferred, i == current ? QSizePolicy::Preferred
+                                                                                      : QSizePolicy::Ignored);
+    };
+    room_for_current(bottom_tab->currentIndex());
+    connect(bottom_tab, &QTabWidget::currentChanged, this, room_for_current);
     layout->addWidget(bottom_tab);
 }
 
 void StockPortfolioWidget::init_stock_chart_tab()
 {
     auto *layout = new QVBoxLayout(stock_chart_tab);
+    layout->setContentsMargins(0, 0, 0, 0);
     stock_chart = new QChart();
     stock_chart->setTitle(QStringLiteral("股票市值分布"));
     stock_chart->setAnimationOptions(QChart::SeriesAnimations);
@@ -80,7 +93,9 @@ void StockPortfolioWidget::init_stock_detail_tab()
 {
     auto *layout = new QVBoxLayout(stock_detail_tab);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *splitter = new QSplitter(Qt::Vertical);
+    // The stocks beside the funds that hold the chosen one: one above the other, neither list would
+    // keep a few rows in view beside the log dock on a laptop screen.
+    auto *splitter = new QSplitter(Qt::Horizontal);
     const QString caption_style =
         QStringLiteral("font-size:14px; font-weight:bold; color:#ffffff; margin-bottom:5px;");
 
@@ -119,7 +134,7 @@ void StockPortfolioWidget::init_stock_detail_tab()
 
     splitter->addWidget(top);
     splitter->addWidget(bottom);
-    splitter->setSizes({300, 200});
+    splitter->setSizes({600, 400});
     layout->addWidget(splitter);
 }
 

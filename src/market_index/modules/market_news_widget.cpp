@@ -49,6 +49,9 @@ void MarketNewsWidget::init_ui()
     header->addWidget(label_news_source);
 
     auto *layout = new QVBoxLayout;
+    // No margin above or below: beside the log dock on a laptop screen the home page keeps the
+    // index chart and the news in view without scrolling.
+    layout->setContentsMargins(5, 0, 5, 0);
     layout->addLayout(header);
     layout->addWidget(lv_news);
     setLayout(layout);
