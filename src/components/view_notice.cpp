@@ -74,11 +74,15 @@ void ViewNotice::show_outdated()
 
 void ViewNotice::show_failed(const QString &heading, const QString &reason)
 {
+    // A click loads again only where a reload listens; elsewhere the page's own 刷新 does.
+    show_failed(heading, reason, isSignalConnected(QMetaMethod::fromSignal(&ViewNotice::reload_requested)));
+}
+
+void ViewNotice::show_failed(const QString &heading, const QString &reason, bool reloads)
+{
     QString text = heading;
     if (!reason.isEmpty())
         text += QLatin1Char('\n') + reason;
-    // A click loads again only where a reload listens; elsewhere the page's own 刷新 does.
-    const bool reloads = isSignalConnected(QMetaMethod::fromSignal(&ViewNotice::reload_requested));
     if (reloads)
         text += QStringLiteral("\n(点击此处重新载入)");
     setCursor(reloads ? Qt::PointingHandCursor : Qt::ArrowCursor);

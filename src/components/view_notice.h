@@ -37,6 +37,8 @@ public:
     // The view's load failed: `heading` ("载入失败, 请刷新"), the failure's own text under it, and
     // (where a reload listens) the line that says a click loads again.
     void show_failed(const QString &heading, const QString &reason = QString());
+    // show_failed() with the click line said or not (`reloads`), whoever listens.
+    void show_failed(const QString &heading, const QString &reason, bool reloads);
     // The view's reload failed: show_failed(reload_failed_text()).
     void show_reload_failed();
     // The view shows its own figures again.
