@@ -75,6 +75,11 @@ void ViewLoad::set_reload(std::function<void()> reload)
     reload_ = std::move(reload);
 }
 
+void ViewLoad::set_one_line(bool one_line)
+{
+    notice()->set_one_line(one_line);
+}
+
 ViewNotice *ViewLoad::notice()
 {
     if (!notice_) {
@@ -146,6 +151,8 @@ bool ViewLoad::failed(const QString &text, const Tell &tell)
     // The click line shows only where a reload listens.
     const bool reloads = reload_ || isSignalConnected(QMetaMethod::fromSignal(&ViewLoad::reload_requested));
     in_place->show_failed(heading, text, reloads);
+    if (tell.told)
+        return false;
     if (tell.may_box && may_box(page_)) {
         MsgBox::show_box(tell.box_parent ? tell.box_parent : page_.data(), tell.box.icon, tell.box.title,
                          text);
@@ -246,10 +253,10 @@ bool ViewLoad::may_box(const QWidget *page)
     if (!page)
         return false;
     const QWidget *window = page->window();
-    // A window hidden (closed to the tray, or by its X) or minimised shows no page: a box would come on
-    // an empty desktop or over another program. A window never shown yet (one being built) has no
-    // page the user looks at instead: its box comes as it would.
-    const bool hidden = window->isHidden() && window->testAttribute(Qt::WA_WState_ExplicitShowHide);
+    // A window hidden after it was on screen (closed to the tray, or by its X) or minimised shows no
+    // page: a box would come on an empty desktop or over another program. A window never shown yet
+    // (one being built) has no page the user looks at instead: its box comes as it would.
+    const bool hidden = window->isHidden() && window->windowHandle();
     if (hidden || window->isMinimized())
         return false;
     // A page of a window on screen that is not itself in view (a tab behind another, a page of a
@@ -258,11 +265,14 @@ bool ViewLoad::may_box(const QWidget *page)
         return false;
     // A window of the program active over the page (a dialog, modal or not: a form being filled in,
     // the feedback being typed) takes the keyboard: a box would come over it and take what is typed.
-    // A box of the queue is none: the next box waits for it.
+    // A box of the queue is none: the next box waits for it. (Over a window not shown yet, only a
+    // modal one counts: nothing of it is under another window.)
     auto over = [window](const QWidget *other) {
         return other && other != window && !qobject_cast<const QMessageBox *>(other);
     };
-    if (over(QApplication::activeModalWidget()) || over(QApplication::activeWindow()))
+    if (over(QApplication::activeModalWidget()))
+        return false;
+    if (window->isVisible() && over(QApplication::activeWindow()))
         return false;
     return true;
 }

@@ -6,8 +6,8 @@
 #include "components/fitted_list_table.h"
 #include "components/fund_list_cells.h"
 #include "components/msg_box.h"
-#include "components/status_line_load.h"
 #include "components/trend_chart.h"
+#include "components/view_load.h"
 #include "components/view_notice.h"
 
 #include <QHBoxLayout>
@@ -167,7 +167,7 @@ void ReitsRealtimeDataWidget::_request_query_reits_realtime_em()
         });
     if (reply)
         connect(reply, &QNetworkReply::downloadProgress, this, &ReitsRealtimeDataWidget::_update_progress);
-    status_line_load::watch(this, reply);
+    ViewLoad::watch(this, reply);
 }
 
 void ReitsRealtimeDataWidget::_update_progress(qint64 received, qint64 total)
