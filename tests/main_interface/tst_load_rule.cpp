@@ -318,6 +318,59 @@ private slots:
         QCOMPARE(s.h->boxes.count(), 1);
     }
 
+    // A click on a failure in place loads again what the user had chosen: the same filter, and the
+    // chooser still shows it.
+    void retry_keeps_the_selection_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("chooser"); // its tool tip
+        QTest::newRow("基金经理 by letter") << "基金经理"
+                                            << "/fund/filter_fund_manager_by_letter"
+                                            << "按字母查找";
+        QTest::newRow("基金评级 by company") << "基金评级"
+                                             << "/fund/fund_rating_by_company_and_type"
+                                             << "按基金公司";
+    }
+
+    void retry_keeps_the_selection()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, path);
+        QFETCH(QString, chooser);
+        Session s;
+        QVERIFY(s.start());
+        MainWindow &w = s.w();
+        s.action(page)->trigger();
+        QWidget *shown = w.tabs_view->currentWidget();
+        QVERIFY(shown);
+        auto *table = shown->findChild<QTreeWidget *>();
+        QVERIFY(table);
+        QTRY_VERIFY_WITH_TIMEOUT(table->topLevelItemCount() > 0, 10000);
+        QComboBox *combo = ::chooser(shown, chooser);
+        QVERIFY(combo);
+        QTRY_VERIFY_WITH_TIMEOUT(combo->count() > 2, 10000);
+
+        // The user picks another entry; its load fails.
+        s.service->set_reply(path, 500, q("{'error':'服务维护中'}"), 1);
+        const int before = s.service->request_count(path);
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Down);
+        QTest::keyClick(combo, Qt::Key_Down);
+        const QString picked = combo->currentText();
+        QTRY_VERIFY_WITH_TIMEOUT(s.service->request_count(path) > before, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(failure_notice(table), 10000);
+        const QString asked = s.service->last_request(path).query.toString();
+
+        ViewNotice *notice = failure_notice(table);
+        const int failed = s.service->request_count(path);
+        QTest::mouseClick(notice, Qt::LeftButton, {}, notice->rect().center());
+        QTRY_VERIFY_WITH_TIMEOUT(s.service->request_count(path) > failed, 10000);
+        QCOMPARE(s.service->last_request(path).query.toString(), asked);
+        QCOMPARE(combo->currentText(), picked);
+        QTRY_VERIFY_WITH_TIMEOUT(!failure_notice(table) && table->topLevelItemCount() > 0, 10000);
+    }
+
     // A list whose load is slow says that its rows are on their way until they come.
     void slow_list_shows_its_wait()
     {
