@@ -2,13 +2,12 @@
 // and window they open, with the log dock closed and open.
 // (The sweep's table and checks: screen_sweep.h.)
 
+#include "browser_catcher.h"
 #include "screen_sweep.h"
 
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
-#include <QUrl>
 
 using namespace screen_sweep;
 
@@ -16,23 +15,10 @@ class TestScreenSweepMenus : public QObject
 {
     Q_OBJECT
 
-public slots:
-    void open_url(const QUrl &) {}
+    BrowserCatcher browser; // the browser is never opened
 
 private slots:
-    void initTestCase()
-    {
-        QCOMPARE(QGuiApplication::primaryScreen()->size(), LAPTOP_SCREEN);
-        // The browser is never opened.
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open_url");
-        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open_url");
-    }
-
-    void cleanupTestCase()
-    {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-    }
+    void initTestCase() { QCOMPARE(QGuiApplication::primaryScreen()->size(), LAPTOP_SCREEN); }
 
     // Every entry of the main window's menus and of its tool bar.
     void menus_data() { dock_data(); }
