@@ -49,8 +49,8 @@ inline QList<Row> elsewhere_rows()
 inline QList<Row> all_rows()
 {
     QList<Row> rows;
-    rows << list_rows() << directory_rows() << manager_and_record_rows() << market_stats_rows() << market_rows() << detail_trend_rows()
-         << detail_tab_rows() << ledger_rows() << account_rows() << elsewhere_rows();
+    rows << list_rows() << directory_rows() << manager_and_record_rows() << market_stats_rows() << market_card_rows() << market_flow_and_news_rows() << market_trend_rows() << detail_trend_rows()
+         << detail_tab_rows() << ledger_summary_rows() << ledger_page_rows() << account_rows() << elsewhere_rows();
     return rows;
 }
 

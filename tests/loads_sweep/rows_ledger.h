@@ -52,6 +52,15 @@ std::function<QWidget *(Program &)> ledger_view(int nav, std::function<QWidget *
     };
 }
 
+// A part of the account summary the ledger page opens on.
+inline std::function<QWidget *(Program &)> summary_part(std::function<QWidget *(AccountSummaryWidget *)> part)
+{
+    return [part](Program &program) -> QWidget * {
+        FundLedgerWidget *page = open_ledger_page(program);
+        return page ? part(page->account_summary_widget) : nullptr;
+    };
+}
+
 // The tab `tab` of 收益分析 clicked.
 inline std::function<QWidget *(Program &)> statistics_tab(QWidget *ProfitStatisticsWidget::*tab)
 {
@@ -61,11 +70,11 @@ inline std::function<QWidget *(Program &)> statistics_tab(QWidget *ProfitStatist
     });
 }
 
-inline QList<Row> ledger_rows()
+inline QList<Row> ledger_summary_rows()
 {
     const QString ledger = QStringLiteral("/fund_ledger/");
     const QString user = QStringLiteral("/fund_ledger/user/{user}/");
-    return {
+    QList<Row> rows = {
         {ledger + "ledgers", "基金账本 账本列表",
          [](Program &program) -> QWidget * {
              FundLedgerWidget *page = open_ledger_page(program);
@@ -73,20 +82,34 @@ inline QList<Row> ledger_rows()
          },
          [](QWidget *view) { return qobject_cast<LedgerSelectorWidget *>(view)->ledger_combo->count() >= 2; }},
         {user + "ledger/statistics", "基金账本 账户汇总",
-         [](Program &program) -> QWidget * {
-             FundLedgerWidget *page = open_ledger_page(program);
-             return page ? page->account_summary_widget : nullptr;
+         summary_part([](AccountSummaryWidget *page) -> QWidget * { return page->market_value_value->parentWidget(); }),
+         [](QWidget *view) {
+             auto *page = ancestor<AccountSummaryWidget>(view);
+             return page && page->market_value_value->text() != QStringLiteral("--");
          }},
         {user + "ledgers-with-holdings", "基金账本 各账本基金",
-         [](Program &program) -> QWidget * {
-             FundLedgerWidget *page = open_ledger_page(program);
-             return page ? page->account_summary_widget : nullptr;
-         }},
+         summary_part([](AccountSummaryWidget *page) -> QWidget * { return page->funds_table; })},
         {user + "yield-trend", "基金账本 汇总收益走势",
-         [](Program &program) -> QWidget * {
-             FundLedgerWidget *page = open_ledger_page(program);
-             return page ? page->account_summary_widget : nullptr;
-         }},
+         summary_part([](AccountSummaryWidget *page) -> QWidget * { return page->trend_chart_view; })},
+    };
+    known_faults(rows, ledger + "ledgers",
+                 {{Step::Told, "基金账本: a hung load of its ledger list is told nowhere", {Fault::Hang}},
+                  {Step::Told, "基金账本: a failure of its ledger list behind another page is told nowhere", {}, true},
+                  {Step::WayBack, "基金账本: a failed load of its ledger list has no click in place", {}, false, true}});
+    known_faults(rows, user + "ledger/statistics",
+                 {{Step::Told, "账户汇总: a failure of its totals behind another page is told nowhere", {}, true},
+                  {Step::WayBack, "账户汇总: a failed load of its totals has no click in place", {}, false, true}});
+    known_faults(rows, user + "ledgers-with-holdings",
+                 {{Step::WayBack, "账户汇总: a failed load of its funds list has no click in place", {}, false, true}});
+    known_faults(rows, user + "yield-trend",
+                 {{Step::WayBack, "账户汇总: a failed load of its yield trend has no click in place", {}, false, true}});
+    return rows;
+}
+
+inline QList<Row> ledger_page_rows()
+{
+    const QString ledger = QStringLiteral("/fund_ledger/");
+    QList<Row> rows = {
         {ledger + "{ledger}/holdings", "持仓明细",
          ledger_view<HoldingDetailWidget>(0, [](HoldingDetailWidget *page) { return page->holding_tree; })},
         {ledger + "{ledger}/holding-groups", "持仓明细 分组显示",
@@ -114,11 +137,14 @@ inline QList<Row> ledger_rows()
         {ledger + "{ledger}/holdings/market-value-trend", "收益分析 资产走势",
          statistics_tab(&ProfitStatisticsWidget::asset_trend_tab)},
         {ledger + "{ledger}/holdings/daily-profit", "收益分析 收益日历",
-         statistics_tab(&ProfitStatisticsWidget::profit_calendar_tab)},
+         statistics_tab(&ProfitStatisticsWidget::profit_calendar_tab), Shows::figures_in_labels},
         {ledger + "{ledger}/holdings/stock-portfolio", "收益分析 股票组合",
          statistics_tab(&ProfitStatisticsWidget::stock_portfolio_tab)},
         {ledger + "{ledger}/transactions_pagination", "交易记录", ledger_view<TransactionRecordWidget>(2)},
     };
+    known_faults(rows, ledger + "{ledger}/holding-groups",
+                 {{Step::NotCurrent, "持仓明细: a failed switch to 分组显示 leaves the listed rows readable and unmarked", {}, false, true}});
+    return rows;
 }
 
 } // namespace sweep

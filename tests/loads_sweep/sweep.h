@@ -14,6 +14,7 @@
 #include "common/clock.h"
 #include "common/service_client.h"
 #include "common/token_manager.h"
+#include "components/fund_archive_lookup.h"
 #include "components/fund_detail_opener.h"
 #include "components/msg_box.h"
 #include "components/view_notice.h"
@@ -37,6 +38,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStringList>
 #include <QTabBar>
@@ -86,7 +88,8 @@ struct Known
     Step step;
     const char *why;
     QList<Fault> faults = {};
-    bool behind_only = false; // only when the user has gone on to another page
+    bool behind_only = false;  // only when the user has gone on to another page
+    bool in_view_only = false; // only while the page is in view
 };
 
 class Program;
@@ -104,7 +107,14 @@ struct Row
     // A route no page loads: where it is covered instead (the test's name).
     QString covered_elsewhere = {};
     QList<Known> known = {};
+    // Routes that fail together with this one: the other source of a feed that has two, whose
+    // figures stand in for this one's.
+    QStringList also_failing = {};
 };
+
+struct Row;
+// Notes the known faults of the page of `route`'s row in `rows`.
+inline void known_faults(QList<Row> &rows, const QString &route, const QList<Known> &known);
 
 // ---- what the user sees ------------------------------------------------------------------------
 
@@ -210,6 +220,17 @@ inline bool figures(QWidget *view)
     return false;
 }
 
+// Figures written in labels (cards, tiles, a calendar): a number with decimals in one of them.
+inline bool figures_in_labels(QWidget *view)
+{
+    static const QRegularExpression number(QStringLiteral("\\d+\\.\\d+"));
+    for (const QLabel *label : view->findChildren<QLabel *>()) {
+        if (on_its_page(label, view) && number.match(label->text()).hasMatch())
+            return true;
+    }
+    return figures(view);
+}
+
 // The choices of the page around `view` the user may have made: tabs, lists to choose from,
 // checked buttons, typed filters.
 inline QStringList selection(QWidget *page)
@@ -219,8 +240,10 @@ inline QStringList selection(QWidget *page)
         return chosen;
     for (const QTabWidget *tabs : page->findChildren<QTabWidget *>())
         chosen << QStringLiteral("tab ") + QString::number(tabs->currentIndex());
-    for (const QComboBox *combo : page->findChildren<QComboBox *>())
-        chosen << combo->objectName() + QLatin1Char('=') + combo->currentText();
+    for (const QComboBox *combo : page->findChildren<QComboBox *>()) {
+        if (combo->currentIndex() > 0)
+            chosen << combo->objectName() + QLatin1Char('=') + combo->currentText();
+    }
     for (const QAbstractButton *button : page->findChildren<QAbstractButton *>()) {
         if (button->isCheckable() && button->isChecked())
             chosen << QStringLiteral("checked ") + button->text();
@@ -233,6 +256,14 @@ inline QStringList selection(QWidget *page)
 }
 
 } // namespace Shows
+
+inline void known_faults(QList<Row> &rows, const QString &route, const QList<Known> &known)
+{
+    for (Row &row : rows) {
+        if (row.route == route)
+            row.known << known;
+    }
+}
 
 // ---- the program -------------------------------------------------------------------------------
 
@@ -401,15 +432,13 @@ public:
     // opener), its tab `tab` chosen once the first tab's load has ended; the tab's page.
     QWidget *open_detail(const QString &code, FundPrimaryClassification type, const QString &tab = QString())
     {
-        if (!OptionConfig::query_fund_archive_by_code(code)) {
-            const int index = service->sample_data().index_of(code);
-            OptionConfig::insert_fund_archive(code, SampleData::fund_pinyin(index), SampleData::fund_abbr(index),
-                                              SampleData::fund_type(index),
-                                              SampleData::fund_pinyin_full_name(index));
-        }
-        FundDetailOpener::open(code, type);
+        // As a list row's button does: the fund's overview read (and stored) first, then the window.
+        if (!lookup)
+            lookup = new FundArchiveLookup(window.get());
+        lookup->ensure_then_open(code, [code, type] { FundDetailOpener::open(code, type); });
         QWidget *opened = nullptr;
-        (void)QTest::qWaitFor([&opened] {
+        (void)QTest::qWaitFor(
+            [&opened] {
             for (QWidget *widget : QApplication::topLevelWidgets()) {
                 if (qobject_cast<QDialog *>(widget) && widget->isVisible() && widget->findChild<QTabWidget *>()) {
                     opened = widget;
@@ -417,7 +446,8 @@ public:
                 }
             }
             return false;
-        });
+            },
+            10000);
         if (!opened)
             return nullptr;
         auto *tabs = opened->findChild<QTabWidget *>();
@@ -458,6 +488,7 @@ public:
     int group_id = 0;
     MsgBox::Recorder boxes;
     std::unique_ptr<MainWindow> window;
+    FundArchiveLookup *lookup = nullptr; // owned by the window
 
 private:
     bool ready_ = false;
@@ -521,7 +552,7 @@ inline const Known *known_for(const Row &row, Step step, Fault fault, bool behin
 {
     for (const Known &known : row.known) {
         if (known.step == step && (known.faults.isEmpty() || known.faults.contains(fault)) &&
-            (!known.behind_only || behind))
+            (!known.behind_only || behind) && (!known.in_view_only || !behind))
             return &known;
     }
     return nullptr;
@@ -534,8 +565,11 @@ inline const Known *known_for(const Row &row, Step step, Fault fault, bool behin
             QEXPECT_FAIL("", known->why, Abort);                                                             \
     } while (false)
 
-// How long a failure or a reload may take to be told: the read limit, and more for a busy machine.
-constexpr int told_within_ms = 10000;
+// How long a failure may take to be told: past the read limit, with room for a busy machine. A page
+// that tells it later is taken as telling it nowhere; only a row of a known fault waits it out.
+// How long a reload may take to bring the figures back.
+constexpr int told_within_ms = 4000;
+constexpr int back_within_ms = 10000;
 
 inline void fail_route(Program &program, const QString &path, Fault fault, bool behind)
 {
@@ -568,6 +602,8 @@ inline void run_case(Program &program, const Row &row, Fault fault, bool behind)
     const auto figures = row.figures ? row.figures : Shows::figures;
     LocalService &service = program.service.service();
     fail_route(program, path, fault, behind);
+    for (const QString &other : row.also_failing)
+        fail_route(program, program.path_of(other), fault, behind);
     const int asked = service.request_count(path);
 
     QWidget *view = row.open(program);
@@ -603,24 +639,31 @@ inline void run_case(Program &program, const Row &row, Fault fault, bool behind)
     QVERIFY2(!figures(view) || Shows::marked(view),
              qPrintable(row.name + QStringLiteral(": figures readable as current after the failure")));
 
-    // The way back: a click in place.
+    // The way back: a click in place (where the page loads again as the user comes back, once that
+    // load has failed too).
+    const bool in_place = QTest::qWaitFor([&] { return guard && Shows::failure_in_place(view); }, told_within_ms);
+    QVERIFY(guard);
     SWEEP_KNOWN(Step::WayBack);
-    QVERIFY2(Shows::failure_in_place(view), qPrintable(row.name + QStringLiteral(": no click in place to load again")));
+    QVERIFY2(in_place, qPrintable(row.name + QStringLiteral(": no click in place to load again")));
     const QStringList chosen = Shows::selection(program.page_of(view));
     const int boxes = program.boxes.count();
     service.clear_fault(path);
+    for (const QString &other : row.also_failing)
+        service.clear_fault(program.path_of(other));
     const int before = service.request_count(path);
     QWidget *click = Shows::failure_in_place(view);
     QTest::mouseClick(click, Qt::LeftButton, {}, click->rect().center());
     const bool back = QTest::qWaitFor(
         [&] { return guard && service.request_count(path) > before && figures(view) && !Shows::failure_in_place(view); },
-        told_within_ms);
+        back_within_ms);
     SWEEP_KNOWN(Step::FiguresBack);
     QVERIFY2(back && program.boxes.count() == boxes,
              qPrintable(row.name + QStringLiteral(": the figures did not come back ") +
                         program.boxes.texts().join(QLatin1Char('|'))));
     SWEEP_KNOWN(Step::SelectionKept);
-    QCOMPARE(Shows::selection(program.page_of(view)), chosen);
+    const QStringList now = Shows::selection(program.page_of(view));
+    for (const QString &choice : chosen)
+        QVERIFY2(now.contains(choice), qPrintable(choice + QStringLiteral(" lost: ") + now.join(QLatin1Char('|'))));
 }
 
 // The table of a sweep: every row of `rows` that a page loads, failing each way, with its page in

@@ -1,7 +1,7 @@
-// The sweep over the read paths of 市场首页 and 市场行情 (see sweep.h).
-#include "rows_market.h"
+// The sweep over the read paths of a ledger's pages 持仓明细, 收益分析 and 交易记录 (see sweep.h).
+#include "rows_ledger.h"
 
-class TestMarketLoads : public QObject
+class TestLedgerPageLoads : public QObject
 {
     Q_OBJECT
 
@@ -23,9 +23,9 @@ private slots:
     }
 
 private:
-    const QList<sweep::Row> rows_ = sweep::market_rows();
+    const QList<sweep::Row> rows_ = sweep::ledger_page_rows();
     std::unique_ptr<sweep::Program> program_;
 };
 
-QTEST_MAIN(TestMarketLoads)
-#include "tst_market.moc"
+QTEST_MAIN(TestLedgerPageLoads)
+#include "tst_ledger_pages.moc"

@@ -1,7 +1,7 @@
-// The sweep over the read paths of the ledger page (see sweep.h).
-#include "rows_ledger.h"
+// The sweep over the read paths of the Shanghai Composite's day on 市场首页 (see sweep.h).
+#include "rows_market.h"
 
-class TestLedgerLoads : public QObject
+class TestMarketTrendLoads : public QObject
 {
     Q_OBJECT
 
@@ -23,9 +23,9 @@ private slots:
     }
 
 private:
-    const QList<sweep::Row> rows_ = sweep::ledger_rows();
+    const QList<sweep::Row> rows_ = sweep::market_trend_rows();
     std::unique_ptr<sweep::Program> program_;
 };
 
-QTEST_MAIN(TestLedgerLoads)
-#include "tst_ledger.moc"
+QTEST_MAIN(TestMarketTrendLoads)
+#include "tst_market_trend.moc"
