@@ -35,7 +35,8 @@ inline bool archive_from_row_menu(QTreeWidget *table, int index)
             }
         }
     });
-    QContextMenuEvent right(QContextMenuEvent::Mouse, row.center(), table->viewport()->mapToGlobal(row.center()));
+    QContextMenuEvent right(QContextMenuEvent::Mouse, row.center(),
+                            table->viewport()->mapToGlobal(row.center()));
     QApplication::sendEvent(table->viewport(), &right);
     return picked;
 }
@@ -56,11 +57,21 @@ inline QList<Row> account_rows()
          [](QWidget *) { return FundDetailOpener::window_open(); }},
     };
     known_faults(rows, QStringLiteral("/user/my_followed_funds"),
-                 {{Step::WayBack, "我关注的基金: a failed load is told in a box only, with no click in place", {}, false, true}});
-    known_faults(rows, QStringLiteral("/fund/fund_overview"),
-                 {{Step::LoadingShown, "查看基金档案: the look-up before the detail window shows no sign that it runs"},
-                  {Step::NoBoxOver, "查看基金档案: a failed look-up comes as a box over another page", {}, true},
-                  {Step::WayBack, "查看基金档案: a failed look-up is told in a box only, with no click in place", {}, false, true}});
+                 {{Step::WayBack,
+                   "我关注的基金: a failed load is told in a box only, with no click in place",
+                   {},
+                   false,
+                   true}});
+    known_faults(
+        rows, QStringLiteral("/fund/fund_overview"),
+        {{Step::LoadingShown,
+          "查看基金档案: the look-up before the detail window shows no sign that it runs"},
+         {Step::NoBoxOver, "查看基金档案: a failed look-up comes as a box over another page", {}, true},
+         {Step::WayBack,
+          "查看基金档案: a failed look-up is told in a box only, with no click in place",
+          {},
+          false,
+          true}});
     return rows;
 }
 

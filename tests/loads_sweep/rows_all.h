@@ -32,25 +32,31 @@ inline QList<Row> elsewhere_rows()
                   sync + QStringLiteral(", sync_tst_sync_slow_link")),
         elsewhere(fund + "money_fund_real_time_earnings_list", "数据同步 money fund earnings", sync),
         elsewhere(fund + "exchange_traded_fund_net_value_list", "数据同步 exchange-traded net values", sync),
-        elsewhere(fund + "fund_rating_all", "数据同步 ratings", sync + QStringLiteral(", sync_tst_fund_archive_sync_worker")),
+        elsewhere(fund + "fund_rating_all", "数据同步 ratings",
+                  sync + QStringLiteral(", sync_tst_fund_archive_sync_worker")),
         elsewhere(QStringLiteral("/download/installer.exe"), "检查更新 installer download", download),
-        elsewhere(QStringLiteral("/download/installer_no_length.exe"), "installer download without a length", download),
+        elsewhere(QStringLiteral("/download/installer_no_length.exe"), "installer download without a length",
+                  download),
         elsewhere(QStringLiteral("/download/installer_error.exe"), "installer download refused", download),
         elsewhere(QStringLiteral("/download/installer_truncated.exe"), "installer download cut",
                   QStringLiteral("updater_tst_download_thread")),
-        elsewhere(QStringLiteral("/images/{name}.png"), "a manager's portrait", QStringLiteral("components_tst_remote_image_control")),
+        elsewhere(QStringLiteral("/images/{name}.png"), "a manager's portrait",
+                  QStringLiteral("components_tst_remote_image_control")),
         elsewhere(QStringLiteral("/common/version"), "the version check at start and 检查更新",
                   QStringLiteral("main_interface_tst_version_check, updater_tst_update_dialog")),
         elsewhere(QStringLiteral("/fund_ledger/{ledger}/transactions"),
-                  "read by no page (the program posts purchases there)", QStringLiteral("local_service_tst_ledger_routes")),
+                  "read by no page (the program posts purchases there)",
+                  QStringLiteral("local_service_tst_ledger_routes")),
     };
 }
 
 inline QList<Row> all_rows()
 {
     QList<Row> rows;
-    rows << list_rows() << directory_rows() << manager_and_record_rows() << market_stats_rows() << market_card_rows() << market_flow_and_news_rows() << market_trend_rows() << detail_trend_rows()
-         << detail_tab_rows() << ledger_summary_rows() << ledger_page_rows() << account_rows() << elsewhere_rows();
+    rows << list_rows() << directory_rows() << manager_and_record_rows() << market_stats_rows()
+         << market_card_rows() << market_flow_and_news_rows() << market_trend_rows() << detail_trend_rows()
+         << detail_tab_rows() << ledger_summary_rows() << ledger_page_rows() << ledger_dialog_rows()
+         << account_rows() << elsewhere_rows();
     return rows;
 }
 

@@ -37,7 +37,9 @@ std::function<QWidget *(Program &)> detail_tab(const QString &tab, std::function
 // The first tab of the window of a fund of `kind`.
 inline std::function<QWidget *(Program &)> first_tab(SampleData::Kind kind, FundPrimaryClassification type)
 {
-    return [kind, type](Program &program) -> QWidget * { return program.open_detail(Program::fund_of(kind), type); };
+    return [kind, type](Program &program) -> QWidget * {
+        return program.open_detail(Program::fund_of(kind), type);
+    };
 }
 
 // The user clicks the button `text` of `page` (a category, a range).
@@ -64,10 +66,11 @@ inline std::function<bool(QWidget *)> rows_in(std::function<QTreeWidget *(QWidge
 inline std::function<QWidget *(Program &)> announcements(const QString &button)
 {
     return [button](Program &program) -> QWidget * {
-        auto *page = qobject_cast<FundAnnouncementWidget *>(program.open_detail(
-            Program::fund_of(SampleData::Kind::OpenEnd), FundPrimaryClassification::OpenEndFund,
-            QStringLiteral("基金公告")));
-        if (!page || !QTest::qWaitFor([page] { return page->tw_announcement->topLevelItemCount() > 0; }, 10000))
+        auto *page = qobject_cast<FundAnnouncementWidget *>(
+            program.open_detail(Program::fund_of(SampleData::Kind::OpenEnd),
+                                FundPrimaryClassification::OpenEndFund, QStringLiteral("基金公告")));
+        if (!page ||
+            !QTest::qWaitFor([page] { return page->tw_announcement->topLevelItemCount() > 0; }, 10000))
             return nullptr;
         return click_text(page, button) ? page->tw_announcement : nullptr;
     };
@@ -78,36 +81,58 @@ inline QList<Row> detail_trend_rows()
     const QString fund = QStringLiteral("/fund/");
     QList<Row> rows = {
         {fund + "open_fund_history_net_value", "单位净值走势",
-         detail_tab<FundUnitNetValueTrendWidget>(QString(),
-                                                 [](FundUnitNetValueTrendWidget *page) { return page->figures; })},
+         detail_tab<FundUnitNetValueTrendWidget>(
+             QString(), [](FundUnitNetValueTrendWidget *page) { return page->figures; })},
         {fund + "exchange_fund_history_net_value", "场内基金 单位净值走势",
          first_tab(SampleData::Kind::ExchangeTraded, FundPrimaryClassification::ExchangeTradedFund)},
         {fund + "money_fund_history_earnings", "货币基金 万份收益走势",
          first_tab(SampleData::Kind::MoneyMarket, FundPrimaryClassification::MoneyMarketFund)},
         {QStringLiteral("/index/stock_zh_index_daily"), "累计收益率走势 沪深300",
          detail_tab<FundCumulativeNetValueTrendWidget>(
-             QStringLiteral("累计收益率走势"), [](FundCumulativeNetValueTrendWidget *page) { return page->figures; }),
+             QStringLiteral("累计收益率走势"),
+             [](FundCumulativeNetValueTrendWidget *page) { return page->figures; }),
          [](QWidget *view) {
              auto *page = ancestor<FundCumulativeNetValueTrendWidget>(view);
              return page && page->_compare_series && page->_compare_series->count() > 0;
          }},
         {fund + "fund_dividend_by_fund_code", "分红送配 分红",
-         detail_tab<fund_detail::FundDividendWidget>(QStringLiteral("分红送配"),
-                                                     [](fund_detail::FundDividendWidget *page) { return page->table; })},
+         detail_tab<fund_detail::FundDividendWidget>(
+             QStringLiteral("分红送配"), [](fund_detail::FundDividendWidget *page) { return page->table; })},
         {fund + "fund_announcement_dividend_em", "分红送配 公告",
          detail_tab<fund_detail::FundDividendWidget>(
-             QStringLiteral("分红送配"), [](fund_detail::FundDividendWidget *page) { return page->tw_announcement; })},
+             QStringLiteral("分红送配"),
+             [](fund_detail::FundDividendWidget *page) { return page->tw_announcement; })},
         {fund + "fund_split_by_fund_code", "基金拆分",
-         detail_tab<fund_detail::FundSplitWidget>(QStringLiteral("基金拆分"),
-                                                  [](fund_detail::FundSplitWidget *page) { return page->split_table; })},
+         detail_tab<fund_detail::FundSplitWidget>(
+             QStringLiteral("基金拆分"),
+             [](fund_detail::FundSplitWidget *page) { return page->split_table; })},
     };
-    known_faults(rows, fund + "open_fund_history_net_value", {{Step::NoBoxOver, "单位净值走势: its failure comes as a box over another tab of the window", {}, true}});
-    known_faults(rows, fund + "exchange_fund_history_net_value", {{Step::NoBoxOver, "单位净值走势 of an exchange-traded fund: its failure comes as a box over another tab of the window", {}, true}});
-    known_faults(rows, fund + "money_fund_history_earnings", {{Step::NoBoxOver, "the money-market fund window: its failure comes as a box over another tab of the window", {}, true}});
-    known_faults(rows, fund + "fund_split_by_fund_code", {{Step::NoBoxOver, "基金拆分: its failure comes as a box over another tab of the window", {}, true}});
-    known_faults(rows, QStringLiteral("/index/stock_zh_index_daily"),
-                 {{Step::WayBack, "累计收益率走势: the index's failure is told in a box only, with no click in place"},
-                  {Step::NoBoxOver, "累计收益率走势: its failure comes as a box over another tab of the window", {}, true}});
+    known_faults(rows, fund + "open_fund_history_net_value",
+                 {{Step::NoBoxOver,
+                   "单位净值走势: its failure comes as a box over another tab of the window",
+                   {},
+                   true}});
+    known_faults(rows, fund + "exchange_fund_history_net_value",
+                 {{Step::NoBoxOver,
+                   "单位净值走势 of an exchange-traded fund: its failure comes as a box over another tab of "
+                   "the window",
+                   {},
+                   true}});
+    known_faults(rows, fund + "money_fund_history_earnings",
+                 {{Step::NoBoxOver,
+                   "the money-market fund window: its failure comes as a box over another tab of the window",
+                   {},
+                   true}});
+    known_faults(
+        rows, fund + "fund_split_by_fund_code",
+        {{Step::NoBoxOver, "基金拆分: its failure comes as a box over another tab of the window", {}, true}});
+    known_faults(
+        rows, QStringLiteral("/index/stock_zh_index_daily"),
+        {{Step::WayBack, "累计收益率走势: the index's failure is told in a box only, with no click in place"},
+         {Step::NoBoxOver,
+          "累计收益率走势: its failure comes as a box over another tab of the window",
+          {},
+          true}});
     return rows;
 }
 
@@ -116,8 +141,9 @@ inline QList<Row> detail_tab_rows()
     const QString fund = QStringLiteral("/fund/");
     QList<Row> rows = {
         {fund + "fund_individual_achievement_xq", "基金业绩",
-         detail_tab<FundPerformanceWidget>(QStringLiteral("基金业绩"),
-                                           [](FundPerformanceWidget *page) { return page->table_performance; })},
+         detail_tab<FundPerformanceWidget>(
+             QStringLiteral("基金业绩"),
+             [](FundPerformanceWidget *page) { return page->table_performance; })},
         {fund + "fund_individual_analysis_xq_df", "基金分析 风险",
          detail_tab<FundAnalysisWidget>(QStringLiteral("基金分析"),
                                         [](FundAnalysisWidget *page) { return page->risk_figures; })},
@@ -133,38 +159,56 @@ inline QList<Row> detail_tab_rows()
          }},
         {fund + "fund_portfolio_stock_hold", "基金持仓", detail_tab<QWidget>(QStringLiteral("基金持仓"))},
         {fund + "fund_portfolio_bond_hold", "债券持仓", detail_tab<QWidget>(QStringLiteral("债券持仓"))},
-        {fund + "fund_portfolio_industry_allocation", "行业配置", detail_tab<QWidget>(QStringLiteral("行业配置"))},
+        {fund + "fund_portfolio_industry_allocation", "行业配置",
+         detail_tab<QWidget>(QStringLiteral("行业配置"))},
         {fund + "fund_individual_detail_hold", "资产配置", detail_tab<QWidget>(QStringLiteral("资产配置"))},
         {fund + "fund_manager_basic_info", "基金经理 简介",
-         detail_tab<fund_detail::FundManagerWidget>(QStringLiteral("基金经理"),
-                                                    [](fund_detail::FundManagerWidget *page) { return page->intro; }),
+         detail_tab<fund_detail::FundManagerWidget>(
+             QStringLiteral("基金经理"), [](fund_detail::FundManagerWidget *page) { return page->intro; }),
          [](QWidget *view) {
              auto *page = ancestor<fund_detail::FundManagerWidget>(view);
              return page && !page->label_intro->text().isEmpty();
          }},
         {fund + "get_fund_manager_by_fund_code", "基金经理 任职",
-         detail_tab<fund_detail::FundManagerWidget>(QStringLiteral("基金经理"),
-                                                    [](fund_detail::FundManagerWidget *page) { return page->intro; }),
+         detail_tab<fund_detail::FundManagerWidget>(
+             QStringLiteral("基金经理"), [](fund_detail::FundManagerWidget *page) { return page->intro; }),
          [](QWidget *view) {
              auto *page = ancestor<fund_detail::FundManagerWidget>(view);
              return page && !page->label_best_income->text().isEmpty();
          }},
         {fund + "get_fund_manager_current_funds_by_fund_code", "基金经理 现任基金",
          detail_tab<fund_detail::FundManagerWidget>(
-             QStringLiteral("基金经理"), [](fund_detail::FundManagerWidget *page) { return page->manager_table; })},
+             QStringLiteral("基金经理"),
+             [](fund_detail::FundManagerWidget *page) { return page->manager_table; })},
         {fund + "fund_announcement_all", "基金公告",
-         detail_tab<FundAnnouncementWidget>(QStringLiteral("基金公告"),
-                                            [](FundAnnouncementWidget *page) { return page->tw_announcement; })},
-        {fund + "fund_announcement_report_em", "基金公告 定期公告", announcements(QStringLiteral("定期公告"))},
-        {fund + "fund_announcement_personnel_em_df", "基金公告 人事调整", announcements(QStringLiteral("人事调整"))},
+         detail_tab<FundAnnouncementWidget>(
+             QStringLiteral("基金公告"), [](FundAnnouncementWidget *page) { return page->tw_announcement; })},
+        {fund + "fund_announcement_report_em", "基金公告 定期公告",
+         announcements(QStringLiteral("定期公告"))},
+        {fund + "fund_announcement_personnel_em_df", "基金公告 人事调整",
+         announcements(QStringLiteral("人事调整"))},
     };
-    known_faults(rows, fund + "fund_portfolio_stock_hold", {{Step::NoBoxOver, "基金持仓: its failure comes as a box over another tab of the window", {}, true}});
-    known_faults(rows, fund + "fund_portfolio_bond_hold", {{Step::NoBoxOver, "债券持仓: its failure comes as a box over another tab of the window", {}, true}});
-    known_faults(rows, fund + "fund_portfolio_industry_allocation", {{Step::NoBoxOver, "行业配置: its failure comes as a box over another tab of the window", {}, true}});
-    known_faults(rows, fund + "fund_individual_detail_hold", {{Step::NoBoxOver, "资产配置: its failure comes as a box over another tab of the window", {}, true}});
-    known_faults(rows, fund + "fund_manager_basic_info", {{Step::NoBoxOver, "基金经理: its failure comes as a box over another tab of the window", {}, true}});
-    known_faults(rows, fund + "get_fund_manager_by_fund_code", {{Step::NoBoxOver, "基金经理: its failure comes as a box over another tab of the window", {}, true}});
-    known_faults(rows, fund + "get_fund_manager_current_funds_by_fund_code", {{Step::NoBoxOver, "基金经理: its failure comes as a box over another tab of the window", {}, true}});
+    known_faults(
+        rows, fund + "fund_portfolio_stock_hold",
+        {{Step::NoBoxOver, "基金持仓: its failure comes as a box over another tab of the window", {}, true}});
+    known_faults(
+        rows, fund + "fund_portfolio_bond_hold",
+        {{Step::NoBoxOver, "债券持仓: its failure comes as a box over another tab of the window", {}, true}});
+    known_faults(
+        rows, fund + "fund_portfolio_industry_allocation",
+        {{Step::NoBoxOver, "行业配置: its failure comes as a box over another tab of the window", {}, true}});
+    known_faults(
+        rows, fund + "fund_individual_detail_hold",
+        {{Step::NoBoxOver, "资产配置: its failure comes as a box over another tab of the window", {}, true}});
+    known_faults(
+        rows, fund + "fund_manager_basic_info",
+        {{Step::NoBoxOver, "基金经理: its failure comes as a box over another tab of the window", {}, true}});
+    known_faults(
+        rows, fund + "get_fund_manager_by_fund_code",
+        {{Step::NoBoxOver, "基金经理: its failure comes as a box over another tab of the window", {}, true}});
+    known_faults(
+        rows, fund + "get_fund_manager_current_funds_by_fund_code",
+        {{Step::NoBoxOver, "基金经理: its failure comes as a box over another tab of the window", {}, true}});
     return rows;
 }
 

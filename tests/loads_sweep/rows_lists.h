@@ -6,11 +6,11 @@
 #include "sweep.h"
 
 #include "components/paged_fund_list_page.h"
+#include "fund_analysis/fund_map/fund_map_widget.h"
+#include "fund_analysis/fund_map/tree_map_widget_v2.h"
 #include "fund_data/fund_company_widget.h"
 #include "fund_data/fund_manager_widget.h"
 #include "fund_data/fund_raging_widget.h"
-#include "fund_analysis/fund_map/fund_map_widget.h"
-#include "fund_analysis/fund_map/tree_map_widget_v2.h"
 #include "fund_data/year_records_widget.h"
 #include "sample_fund_directory.h"
 
@@ -38,8 +38,10 @@ inline QList<Row> list_rows()
         {rank + "open_fund_rank_by_type", "开放式基金排行 by type",
          menu_then<PagedFundListPage>(&MainWindow::act_open_end_fund_rank, typed_list)},
         {rank + "money_fund_rank_pagination", "货币型基金排行", menu(&MainWindow::act_money_fund_rank)},
-        {rank + "exchanged_fund_rank_pagination", "场内交易基金排行", menu(&MainWindow::act_exchange_fund_rank)},
-        {value + "open_fund_net_value_pagination", "开放式基金净值", menu(&MainWindow::act_open_end_fund_net_value)},
+        {rank + "exchanged_fund_rank_pagination", "场内交易基金排行",
+         menu(&MainWindow::act_exchange_fund_rank)},
+        {value + "open_fund_net_value_pagination", "开放式基金净值",
+         menu(&MainWindow::act_open_end_fund_net_value)},
         {value + "open_fund_net_value_by_type", "开放式基金净值 by type",
          menu_then<PagedFundListPage>(&MainWindow::act_open_end_fund_net_value, typed_list)},
         {value + "money_fund_real_time_earnings_pagination", "货币型基金收益",
@@ -54,16 +56,22 @@ inline QList<Row> directory_rows()
 {
     const QString fund = QStringLiteral("/fund/");
     return {
-        {fund + "fund_new_found_ths", "新发基金", menu(&MainWindow::act_new_found), {}, {},
+        {fund + "fund_new_found_ths",
+         "新发基金",
+         menu(&MainWindow::act_new_found),
+         {},
+         {},
          {{Step::Told, "新发基金: a failure behind another page is told nowhere on its page", {}, true},
           {Step::WayBack, "新发基金: a failed load is told in a box only, with no click in place"}}},
         {fund + "fund_rating_all_pagination", "基金评级", menu(&MainWindow::act_fund_rating)},
-        {fund + "fund_company_and_type_for_rating", "基金评级 filter lists",
+        {fund + "fund_company_and_type_for_rating",
+         "基金评级 filter lists",
          [](Program &program) -> QWidget * {
              auto *page = program.open_page<FundRagingWidget>(program.window->act_fund_rating);
              return page ? page->company_combo() : nullptr;
          },
-         combo_filled, {},
+         combo_filled,
+         {},
          {{Step::Told, "基金评级: a failure of its filter lists is told nowhere", {}, true},
           {Step::WayBack, "基金评级: a failed load of its filter lists has no way back"}}},
         {fund + "fund_rating_by_company_and_type", "基金评级 by company",
@@ -74,9 +82,9 @@ inline QList<Row> directory_rows()
         {fund + "fund_company_list_pagination", "基金公司", menu(&MainWindow::act_fund_company)},
         {fund + "filter_fund_company_by_letter", "基金公司 by letter",
          menu_then<FundCompanyWidget>(&MainWindow::act_fund_company,
-                                                 [](FundCompanyWidget *page) -> QWidget * {
-                                                     return choose(page->letter_combo(), 1) ? page : nullptr;
-                                                 })},
+                                      [](FundCompanyWidget *page) -> QWidget * {
+                                          return choose(page->letter_combo(), 1) ? page : nullptr;
+                                      })},
     };
 }
 
@@ -85,12 +93,14 @@ inline QList<Row> manager_and_record_rows()
     const QString fund = QStringLiteral("/fund/");
     return {
         {fund + "fund_manager_list_pagination", "基金经理", menu(&MainWindow::act_fund_manager)},
-        {fund + "fund_company_name_list_for_manager", "基金经理 company list",
+        {fund + "fund_company_name_list_for_manager",
+         "基金经理 company list",
          [](Program &program) -> QWidget * {
              auto *page = program.open_page<fund_data::FundManagerWidget>(program.window->act_fund_manager);
              return page ? page->company_combo() : nullptr;
          },
-         combo_filled, {},
+         combo_filled,
+         {},
          {{Step::Told, "基金经理: a failure of its company list is told nowhere", {}, true},
           {Step::WayBack, "基金经理: a failed load of its company list has no way back"}}},
         {fund + "filter_fund_manager_by_letter", "基金经理 by letter",
@@ -135,13 +145,18 @@ inline QList<Row> market_stats_rows()
 {
     const QString fund = QStringLiteral("/fund/");
     return {
-        {fund + "fund_scale_change_em", "规模变动", menu(&MainWindow::act_fund_scale_change), {}, {},
+        {fund + "fund_scale_change_em",
+         "规模变动",
+         menu(&MainWindow::act_fund_scale_change),
+         {},
+         {},
          {{Step::NoBoxOver, "规模变动: its failure comes as a box over another page", {}, true}}},
         {fund + "fund_hold_structure_em", "持有人结构", menu(&MainWindow::act_fund_hold_structure)},
         {fund + "fund_report_stock_cninfo", "基金重仓股", menu(&MainWindow::act_fund_heavily_held_stock)},
         {fund + "fund_report_industry_allocation_cninfo", "基金行业配置",
          menu(&MainWindow::act_fund_industry_allocation)},
-        {fund + "fund_report_asset_allocation_cninfo", "基金资产配置", menu(&MainWindow::act_fund_asset_allocation)},
+        {fund + "fund_report_asset_allocation_cninfo", "基金资产配置",
+         menu(&MainWindow::act_fund_asset_allocation)},
         {fund + "fund_company_scale", "基金地图",
          [](Program &program) -> QWidget * {
              auto *page = program.open_page<FundMapWidget>(program.window->act_fund_map);

@@ -44,9 +44,12 @@ inline Row second_source(const QString &route, const QString &name, const QStrin
 inline void market_faults(QList<Row> &rows)
 {
     for (Row &row : rows) {
-        if (row.open)
-            row.known << Known{Step::LoadingShown, "market feeds: no sign that a feed is on its way"}
-                      << Known{Step::Told, "market feeds: a failed feed is told nowhere on its cards"};
+        if (!row.open)
+            continue;
+        // The news list says "载入中…" while its load runs.
+        if (!row.route.contains(QStringLiteral("stock_news")))
+            row.known << Known{Step::LoadingShown, "market feeds: no sign that a feed is on its way"};
+        row.known << Known{Step::Told, "market feeds: a failed feed is told nowhere on its cards"};
     }
 }
 
@@ -57,16 +60,22 @@ inline QList<Row> market_card_rows()
     const auto board = menu(&MainWindow::act_market_distribution);
     const QString test = QStringLiteral("loads_sweep_tst_market_cards");
     QList<Row> rows = {
-        with_partner({stock + "stock_zh_index_spot_sina", "市场首页 A股指数", cards, Shows::figures_in_labels},
-                     stock + "a_stock_index_from_sina"),
-        second_source(stock + "a_stock_index_from_sina", "市场首页 A股指数 线路二", stock + "stock_zh_index_spot_sina", test),
-        with_partner({stock + "stock_hk_index_spot_sina", "市场首页 港股指数", cards, Shows::figures_in_labels},
-                     stock + "hk_stock_index_from_em"),
-        second_source(stock + "hk_stock_index_from_em", "市场首页 港股指数 线路二", stock + "stock_hk_index_spot_sina", test),
+        with_partner(
+            {stock + "stock_zh_index_spot_sina", "市场首页 A股指数", cards, Shows::figures_in_labels},
+            stock + "a_stock_index_from_sina"),
+        second_source(stock + "a_stock_index_from_sina", "市场首页 A股指数 线路二",
+                      stock + "stock_zh_index_spot_sina", test),
+        with_partner(
+            {stock + "stock_hk_index_spot_sina", "市场首页 港股指数", cards, Shows::figures_in_labels},
+            stock + "hk_stock_index_from_em"),
+        second_source(stock + "hk_stock_index_from_em", "市场首页 港股指数 线路二",
+                      stock + "stock_hk_index_spot_sina", test),
         with_partner({stock + "index_global_spot_em", "市场首页 美股指数", cards, Shows::figures_in_labels},
                      stock + "usa_stock_index_from_em"),
-        second_source(stock + "usa_stock_index_from_em", "市场首页 美股指数 线路二", stock + "index_global_spot_em", test),
-        with_partner({stock + "stock_board_industry_summary_ths", "市场行情 行业板块", board, Shows::figures_in_labels},
+        second_source(stock + "usa_stock_index_from_em", "市场首页 美股指数 线路二",
+                      stock + "index_global_spot_em", test),
+        with_partner({stock + "stock_board_industry_summary_ths", "市场行情 行业板块", board,
+                      Shows::figures_in_labels},
                      stock + "stock_board_industry_name_em"),
         second_source(stock + "stock_board_industry_name_em", "市场行情 行业板块 线路二",
                       stock + "stock_board_industry_summary_ths", test),

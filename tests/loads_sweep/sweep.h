@@ -18,21 +18,22 @@
 #include "components/fund_detail_opener.h"
 #include "components/msg_box.h"
 #include "components/view_notice.h"
+#include "fund_ledger/dialogs/ledger_change_dialog.h"
 #include "local_service_fixture.h"
-#include "sample_data.h"
 #include "main_interface/fund_detail_windows.h"
 #include "main_interface/main_window.h"
 #include "options/option_config.h"
+#include "sample_data.h"
 #include "service_fault.h"
 #include "service_state.h"
 #include "services/account.h"
 #include "test_database.h"
 
 #include <QAbstractButton>
-#include <QButtonGroup>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -44,6 +45,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <QtCharts/QAbstractBarSeries>
 #include <QtCharts/QChartView>
@@ -97,8 +99,8 @@ class Program;
 // One GET route and what loads it.
 struct Row
 {
-    QString route;   // as the stand-in lists it ("/fund_ledger/{ledger}/holdings")
-    QString name;    // the page or view, in the program's words ("基金账本 持仓明细")
+    QString route; // as the stand-in lists it ("/fund_ledger/{ledger}/holdings")
+    QString name;  // the page or view, in the program's words ("基金账本 持仓明细")
     // Opens it the way the program does (menu, row button, tab, a dialog's button) and returns the
     // view whose figures the route brings (null when it could not be opened).
     std::function<QWidget *(Program &)> open = {};
@@ -110,6 +112,10 @@ struct Row
     // Routes that fail together with this one: the other source of a feed that has two, whose
     // figures stand in for this one's.
     QStringList also_failing = {};
+    // For a dialog its opener runs with exec(): opens it the way the program does and, while it is
+    // up, hands the view whose figures the route brings to `check` (not at all when it did not
+    // open). The dialog is closed after.
+    std::function<void(Program &, const std::function<void(QWidget *view)> &check)> open_modal = {};
 };
 
 struct Row;
@@ -181,7 +187,8 @@ inline bool loading(QWidget *view)
         return true;
     const QRect area(view->mapToGlobal(QPoint(0, 0)), view->size());
     for (const QLabel *badge : view->window()->findChildren<QLabel *>(QStringLiteral("loading_badge"))) {
-        if (badge->isVisible() && area.contains(QRect(badge->mapToGlobal(QPoint(0, 0)), badge->size()).center()))
+        if (badge->isVisible() &&
+            area.contains(QRect(badge->mapToGlobal(QPoint(0, 0)), badge->size()).center()))
             return true;
     }
     if (auto *main = qobject_cast<MainWindow *>(view->window())) {
@@ -279,6 +286,7 @@ public:
         if (!database.isValid() || !service.isValid())
             return;
         net::ServiceClient::set_default_timeout(read_limit_ms);
+        LedgerChangeDialog::set_request_timeout_ms(read_limit_ms);
         Clock::set_fixed(LocalServiceFixture::today());
         user = service.add_signed_in_user();
         service->with_state([this](ServiceState &state) {
@@ -295,6 +303,7 @@ public:
                                                                    {"trade_shares", 1000.0},
                                                                    {"trade_net_value", 1.0}});
             holding_id = holding->id;
+            group_id = int(state.add_group(ledger_id, QStringLiteral("稳健组合")).id);
             state.followed(user.id) = {{fund_code(), "2025-05-05T10:00:00.000000+00:00"}};
         });
         FundDetailWindows::install();
@@ -331,6 +340,7 @@ public:
         MainWindow::set_quit_handler({});
         FundDetailOpener::set_handler({});
         net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS);
+        LedgerChangeDialog::set_request_timeout_ms(10000);
         Clock::reset();
     }
 
@@ -439,13 +449,14 @@ public:
         QWidget *opened = nullptr;
         (void)QTest::qWaitFor(
             [&opened] {
-            for (QWidget *widget : QApplication::topLevelWidgets()) {
-                if (qobject_cast<QDialog *>(widget) && widget->isVisible() && widget->findChild<QTabWidget *>()) {
-                    opened = widget;
-                    return true;
+                for (QWidget *widget : QApplication::topLevelWidgets()) {
+                    if (qobject_cast<QDialog *>(widget) && widget->isVisible() &&
+                        widget->findChild<QTabWidget *>()) {
+                        opened = widget;
+                        return true;
+                    }
                 }
-            }
-            return false;
+                return false;
             },
             10000);
         if (!opened)
@@ -505,7 +516,8 @@ inline std::function<QWidget *(Program &)> menu(QAction *MainWindow::*command)
 // The page of `command`, once its first figures came; then `then` (a choice of the user's) and the
 // view that choice loads.
 template <class Page>
-std::function<QWidget *(Program &)> menu_then(QAction *MainWindow::*command, std::function<QWidget *(Page *)> then)
+std::function<QWidget *(Program &)> menu_then(QAction *MainWindow::*command,
+                                              std::function<QWidget *(Page *)> then)
 {
     return [command, then](Program &program) -> QWidget * {
         auto *page = program.open_page<Page>(program.window.get()->*command);
@@ -534,6 +546,24 @@ inline bool click_button(QButtonGroup *group, int index)
         return false;
     QTest::mouseClick(buttons.at(index), Qt::LeftButton);
     return buttons.at(index)->isChecked();
+}
+
+// Runs `act` on the dialog of type D once it is the active modal window (its opener runs it with
+// exec()); gives up after ten seconds.
+template <class D> void when_modal(std::function<void(D *)> act)
+{
+    auto *timer = new QTimer;
+    auto left = std::make_shared<int>(1000);
+    QObject::connect(timer, &QTimer::timeout, [timer, left, act] {
+        auto *dialog = qobject_cast<D *>(QApplication::activeModalWidget());
+        if (!dialog && --*left > 0)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (dialog)
+            act(dialog);
+    });
+    timer->start(10);
 }
 
 // The nearest widget of type T that holds `view` (or is it).
@@ -594,19 +624,38 @@ inline void fail_route(Program &program, const QString &path, Fault fault, bool 
 
 // One case: `row`'s route failing as `fault` while its page is in view (or, `behind`, while the user
 // is on another page), then well again.
+inline void check_view(Program &program, const Row &row, Fault fault, bool behind, const QString &path,
+                       int asked, QWidget *view);
+
 inline void run_case(Program &program, const Row &row, Fault fault, bool behind)
 {
     QVERIFY(program.ready());
     const auto reset = qScopeGuard([&program] { program.reset(); });
     const QString path = program.path_of(row.route);
-    const auto figures = row.figures ? row.figures : Shows::figures;
     LocalService &service = program.service.service();
     fail_route(program, path, fault, behind);
     for (const QString &other : row.also_failing)
         fail_route(program, program.path_of(other), fault, behind);
     const int asked = service.request_count(path);
 
-    QWidget *view = row.open(program);
+    if (row.open_modal) {
+        bool opened = false;
+        row.open_modal(program, [&](QWidget *view) {
+            opened = true;
+            check_view(program, row, fault, false, path, asked, view);
+        });
+        QVERIFY2(opened, qPrintable(row.name + QStringLiteral(" did not open")));
+        return;
+    }
+    check_view(program, row, fault, behind, path, asked, row.open(program));
+}
+
+// The checks of one case, from the moment `view` (null: it did not open) has been opened.
+inline void check_view(Program &program, const Row &row, Fault fault, bool behind, const QString &path,
+                       int asked, QWidget *view)
+{
+    const auto figures = row.figures ? row.figures : Shows::figures;
+    LocalService &service = program.service.service();
     QVERIFY2(view, qPrintable(row.name + QStringLiteral(" did not open")));
     QPointer<QWidget> guard(view);
     QVERIFY2(QTest::qWaitFor([&] { return service.request_count(path) > asked; }, 10000),
@@ -619,8 +668,9 @@ inline void run_case(Program &program, const Row &row, Fault fault, bool behind)
         program.turn_away(view);
 
     // The failure is told: in place, or (the page in view) in one box.
-    const bool told = QTest::qWaitFor(
-        [&] { return guard && (program.boxes.count() > 0 || Shows::failure_in_place(view)); }, told_within_ms);
+    const bool told =
+        QTest::qWaitFor([&] { return guard && (program.boxes.count() > 0 || Shows::failure_in_place(view)); },
+                        told_within_ms);
     QVERIFY(guard);
     SWEEP_KNOWN(Step::Told);
     QVERIFY2(told, qPrintable(row.name + QStringLiteral(": the failure is told nowhere")));
@@ -641,7 +691,8 @@ inline void run_case(Program &program, const Row &row, Fault fault, bool behind)
 
     // The way back: a click in place (where the page loads again as the user comes back, once that
     // load has failed too).
-    const bool in_place = QTest::qWaitFor([&] { return guard && Shows::failure_in_place(view); }, told_within_ms);
+    const bool in_place =
+        QTest::qWaitFor([&] { return guard && Shows::failure_in_place(view); }, told_within_ms);
     QVERIFY(guard);
     SWEEP_KNOWN(Step::WayBack);
     QVERIFY2(in_place, qPrintable(row.name + QStringLiteral(": no click in place to load again")));
@@ -654,7 +705,10 @@ inline void run_case(Program &program, const Row &row, Fault fault, bool behind)
     QWidget *click = Shows::failure_in_place(view);
     QTest::mouseClick(click, Qt::LeftButton, {}, click->rect().center());
     const bool back = QTest::qWaitFor(
-        [&] { return guard && service.request_count(path) > before && figures(view) && !Shows::failure_in_place(view); },
+        [&] {
+            return guard && service.request_count(path) > before && figures(view) &&
+                   !Shows::failure_in_place(view);
+        },
         back_within_ms);
     SWEEP_KNOWN(Step::FiguresBack);
     QVERIFY2(back && program.boxes.count() == boxes,
@@ -663,7 +717,8 @@ inline void run_case(Program &program, const Row &row, Fault fault, bool behind)
     SWEEP_KNOWN(Step::SelectionKept);
     const QStringList now = Shows::selection(program.page_of(view));
     for (const QString &choice : chosen)
-        QVERIFY2(now.contains(choice), qPrintable(choice + QStringLiteral(" lost: ") + now.join(QLatin1Char('|'))));
+        QVERIFY2(now.contains(choice),
+                 qPrintable(choice + QStringLiteral(" lost: ") + now.join(QLatin1Char('|'))));
 }
 
 // The table of a sweep: every row of `rows` that a page loads, failing each way, with its page in
@@ -675,14 +730,18 @@ inline void add_cases(const QList<Row> &rows)
     QTest::addColumn<bool>("behind");
     for (int index = 0; index < rows.size(); ++index) {
         const Row &row = rows.at(index);
-        if (!row.open)
+        if (!row.open && !row.open_modal)
             continue;
         for (const Fault fault : {Fault::Status500, Fault::CutHalfWay, Fault::Hang}) {
-            QTest::newRow(qPrintable(row.route + QLatin1Char(' ') + row.name + QLatin1Char(' ') + fault_name(fault)))
+            QTest::newRow(
+                qPrintable(row.route + QLatin1Char(' ') + row.name + QLatin1Char(' ') + fault_name(fault)))
                 << index << int(fault) << false;
         }
-        QTest::newRow(qPrintable(row.route + QLatin1Char(' ') + row.name + QStringLiteral(" 500, another page in view")))
-            << index << int(Fault::Status500) << true;
+        // A dialog run modally is over its page: the user cannot turn to another.
+        if (row.open)
+            QTest::newRow(qPrintable(row.route + QLatin1Char(' ') + row.name +
+                                     QStringLiteral(" 500, another page in view")))
+                << index << int(Fault::Status500) << true;
     }
 }
 

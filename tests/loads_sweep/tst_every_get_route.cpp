@@ -39,11 +39,12 @@ private slots:
         }
         QSet<QString> seen;
         for (const sweep::Row &row : sweep::all_rows()) {
-            QVERIFY2(listed.contains(row.route), qPrintable(row.route + QStringLiteral(": no such GET route")));
+            QVERIFY2(listed.contains(row.route),
+                     qPrintable(row.route + QStringLiteral(": no such GET route")));
             QVERIFY2(!seen.contains(row.route), qPrintable(row.route + QStringLiteral(": two rows")));
             seen.insert(row.route);
             // A row either opens what loads the route or says where the route is covered.
-            QVERIFY2(bool(row.open) != !row.covered_elsewhere.isEmpty(), qPrintable(row.route));
+            QVERIFY2((row.open || row.open_modal) != !row.covered_elsewhere.isEmpty(), qPrintable(row.route));
         }
     }
 };
