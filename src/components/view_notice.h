@@ -37,6 +37,11 @@ public:
     // The view's load failed: `heading` ("载入失败, 请刷新"), the failure's own text under it, and
     // (where a reload listens) the line that says a click loads again.
     void show_failed(const QString &heading, const QString &reason = QString());
+    // show_failed() with the click line said or not (`reloads`), whoever listens.
+    void show_failed(const QString &heading, const QString &reason, bool reloads);
+    // A notice over a view of one line (a chooser): its texts on one line, a failure's reason in the
+    // tool tip.
+    void set_one_line(bool one_line);
     // The view's reload failed: show_failed(reload_failed_text()).
     void show_reload_failed();
     // The view shows its own figures again.
@@ -65,4 +70,5 @@ private:
     QWidget *view_ = nullptr;
     QAbstractScrollArea *area_ = nullptr; // the view when it scrolls
     State state_ = State::None;
+    bool one_line_ = false;
 };

@@ -1,11 +1,8 @@
 #include "fund_data/market_stats_page.h"
 
-#include "components/view_notice.h"
-
 #include "common/clock.h"
 #include "components/custom_tree_widget_item.h"
 #include "components/fund_list_cells.h"
-#include "components/status_line_load.h"
 #include "fund_data/page_frame.h"
 
 #include <QBrush>
@@ -102,8 +99,9 @@ MarketStatsPage::MarketStatsPage(PageHost *host, const Options &options, QWidget
     layout->setContentsMargins(5, 5, 5, 5);
 
     style_table(table_);
-    notice_ = new ViewNotice(table_);
-    connect(notice_, &ViewNotice::reload_requested, refresh_button_, &QPushButton::click);
+    load_ = ViewLoad::of(table_, this);
+    // The way back loads again as "刷新" does, with the report date chosen.
+    load_->set_reload([this]() { refresh_button_->click(); });
     connect(this, &BasicWidget::status_bar_text_changed, this,
             [this](const QString &text) { last_said_ = text; });
 }
@@ -138,25 +136,40 @@ void MarketStatsPage::report_progress(const QString &label, qint64 received, qin
 
 int MarketStatsPage::begin_load()
 {
-    // A table without rows (or under the notice of a failure) says that they are on their way; rows
-    // shown stay until the reply.
-    if (table_->topLevelItemCount() == 0 || notice_->state() != ViewNotice::State::None)
-        notice_->show_loading();
+    // A table without current rows says at once that they are on their way; rows shown stay readable
+    // until the reply, under a badge once the wait is noticeable.
+    if (table_->topLevelItemCount() == 0)
+        load_->set_has_figures(false);
+    load_->start();
     // The aborted requests end at once, and their handlers drop them.
     return generation_.supersede_calls(this);
 }
 
 void MarketStatsPage::take_reply_rows()
 {
-    notice_->clear();
+    load_->done();
     table_->clear();
 }
 
-void MarketStatsPage::show_load_failure(const QString &reason)
+void MarketStatsPage::load_failed(const QString &text, const ViewLoad::Box &box)
 {
-    notice_->show_failed(table_->topLevelItemCount() > 0 ? ViewNotice::reload_failed_text()
-                                                         : ViewNotice::load_failed_text(),
-                         reason);
+    ViewLoad::Tell tell;
+    tell.box = box;
+    // The rows it had stay beneath, not shown as current.
+    tell.heading =
+        table_->topLevelItemCount() > 0 ? ViewLoad::reload_failed_text() : ViewLoad::load_failed_text();
+    load_->failed(text, tell);
+}
+
+void MarketStatsPage::load_empty(const QString &text, const ViewLoad::Box &box)
+{
+    table_->clear();
+    load_->empty(text, box);
+}
+
+void MarketStatsPage::tell_failure(const QString &text, const ViewLoad::Box &box)
+{
+    ViewLoad::tell(this, text, box);
 }
 
 void MarketStatsPage::track_download(QNetworkReply *reply, const QString &label, int generation)
@@ -170,7 +183,7 @@ void MarketStatsPage::track_download(QNetworkReply *reply, const QString &label,
     // A page that has just said a start text of its own keeps it (and says its own end).
     const QString start_text = QStringLiteral("开始") + subject + QStringLiteral("...");
     if (!last_said_.startsWith(QStringLiteral("开始"))) {
-        status_line_load::started(this, start_text);
+        ViewLoad::status_started(this, start_text);
         // Answered: the start text gives way to the end, unless the page has said more meanwhile.
         connect(reply, &QNetworkReply::finished, this, [this, reply, subject, start_text, generation]() {
             if (reply->error() == QNetworkReply::NoError && generation_.is_current(generation) &&
@@ -178,7 +191,7 @@ void MarketStatsPage::track_download(QNetworkReply *reply, const QString &label,
                 emit status_bar_text_changed(subject + QStringLiteral("完毕."));
         });
     }
-    status_line_load::watch(this, reply, subject + QStringLiteral("失败"), [this, generation]() {
+    ViewLoad::watch(this, reply, subject + QStringLiteral("失败"), [this, generation]() {
         if (!generation_.is_current(generation))
             return false;
         last_percent_ = -1;

@@ -4,7 +4,7 @@
 #include "components/custom_tree_widget_item.h"
 #include "components/delegated_table.h"
 #include "components/fund_list_cells.h"
-#include "components/status_line_load.h"
+#include "components/view_load.h"
 #include "fund_data/directory_list.h"
 #include "fund_data/fund_list_rows.h"
 #include "fund_data/list_columns.h"
@@ -204,8 +204,8 @@ void NewPublishFundWidget::request_query_fund_new_found_ths(const QString &symbo
                 if (generation_.is_current(generation))
                     progress->report(received, total);
             });
-    status_line_load::watch(this, reply, QStringLiteral("查询新发基金失败"),
-                            [this, generation]() { return generation_.is_current(generation); });
+    ViewLoad::watch(this, reply, QStringLiteral("查询新发基金失败"),
+                    [this, generation]() { return generation_.is_current(generation); });
 }
 
 void NewPublishFundWidget::handle_query_fund_new_found_ths_response(const services::RecordList &result)
