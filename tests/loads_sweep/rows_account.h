@@ -56,17 +56,11 @@ inline QList<Row> account_rows()
          // What the look-up brings: the detail window.
          [](QWidget *) { return FundDetailOpener::window_open(); }},
     };
-    known_faults(rows, QStringLiteral("/user/my_followed_funds"),
-                 {{Step::WayBack,
-                   "我关注的基金: a failed load is told in a box only, with no click in place",
-                   {},
-                   false,
-                   true}});
     known_faults(
         rows, QStringLiteral("/fund/fund_overview"),
         {{Step::LoadingShown,
           "查看基金档案: the look-up before the detail window shows no sign that it runs"},
-         {Step::NoBoxOver, "查看基金档案: a failed look-up comes as a box over another page", {}, true},
+         {Step::Told, "查看基金档案: a failed look-up behind another page is told nowhere", {}, true},
          {Step::WayBack,
           "查看基金档案: a failed look-up is told in a box only, with no click in place",
           {},

@@ -64,16 +64,12 @@ inline QList<Row> directory_rows()
          {{Step::Told, "新发基金: a failure behind another page is told nowhere on its page", {}, true},
           {Step::WayBack, "新发基金: a failed load is told in a box only, with no click in place"}}},
         {fund + "fund_rating_all_pagination", "基金评级", menu(&MainWindow::act_fund_rating)},
-        {fund + "fund_company_and_type_for_rating",
-         "基金评级 filter lists",
+        {fund + "fund_company_and_type_for_rating", "基金评级 filter lists",
          [](Program &program) -> QWidget * {
              auto *page = program.open_page<FundRagingWidget>(program.window->act_fund_rating);
              return page ? page->company_combo() : nullptr;
          },
-         combo_filled,
-         {},
-         {{Step::Told, "基金评级: a failure of its filter lists is told nowhere", {}, true},
-          {Step::WayBack, "基金评级: a failed load of its filter lists has no way back"}}},
+         combo_filled},
         {fund + "fund_rating_by_company_and_type", "基金评级 by company",
          menu_then<FundRagingWidget>(&MainWindow::act_fund_rating,
                                      [](FundRagingWidget *page) -> QWidget * {
@@ -93,16 +89,12 @@ inline QList<Row> manager_and_record_rows()
     const QString fund = QStringLiteral("/fund/");
     return {
         {fund + "fund_manager_list_pagination", "基金经理", menu(&MainWindow::act_fund_manager)},
-        {fund + "fund_company_name_list_for_manager",
-         "基金经理 company list",
+        {fund + "fund_company_name_list_for_manager", "基金经理 company list",
          [](Program &program) -> QWidget * {
              auto *page = program.open_page<fund_data::FundManagerWidget>(program.window->act_fund_manager);
              return page ? page->company_combo() : nullptr;
          },
-         combo_filled,
-         {},
-         {{Step::Told, "基金经理: a failure of its company list is told nowhere", {}, true},
-          {Step::WayBack, "基金经理: a failed load of its company list has no way back"}}},
+         combo_filled},
         {fund + "filter_fund_manager_by_letter", "基金经理 by letter",
          menu_then<fund_data::FundManagerWidget>(
              &MainWindow::act_fund_manager,
@@ -145,12 +137,7 @@ inline QList<Row> market_stats_rows()
 {
     const QString fund = QStringLiteral("/fund/");
     return {
-        {fund + "fund_scale_change_em",
-         "规模变动",
-         menu(&MainWindow::act_fund_scale_change),
-         {},
-         {},
-         {{Step::NoBoxOver, "规模变动: its failure comes as a box over another page", {}, true}}},
+        {fund + "fund_scale_change_em", "规模变动", menu(&MainWindow::act_fund_scale_change)},
         {fund + "fund_hold_structure_em", "持有人结构", menu(&MainWindow::act_fund_hold_structure)},
         {fund + "fund_report_stock_cninfo", "基金重仓股", menu(&MainWindow::act_fund_heavily_held_stock)},
         {fund + "fund_report_industry_allocation_cninfo", "基金行业配置",

@@ -46,10 +46,11 @@ inline void market_faults(QList<Row> &rows)
     for (Row &row : rows) {
         if (!row.open)
             continue;
-        // The news list says "载入中…" while its load runs.
-        if (!row.route.contains(QStringLiteral("stock_news")))
-            row.known << Known{Step::LoadingShown, "market feeds: no sign that a feed is on its way"};
-        row.known << Known{Step::Told, "market feeds: a failed feed is told nowhere on its cards"};
+        // The news list tells its load and its failure in place.
+        if (row.route.contains(QStringLiteral("stock_news")))
+            continue;
+        row.known << Known{Step::LoadingShown, "market feeds: no sign that a feed is on its way"}
+                  << Known{Step::Told, "market feeds: a failed feed is told nowhere on its cards"};
     }
 }
 

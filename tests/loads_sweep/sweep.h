@@ -8,8 +8,9 @@
 // again, and after it the figures back with the selection kept. The same row with the user gone on
 // to another page before the failure comes checks that no box comes over that page.
 //
-// What a page shows is read in one place, `Shows` below: change it there when the load component
-// changes, never in a row.
+// What a page shows is read in one place, `Shows` below (from the views' loads, ViewLoad, and from
+// the notices of views not yet on it): change it there when the load component changes, never in a
+// row.
 
 #include "common/clock.h"
 #include "common/service_client.h"
@@ -17,6 +18,7 @@
 #include "components/fund_archive_lookup.h"
 #include "components/fund_detail_opener.h"
 #include "components/msg_box.h"
+#include "components/view_load.h"
 #include "components/view_notice.h"
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
 #include "local_service_fixture.h"
@@ -153,6 +155,21 @@ inline bool covers(const QWidget *notice, const QWidget *view)
     return under == view || view->isAncestorOf(notice) || (under && under->isAncestorOf(view));
 }
 
+// The loads (ViewLoad) whose view covers `view` or lies in it.
+inline QList<ViewLoad *> loads_over(QWidget *view)
+{
+    QList<ViewLoad *> loads;
+    if (!view)
+        return loads;
+    for (ViewLoad *load : view->window()->findChildren<ViewLoad *>()) {
+        QWidget *under = load->view();
+        if (under && (under == view || view->isAncestorOf(under) || under->isAncestorOf(view)))
+            loads << load;
+    }
+    return loads;
+}
+
+// A notice in `state` over `view`: a load's (ViewLoad), or one a view not yet on ViewLoad shows itself.
 inline ViewNotice *notice_over(QWidget *view, ViewNotice::State state)
 {
     if (!view)
@@ -167,22 +184,37 @@ inline ViewNotice *notice_over(QWidget *view, ViewNotice::State state)
 // The failure told in place over `view`: the widget a click on which loads again (null: none).
 inline QWidget *failure_in_place(QWidget *view)
 {
+    for (ViewLoad *load : loads_over(view)) {
+        if (load->state() == ViewLoad::State::Failed && on_its_page(load->notice(), view))
+            return load->notice();
+    }
     return notice_over(view, ViewNotice::State::Failed);
 }
 
 // Whether `view` is marked as not current: failed, outdated or loading in its place.
 inline bool marked(QWidget *view)
 {
+    for (ViewLoad *load : loads_over(view)) {
+        const ViewLoad::State state = load->state();
+        if ((state == ViewLoad::State::Failed || state == ViewLoad::State::Outdated ||
+             (state == ViewLoad::State::Loading && !load->has_figures())) &&
+            on_its_page(load->notice(), view))
+            return true;
+    }
     return notice_over(view, ViewNotice::State::Failed) || notice_over(view, ViewNotice::State::Outdated) ||
            notice_over(view, ViewNotice::State::Loading);
 }
 
-// Whether `view` shows that its load runs: its notice, a busy badge over it, or the progress of the
-// main window's status line while its page is in view.
+// Whether `view` shows that its load runs: its load's sign, a busy badge over it, or the progress of
+// the main window's status line while its page is in view.
 inline bool loading(QWidget *view)
 {
     if (!view)
         return false;
+    for (const ViewLoad *load : loads_over(view)) {
+        if (load->sign_shown())
+            return true;
+    }
     if (notice_over(view, ViewNotice::State::Loading))
         return true;
     const QRect area(view->mapToGlobal(QPoint(0, 0)), view->size());
