@@ -50,9 +50,6 @@ void register_market_routes(RouteTable &table)
                   [data](const ServiceRequest &, ServiceState &) { return fixed(data()); });
     }
 
-    table.add("GET", QStringLiteral("/stock_index/stock_board_concept_name_em"),
-              [](const ServiceRequest &, ServiceState &) { return fixed(sample_market::industry_names()); });
-
     // The fund flows answer the real-time symbol only.
     table.add("GET", QStringLiteral("/stock_index/stock_fund_flow_industry"),
               [](const ServiceRequest &request, ServiceState &) {
