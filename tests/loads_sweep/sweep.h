@@ -48,6 +48,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <QtCharts/QAbstractBarSeries>
 #include <QtCharts/QChartView>
@@ -271,7 +272,7 @@ inline bool figures_in_labels(QWidget *view)
 }
 
 // The choices of the page around `view` the user may have made: tabs, lists to choose from,
-// checked buttons, typed filters.
+// checked buttons, chosen rows, typed filters.
 inline QStringList selection(QWidget *page)
 {
     QStringList chosen;
@@ -286,6 +287,10 @@ inline QStringList selection(QWidget *page)
     for (const QAbstractButton *button : page->findChildren<QAbstractButton *>()) {
         if (button->isCheckable() && button->isChecked())
             chosen << QStringLiteral("checked ") + button->text();
+    }
+    for (const QTreeWidget *tree : page->findChildren<QTreeWidget *>()) {
+        if (const QTreeWidgetItem *row = tree->currentItem(); row && row->isSelected())
+            chosen << QStringLiteral("row ") + row->text(0) + QLatin1Char(' ') + row->text(1);
     }
     for (const QLineEdit *edit : page->findChildren<QLineEdit *>()) {
         if (!edit->isReadOnly() && !edit->text().isEmpty())
