@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QNetworkReply>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -145,9 +146,22 @@ int MarketStatsPage::begin_load()
     return generation_.supersede_calls(this);
 }
 
+int MarketStatsPage::key_column() const
+{
+    for (int c = 0; c < options_.columns.size(); ++c) {
+        if (options_.columns.at(c).kind != StatsColumn::Kind::Number)
+            return c;
+    }
+    return 0;
+}
+
 void MarketStatsPage::take_reply_rows()
 {
     load_->done();
+    // The row the user chose is chosen again once the new rows are in, where it still is.
+    const QTreeWidgetItem *chosen = table_->currentItem();
+    chosen_key_ = chosen ? chosen->text(key_column()) : QString();
+    chosen_scroll_ = table_->verticalScrollBar()->value();
     table_->clear();
 }
 
@@ -244,6 +258,17 @@ void MarketStatsPage::append_rows(const QList<services::Record> &rows, int first
     }
     table_->setUpdatesEnabled(false);
     table_->addTopLevelItems(items);
+    if (!chosen_key_.isEmpty()) {
+        const int key = key_column();
+        for (QTreeWidgetItem *item : items) {
+            if (item->text(key) == chosen_key_) {
+                table_->setCurrentItem(item);
+                chosen_key_.clear();
+                table_->verticalScrollBar()->setValue(chosen_scroll_);
+                break;
+            }
+        }
+    }
     table_->setUpdatesEnabled(true);
 }
 

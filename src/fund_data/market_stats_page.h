@@ -125,7 +125,7 @@ protected:
     // decides; a table without them says "载入中…" meanwhile.
     int begin_load();
     // The current load's reply is read: the rows it brings (none for an empty reply) replace the
-    // table's, and the notice goes.
+    // table's, and the notice goes; the row the user had chosen is chosen again when it comes back.
     void take_reply_rows();
     // The current load failed: its failure stands in the table's place (the rows it had stay
     // beneath, not shown as current) and is told by ViewLoad's rule, in `box` where it comes in one.
@@ -162,6 +162,11 @@ private:
     QString last_label_;
     int last_percent_ = -1;
     QString last_said_; // the last status text the page said
+    // The chosen row's text in the first column that is no number, and the scroll position, taken as
+    // a reply's rows replace the table's: that row is chosen again when it comes back.
+    QString chosen_key_;
+    int chosen_scroll_ = 0;
+    int key_column() const;
 };
 
 } // namespace fund_data

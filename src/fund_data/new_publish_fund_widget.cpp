@@ -139,6 +139,8 @@ void NewPublishFundWidget::init_ui()
     header->addWidget(btn_refresh);
 
     fund_table = build_fund_list_table();
+    // A failed load says so in place; a click loads the chosen kind again.
+    ViewLoad::of(fund_table, this)->set_reload([this]() { on_action_refresh(); });
     stack_page(this, header, fund_table);
 }
 
@@ -186,6 +188,8 @@ void NewPublishFundWidget::request_query_fund_new_found_ths(const QString &symbo
     fund_list.clear();
     fund_table->clear();
     emit status_bar_text_changed(QStringLiteral("开始请求新发基金数据..."));
+    ViewLoad::of(fund_table)->set_has_figures(false);
+    ViewLoad::of(fund_table)->start();
     auto progress = std::make_shared<ProgressReporter>(this, QStringLiteral("查询新发基金:"));
     QNetworkReply *reply = load_ = services::fetch_new_funds(
         symbol, this,
@@ -197,7 +201,9 @@ void NewPublishFundWidget::request_query_fund_new_found_ths(const QString &symbo
             if (!generation_.is_current(generation))
                 return;
             emit status_bar_text_changed(QStringLiteral("请求新发基金数据完毕."));
-            show_list_failure(this, new_fund_texts(), failure.text);
+            ViewLoad::Tell tell;
+            tell.box = new_fund_texts().failure_box();
+            ViewLoad::of(fund_table)->failed(failure, tell);
         });
     connect(reply, &QNetworkReply::downloadProgress, this,
             [this, generation, progress](qint64 received, qint64 total) {
@@ -212,9 +218,10 @@ void NewPublishFundWidget::handle_query_fund_new_found_ths_response(const servic
 {
     emit status_bar_text_changed(QStringLiteral("请求新发基金数据完毕."));
     if (!result.has_data) {
-        show_list_empty(this, new_fund_texts());
+        ViewLoad::of(fund_table)->empty(new_fund_texts().empty, new_fund_texts().empty_box());
         return;
     }
+    ViewLoad::of(fund_table)->done();
     fund_list = result.rows;
     set_table_data(fund_list, check_show_followed->isChecked());
 }

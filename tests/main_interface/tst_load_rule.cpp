@@ -239,6 +239,7 @@ private slots:
             feedback->close();
             break;
         case Away::Hidden:
+            s.h->boxes.answer(QMessageBox::No); // the empty archive's question, asked again
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
             break;
@@ -252,8 +253,12 @@ private slots:
         const int asked = s.service->request_count(path);
         QTest::mouseClick(notice, Qt::LeftButton, {}, notice->rect().center());
         QTRY_VERIFY_WITH_TIMEOUT(s.service->request_count(path) > asked, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!failure_notice(shown), 10000);
-        QCOMPARE(s.h->boxes.count(), 0);
+        // The figures are back: nothing covers the page's view any more.
+        QTRY_VERIFY_WITH_TIMEOUT(!notice->isVisible(), 10000);
+        // No box of the load (a window shown again asks its start question of the empty archive).
+        QStringList boxes = s.h->boxes.texts();
+        boxes.removeAll(QStringLiteral("本地数据库为空，请确认是否立即同步数据？"));
+        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(QLatin1Char('|'))));
     }
 
     // The choosers of 基金经理 and 基金评级 whose names failed to load say so in place, and get them
@@ -316,6 +321,92 @@ private slots:
             QVERIFY(!failure_notice(combo));
         }
         QCOMPARE(s.h->boxes.count(), 1);
+    }
+
+    // A click on a failure in place loads again what the user had chosen: the same filter, and the
+    // chooser still shows it.
+    void retry_keeps_the_selection_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("chooser"); // its tool tip
+        QTest::newRow("基金经理 by letter") << "基金经理"
+                                            << "/fund/filter_fund_manager_by_letter"
+                                            << "按字母查找";
+        QTest::newRow("基金评级 by company") << "基金评级"
+                                             << "/fund/fund_rating_by_company_and_type"
+                                             << "按基金公司";
+    }
+
+    void retry_keeps_the_selection()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, path);
+        QFETCH(QString, chooser);
+        Session s;
+        QVERIFY(s.start());
+        MainWindow &w = s.w();
+        s.action(page)->trigger();
+        QWidget *shown = w.tabs_view->currentWidget();
+        QVERIFY(shown);
+        auto *table = shown->findChild<QTreeWidget *>();
+        QVERIFY(table);
+        QTRY_VERIFY_WITH_TIMEOUT(table->topLevelItemCount() > 0, 10000);
+        QComboBox *combo = ::chooser(shown, chooser);
+        QVERIFY(combo);
+        QTRY_VERIFY_WITH_TIMEOUT(combo->count() > 2, 10000);
+
+        // The user picks another entry; its load fails.
+        s.service->set_reply(path, 500, q("{'error':'服务维护中'}"), 1);
+        const int before = s.service->request_count(path);
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Down);
+        QTest::keyClick(combo, Qt::Key_Down);
+        const QString picked = combo->currentText();
+        QTRY_VERIFY_WITH_TIMEOUT(s.service->request_count(path) > before, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(failure_notice(table), 10000);
+        const QString asked = s.service->last_request(path).query.toString();
+
+        ViewNotice *notice = failure_notice(table);
+        const int failed = s.service->request_count(path);
+        QTest::mouseClick(notice, Qt::LeftButton, {}, notice->rect().center());
+        QTRY_VERIFY_WITH_TIMEOUT(s.service->request_count(path) > failed, 10000);
+        QCOMPARE(s.service->last_request(path).query.toString(), asked);
+        QCOMPARE(combo->currentText(), picked);
+        QTRY_VERIFY_WITH_TIMEOUT(!notice->isVisible() && table->topLevelItemCount() > 0, 10000);
+    }
+
+    // A refresh that fails and is loaded again from its notice chooses again the row the user had chosen.
+    void retry_keeps_the_chosen_row()
+    {
+        Session s;
+        QVERIFY(s.start());
+        MainWindow &w = s.w();
+        const QString path = QStringLiteral("/fund/fund_scale_change_em");
+        s.action(QStringLiteral("规模变动"))->trigger();
+        QWidget *shown = w.tabs_view->currentWidget();
+        QVERIFY(shown);
+        auto *table = shown->findChild<QTreeWidget *>();
+        QVERIFY(table);
+        QTRY_VERIFY_WITH_TIMEOUT(table->topLevelItemCount() > 2, 10000);
+        QTreeWidgetItem *row = table->topLevelItem(2);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(row).center());
+        QCOMPARE(table->currentItem(), row);
+        const QString chosen = row->text(1);
+
+        s.service->set_reply(path, 500, q("{'error':'服务维护中'}"), 1);
+        QPushButton *refresh = refresh_button(shown);
+        QVERIFY(refresh);
+        QTest::mouseClick(refresh, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(failure_notice(table), 10000);
+        ViewNotice *notice = failure_notice(table);
+        const int asked = s.service->request_count(path);
+        QTest::mouseClick(notice, Qt::LeftButton, {}, notice->rect().center());
+        QTRY_VERIFY_WITH_TIMEOUT(s.service->request_count(path) > asked, 10000);
+        // The new rows are in: nothing covers them any more.
+        QTRY_VERIFY_WITH_TIMEOUT(!notice->isVisible() && table->topLevelItemCount() > 2, 10000);
+        QVERIFY(table->currentItem());
+        QCOMPARE(table->currentItem()->text(1), chosen);
     }
 
     // A list whose load is slow says that its rows are on their way until they come.
