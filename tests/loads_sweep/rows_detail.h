@@ -107,32 +107,14 @@ inline QList<Row> detail_trend_rows()
              QStringLiteral("基金拆分"),
              [](fund_detail::FundSplitWidget *page) { return page->split_table; })},
     };
-    known_faults(rows, fund + "open_fund_history_net_value",
-                 {{Step::NoBoxOver,
-                   "单位净值走势: its failure comes as a box over another tab of the window",
-                   {},
-                   true}});
-    known_faults(rows, fund + "exchange_fund_history_net_value",
-                 {{Step::NoBoxOver,
-                   "单位净值走势 of an exchange-traded fund: its failure comes as a box over another tab of "
-                   "the window",
-                   {},
-                   true}});
-    known_faults(rows, fund + "money_fund_history_earnings",
-                 {{Step::NoBoxOver,
-                   "the money-market fund window: its failure comes as a box over another tab of the window",
-                   {},
-                   true}});
-    known_faults(
-        rows, fund + "fund_split_by_fund_code",
-        {{Step::NoBoxOver, "基金拆分: its failure comes as a box over another tab of the window", {}, true}});
     known_faults(
         rows, QStringLiteral("/index/stock_zh_index_daily"),
-        {{Step::WayBack, "累计收益率走势: the index's failure is told in a box only, with no click in place"},
-         {Step::NoBoxOver,
-          "累计收益率走势: its failure comes as a box over another tab of the window",
+        {{Step::WayBack,
+          "累计收益率走势: the index's failure is told in a box only, with no click in place",
           {},
-          true}});
+          false,
+          true},
+         {Step::Told, "累计收益率走势: the index's failure behind another tab is told nowhere", {}, true}});
     return rows;
 }
 
@@ -188,27 +170,9 @@ inline QList<Row> detail_tab_rows()
         {fund + "fund_announcement_personnel_em_df", "基金公告 人事调整",
          announcements(QStringLiteral("人事调整"))},
     };
-    known_faults(
-        rows, fund + "fund_portfolio_stock_hold",
-        {{Step::NoBoxOver, "基金持仓: its failure comes as a box over another tab of the window", {}, true}});
-    known_faults(
-        rows, fund + "fund_portfolio_bond_hold",
-        {{Step::NoBoxOver, "债券持仓: its failure comes as a box over another tab of the window", {}, true}});
-    known_faults(
-        rows, fund + "fund_portfolio_industry_allocation",
-        {{Step::NoBoxOver, "行业配置: its failure comes as a box over another tab of the window", {}, true}});
-    known_faults(
-        rows, fund + "fund_individual_detail_hold",
-        {{Step::NoBoxOver, "资产配置: its failure comes as a box over another tab of the window", {}, true}});
-    known_faults(
-        rows, fund + "fund_manager_basic_info",
-        {{Step::NoBoxOver, "基金经理: its failure comes as a box over another tab of the window", {}, true}});
-    known_faults(
-        rows, fund + "get_fund_manager_by_fund_code",
-        {{Step::NoBoxOver, "基金经理: its failure comes as a box over another tab of the window", {}, true}});
-    known_faults(
-        rows, fund + "get_fund_manager_current_funds_by_fund_code",
-        {{Step::NoBoxOver, "基金经理: its failure comes as a box over another tab of the window", {}, true}});
+    known_faults(rows, fund + "get_fund_manager_by_fund_code",
+                 {{Step::LoadingShown,
+                   "基金经理: with the profile read, the facts' load still under way shows no sign"}});
     return rows;
 }
 

@@ -56,13 +56,7 @@ inline QList<Row> directory_rows()
 {
     const QString fund = QStringLiteral("/fund/");
     return {
-        {fund + "fund_new_found_ths",
-         "新发基金",
-         menu(&MainWindow::act_new_found),
-         {},
-         {},
-         {{Step::Told, "新发基金: a failure behind another page is told nowhere on its page", {}, true},
-          {Step::WayBack, "新发基金: a failed load is told in a box only, with no click in place"}}},
+        {fund + "fund_new_found_ths", "新发基金", menu(&MainWindow::act_new_found)},
         {fund + "fund_rating_all_pagination", "基金评级", menu(&MainWindow::act_fund_rating)},
         {fund + "fund_company_and_type_for_rating", "基金评级 filter lists",
          [](Program &program) -> QWidget * {

@@ -698,8 +698,10 @@ inline void check_view(Program &program, const Row &row, Fault fault, bool behin
     QVERIFY2(QTest::qWaitFor([&] { return service.request_count(path) > asked; }, 10000),
              qPrintable(row.name + QStringLiteral(" never asked ") + path));
     if (fault == Fault::Hang && !behind) {
+        // A load the user waits for longer than half a second shows that it runs.
+        const bool sign = QTest::qWaitFor([&] { return guard && Shows::loading(view); }, 1000);
         SWEEP_KNOWN(Step::LoadingShown);
-        QVERIFY2(Shows::loading(view), qPrintable(row.name + QStringLiteral(": no sign that it loads")));
+        QVERIFY2(sign, qPrintable(row.name + QStringLiteral(": no sign that it loads")));
     }
     if (behind)
         program.turn_away(view);
