@@ -131,6 +131,11 @@ inline QList<Row> ledger_summary_rows()
                    {},
                    false,
                    true}});
+    // The summary's three loads share its status line: the first to end says the summary is read.
+    for (const char *route : {"ledger/statistics", "ledgers-with-holdings", "yield-trend"})
+        known_faults(rows, user + route,
+                     {{Step::LoadingShown,
+                       "账户汇总: its sign ends when another of its loads ends, this one still running"}});
     return rows;
 }
 

@@ -697,19 +697,31 @@ inline void check_view(Program &program, const Row &row, Fault fault, bool behin
     QPointer<QWidget> guard(view);
     QVERIFY2(QTest::qWaitFor([&] { return service.request_count(path) > asked; }, 10000),
              qPrintable(row.name + QStringLiteral(" never asked ") + path));
-    if (fault == Fault::Hang && !behind) {
-        // A load the user waits for longer than half a second shows that it runs.
-        const bool sign = QTest::qWaitFor([&] { return guard && Shows::loading(view); }, 1000);
-        SWEEP_KNOWN(Step::LoadingShown);
-        QVERIFY2(sign, qPrintable(row.name + QStringLiteral(": no sign that it loads")));
-    }
+    // A load the user waits for longer than half a second shows that it runs, until it ends.
+    const bool held = fault == Fault::Hang && !behind;
+    const bool sign = !held || QTest::qWaitFor([&] { return guard && Shows::loading(view); }, 1000);
+    bool sign_lost = false;
     if (behind)
         program.turn_away(view);
 
     // The failure is told: in place, or (the page in view) in one box.
-    const bool told =
-        QTest::qWaitFor([&] { return guard && (program.boxes.count() > 0 || Shows::failure_in_place(view)); },
-                        told_within_ms);
+    const bool told = QTest::qWaitFor(
+        [&] {
+            if (!guard)
+                return true;
+            if (program.boxes.count() > 0 || Shows::failure_in_place(view))
+                return true;
+            sign_lost = sign_lost || (held && sign && !Shows::loading(view));
+            return false;
+        },
+        told_within_ms);
+    QVERIFY(guard);
+    if (held) {
+        SWEEP_KNOWN(Step::LoadingShown);
+        QVERIFY2(sign && !sign_lost,
+                 qPrintable(row.name + (sign ? QStringLiteral(": its sign went while it loaded")
+                                             : QStringLiteral(": no sign that it loads"))));
+    }
     QVERIFY(guard);
     SWEEP_KNOWN(Step::Told);
     QVERIFY2(told, qPrintable(row.name + QStringLiteral(": the failure is told nowhere")));
