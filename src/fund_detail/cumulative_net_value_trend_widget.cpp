@@ -3,10 +3,8 @@
 #include "detail_window_parts.h"
 #include "trend_tab_parts.h"
 
-#include "components/loading_badge.h"
-#include "components/msg_box.h"
 #include "components/trend_chart.h"
-#include "components/view_notice.h"
+#include "components/view_load.h"
 #include "options/option_config.h"
 #include "services/number_display.h"
 #include "services/stored_histories.h"
@@ -137,8 +135,9 @@ void FundCumulativeNetValueTrendWidget::on_history_stored(services::HistoryKind 
     if (!visited_ || code != fund_code || kind != read)
         return;
     unit_failed_ = false;
-    if (!cumulative_failed_)
-        detail_window::load_done(notice);
+    unit_failure_.reset();
+    if (!cumulative_failed_ && !cumulative_in_flight_)
+        detail_window::load_done(view_load);
     query_fund_history_unit_net_value_for_table();
     draw_checked_range();
 }
@@ -161,16 +160,20 @@ void FundCumulativeNetValueTrendWidget::init_ui()
     build_empty_trend_chart();
 
     figures = trend_tab::lay_out(this, top_row, chart_view, 8, table_net_value, 2);
-    notice = detail_window::reload_notice(figures, [this] { reload_failed_parts(); });
+    view_load = detail_window::tab_load(figures, [this] { reload_failed_parts(); });
 }
 
 void FundCumulativeNetValueTrendWidget::show_chart_sign()
 {
-    LoadingBadge *sign = LoadingBadge::of(chart_view);
-    if (cumulative_in_flight_ || index_in_flight_)
+    // The fund's own downloads are told over the figures; the index, drawn beside the fund, over
+    // the chart: a badge over a drawn chart, which stays readable, "载入中…" over an empty one.
+    ViewLoad *sign = ViewLoad::of(chart_view);
+    if (index_in_flight_) {
+        sign->set_has_figures(_upper_series != nullptr);
         sign->start();
-    else
-        sign->stop();
+    } else {
+        sign->done();
+    }
 }
 
 bool FundCumulativeNetValueTrendWidget::read_history_missing() const
@@ -185,13 +188,16 @@ bool FundCumulativeNetValueTrendWidget::read_history_missing() const
 void FundCumulativeNetValueTrendWidget::unit_history_failed(const services::Failure &failure)
 {
     unit_failed_ = true;
-    detail_window::load_failed(notice, failure, _upper_series != nullptr);
+    // The sign of this tab's own download under way stays until it ends; the failure comes then.
+    unit_failure_ = failure;
+    if (!cumulative_in_flight_)
+        detail_window::load_failed(view_load, failure, _upper_series != nullptr);
 }
 
 void FundCumulativeNetValueTrendWidget::reload_failed_parts()
 {
     if (unit_failed_ || read_history_missing()) {
-        detail_window::load_started(notice);
+        detail_window::load_started(view_load);
         emit unit_history_wanted();
     }
     if (fund_primary_type == FundPrimaryClassification::OpenEndFund && !cumulative_in_flight_ &&
@@ -493,7 +499,7 @@ void FundCumulativeNetValueTrendWidget::on_fund_type_button_clicked(QAbstractBut
 {
     // After a failed download the range is drawn once the days are there again; the index held
     // by nobody is asked for again as well.
-    if (detail_window::shows_failure(notice)) {
+    if (detail_window::shows_failure(view_load)) {
         reload_failed_parts();
         return;
     }
@@ -529,8 +535,7 @@ void FundCumulativeNetValueTrendWidget::fetch_query_stock_zh_index_daily(const Q
             const bool plain = failure.stage == services::Stage::Body ||
                                failure.stage == services::Stage::Payload ||
                                failure.stage == services::Stage::Records;
-            if (!detail_window::window_closed(this))
-                MsgBox::error_box(this, plain ? index_failure : failure.text);
+            ViewLoad::tell(this, plain ? index_failure : failure.text);
         });
     show_chart_sign();
 }
@@ -541,7 +546,9 @@ void FundCumulativeNetValueTrendWidget::fetch_fund_cumulative_net_value(const QS
     const int generation = cumulative_generation_.supersede(cumulative_load_);
     cumulative_requested_ = true;
     cumulative_in_flight_ = true;
-    detail_window::load_started(notice);
+    // The first tab's days listed stay readable meanwhile (under a badge once the wait is noticed).
+    view_load->set_has_figures(table_net_value->topLevelItemCount() > 0);
+    detail_window::load_started(view_load);
     cumulative_load_ = services::download_fund_history(
         services::HistoryKind::OpenCumulative, code, this,
         [this, generation, code](const services::StoredHistory &history) {
@@ -550,8 +557,10 @@ void FundCumulativeNetValueTrendWidget::fetch_fund_cumulative_net_value(const QS
             cumulative_in_flight_ = false;
             show_chart_sign();
             cumulative_failed_ = false;
-            if (!unit_failed_)
-                detail_window::load_done(notice);
+            if (unit_failure_)
+                detail_window::load_failed(view_load, *unit_failure_, _upper_series != nullptr);
+            else if (!unit_failed_)
+                detail_window::load_done(view_load);
             if (update_cumulative_net_value_history_local_db(code, history))
                 draw_checked_range();
         },
@@ -561,8 +570,8 @@ void FundCumulativeNetValueTrendWidget::fetch_fund_cumulative_net_value(const QS
             cumulative_in_flight_ = false;
             show_chart_sign();
             cumulative_failed_ = true;
-            detail_window::load_failed(notice, failure, _upper_series != nullptr);
-            detail_window::show_failure_box_unless_closed(this, failure);
+            detail_window::load_failed(view_load, failure, _upper_series != nullptr,
+                                       detail_window::TabBox::error());
         });
     show_chart_sign();
 }
@@ -572,7 +581,7 @@ void FundCumulativeNetValueTrendWidget::fetch_fund_cumulative_net_value(const QS
 bool FundCumulativeNetValueTrendWidget::update_cumulative_net_value_history_local_db(
     const QString &, const services::StoredHistory &history)
 {
-    if (!history.stored() && !detail_window::window_closed(this))
-        MsgBox::error_box(this, QStringLiteral("批量插入基金历史累计净值数据失败。"));
+    if (!history.stored())
+        ViewLoad::tell(this, QStringLiteral("批量插入基金历史累计净值数据失败。"));
     return true;
 }

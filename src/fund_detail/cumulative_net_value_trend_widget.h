@@ -3,6 +3,7 @@
 #include "common/data_class.h"
 #include "common/fund_type.h"
 #include "common/request_generation.h"
+#include "services/failure.h"
 #include "services/fund_history.h"
 
 #include <QList>
@@ -20,7 +21,7 @@ class QChart;
 class QChartView;
 class QLineSeries;
 class QTreeWidget;
-class ViewNotice;
+class ViewLoad;
 
 // The second tab of the fund detail window, "累计收益率走势": the fund's stored daily growth rates
 // (newest first) and a chart of the fund's cumulative return against the CSI 300 index, both as
@@ -84,8 +85,8 @@ signals:
     void unit_history_wanted();
 
 public:
-    QWidget *figures = nullptr;   // the chart and the table
-    ViewNotice *notice = nullptr; // over the figures: a failed download and its reload
+    QWidget *figures = nullptr;    // the chart and the table
+    ViewLoad *view_load = nullptr; // over the figures: a failed download and its reload
 
     // The drawing itself: the fund's records oldest first and index rows of the same days.
     void set_chart_data_v2(const QList<Record> &net_value_list, const QList<services::IndexDay> &index_rows);
@@ -140,6 +141,8 @@ private:
     bool cumulative_requested_ = false;
     bool cumulative_failed_ = false; // the newest cumulative download failed
     bool unit_failed_ = false;       // the first tab's newest download failed
+    // Its failure, told over the figures once this tab's own download under way has ended.
+    std::optional<services::Failure> unit_failure_;
     std::optional<DrawnRange> drawn_;
     RequestGeneration cumulative_generation_;
     QPointer<QNetworkReply> cumulative_load_; // its load in flight

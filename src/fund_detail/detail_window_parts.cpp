@@ -1,9 +1,8 @@
 #include "detail_window_parts.h"
 
 #include "common/data_class.h"
-#include "components/failure_box.h"
 #include "components/star_rating.h"
-#include "components/view_notice.h"
+#include "components/view_load.h"
 #include "services/failure.h"
 #include "services/number_display.h"
 
@@ -12,6 +11,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
+#include <QNetworkReply>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -153,48 +153,53 @@ void add_to(QBoxLayout *box, QLayout *layout)
     box->addLayout(layout);
 }
 
-ViewNotice *reload_notice(QWidget *view, std::function<void()> reload)
+ViewLoad *tab_load(QWidget *view, std::function<void()> reload)
 {
-    auto *notice = new ViewNotice(view);
-    QObject::connect(notice, &ViewNotice::reload_requested, notice, std::move(reload));
-    return notice;
+    ViewLoad *load = ViewLoad::of(view);
+    load->set_reload(std::move(reload));
+    return load;
 }
 
-void load_started(ViewNotice *notice)
+void load_started(ViewLoad *load)
 {
-    if (notice && notice->state() == ViewNotice::State::Failed)
-        notice->clear();
+    if (load)
+        load->start();
 }
 
-void load_done(ViewNotice *notice)
+void follow(ViewLoad *load, QNetworkReply *reply)
 {
-    if (notice)
-        notice->clear();
+    // A reply that failed before it was followed has told its failure: its sign stays away.
+    if (load && (load->state() == ViewLoad::State::Loading || load->state() == ViewLoad::State::Outdated))
+        load->follow(reply);
 }
 
-void load_failed(ViewNotice *notice, const services::Failure &failure, bool had_figures)
+void load_done(ViewLoad *load)
 {
-    if (!notice)
+    if (load)
+        load->done();
+}
+
+void load_failed(ViewLoad *load, const services::Failure &failure, bool had_figures, const TabBox &box)
+{
+    if (!load)
         return;
-    notice->show_failed(had_figures ? ViewNotice::reload_failed_text() : ViewNotice::load_failed_text(),
-                        failure.text.isEmpty() ? failure.detail : failure.text);
+    load->set_has_figures(had_figures);
+    LoadTell tell;
+    tell.box = box.box;
+    // A failure without a text of its own (an unreadable body) has no box; a closed window none.
+    tell.may_box = box.boxed && !failure.text.isEmpty() && !window_closed(load->page());
+    load->failed(failure.text.isEmpty() ? failure.detail : failure.text, tell);
 }
 
-bool shows_failure(const ViewNotice *notice)
+bool shows_failure(const ViewLoad *load)
 {
-    return notice && notice->state() == ViewNotice::State::Failed;
+    return load && load->state() == ViewLoad::State::Failed;
 }
 
 bool window_closed(const QWidget *page)
 {
     const QWidget *window = page->window();
     return window->testAttribute(Qt::WA_WState_ExplicitShowHide) && window->isHidden();
-}
-
-void show_failure_box_unless_closed(QWidget *page, const services::Failure &failure)
-{
-    if (!window_closed(page))
-        show_failure_box(page, failure);
 }
 
 void WindowHeader::set_up_window(QDialog *window, double height_fraction)
@@ -273,9 +278,9 @@ void WindowHeader::add_page_on_first_show(const QString &title, std::function<QW
     const int index = tabs_view->addTab(new QWidget, title);
     const auto needed = static_cast<size_t>(index) + 1;
     page_makers_.resize(std::max(page_makers_.size(), needed));
-    page_loaders_.resize(std::max(page_loaders_.size(), needed));
+    tab_loaders_.resize(std::max(tab_loaders_.size(), needed));
     page_makers_[index] = std::move(make);
-    page_loaders_[index] = [this, index, load = std::move(load)] { load(tabs_view->widget(index)); };
+    tab_loaders_[index] = [this, index, load = std::move(load)] { load(tabs_view->widget(index)); };
 }
 
 void WindowHeader::build_page(int index)
@@ -307,8 +312,8 @@ void WindowHeader::on_tab_view_current_changed(int)
     if (index < 0)
         return;
     build_page(index);
-    if (index < static_cast<int>(page_loaders_.size()))
-        page_loaders_[index]();
+    if (index < static_cast<int>(tab_loaders_.size()))
+        tab_loaders_[index]();
 }
 
 } // namespace detail_window

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "components/view_load.h"
+
 #include <QBoxLayout>
 #include <QList>
 #include <QRect>
@@ -17,7 +19,8 @@ struct Failure;
 class FundOverView;
 class OpenFundArchive;
 class QDialog;
-class ViewNotice;
+class QNetworkReply;
+class ViewLoad;
 class QLabel;
 class QTabWidget;
 class QToolButton;
@@ -82,27 +85,36 @@ template <class... Parts> QVBoxLayout *column(Parts *...parts)
     return box;
 }
 
-// The way back from a tab's failed load: the failure told in place over the view it left without
-// figures (ViewNotice: "载入失败, 请刷新", or "重新载入失败, 请刷新" over figures of an earlier load, the
-// failure's own text and "(点击此处重新载入)"), and a click on it that loads again.
+// The loads of a tab go through ViewLoad: its sign over the view while a load runs, the failure
+// told in place over the view it left without figures ("载入失败, 请刷新", or "重新载入失败, 请刷新"
+// over figures of an earlier load, the failure's own text and "(点击此处重新载入)"), a click on it
+// that loads again, and a box only where the tab's page allows one (ViewLoad::may_box(): the tab in
+// view, its window on screen and active; a closed window's tab never has one).
 //
-// The notice of `view` whose click on a failure calls `reload` (connected once, as it is made).
-ViewNotice *reload_notice(QWidget *view, std::function<void()> reload);
-// A load of the notice's view starts: a failure it shows goes, and the load's own busy sign says
-// "载入中…" (one sign, as at any other load of the tab); a view without a notice is left as it is.
-void load_started(ViewNotice *notice);
+// The load of `view` whose click on a failure calls `reload`.
+ViewLoad *tab_load(QWidget *view, std::function<void()> reload);
+// A load of the view starts: a failure it shows goes, and its sign says "载入中…" until `reply` has
+// been handled (nothing when the reply has failed already, its failure told).
+void load_started(ViewLoad *load);
+void follow(ViewLoad *load, QNetworkReply *reply);
 // The figures came: the view shows them.
-void load_done(ViewNotice *notice);
-// The load failed: the failure over the view; `had_figures` when the view still holds an earlier
-// load's figures (they are covered, never read as the newest).
-void load_failed(ViewNotice *notice, const services::Failure &failure, bool had_figures);
-// Whether the notice tells a failure.
-bool shows_failure(const ViewNotice *notice);
-
-// The usual failure box of a tab's load, unless its window has been closed (shown once, now hidden
-// as it goes): a box over a closing window would go with it unseen, and the tab's notice is gone
-// too.
-void show_failure_box_unless_closed(QWidget *page, const services::Failure &failure);
+void load_done(ViewLoad *load);
+// How a tab tells a failure beyond its view: no box (in place only), or a box of `box`'s kind for a
+// failure with a text of its own.
+struct TabBox
+{
+    bool boxed = false;
+    LoadBox box = LoadBox::error();
+    static TabBox none() { return {}; }
+    static TabBox error() { return {true, LoadBox::error()}; }
+    static TabBox abnormal() { return {true, LoadBox::abnormal()}; }
+};
+// The load failed: the failure over the view (its text, else its detail); `had_figures` when the
+// view still holds an earlier load's figures (they are covered, never read as the newest).
+void load_failed(ViewLoad *load, const services::Failure &failure, bool had_figures,
+                 const TabBox &box = TabBox::none());
+// Whether the view tells a failure.
+bool shows_failure(const ViewLoad *load);
 // Whether the window of `page` was shown and has been closed since.
 bool window_closed(const QWidget *page);
 
@@ -158,7 +170,7 @@ protected:
     // Loads the page of the current tab (the loaders go by tab index), building it first when it
     // is shown for the first time.
     void on_tab_view_current_changed(int tab_index);
-    std::vector<std::function<void()>> page_loaders_;
+    std::vector<std::function<void()>> tab_loaders_;
 
 private:
     // Puts the page of tab `index` in its blank's place when it is still to be built.

@@ -3,8 +3,7 @@
 #include "detail_window_parts.h"
 
 #include "components/custom_indicator.h"
-#include "components/loading_badge.h"
-#include "components/view_notice.h"
+#include "components/view_load.h"
 #include "services/number_display.h"
 
 #include <QFrame>
@@ -77,9 +76,9 @@ void FundAnalysisWidget::init_ui()
     auto *layout = new QHBoxLayout(this);
     layout->addLayout(build_data_analysis_widget(), 1);
     layout->addLayout(build_profit_probability(), 1);
-    risk_notice = detail_window::reload_notice(
+    risk_view_load = detail_window::tab_load(
         risk_figures, [this] { request_query_fund_individual_analysis_xq_df(fund_code); });
-    profit_notice = detail_window::reload_notice(
+    profit_view_load = detail_window::tab_load(
         table_profit, [this] { request_query_fund_individual_profit_probability_xq(fund_code); });
 }
 
@@ -179,13 +178,13 @@ void FundAnalysisWidget::request_query_fund_individual_analysis_xq_df(const QStr
 {
     // The load it replaces is aborted, so a hung one frees its connection.
     const int generation = risk_generation_.supersede(risk_load_);
-    detail_window::load_started(risk_notice);
+    detail_window::load_started(risk_view_load);
     risk_load_ = services::fetch_fund_risk_analysis(
         code, this,
         [this, generation](const QList<services::FundRiskAnalysis> &rows) {
             if (!risk_generation_.is_current(generation))
                 return;
-            detail_window::load_done(risk_notice);
+            detail_window::load_done(risk_view_load);
             risk_list = rows;
             if (risk_list.isEmpty())
                 return;
@@ -214,30 +213,30 @@ void FundAnalysisWidget::request_query_fund_individual_analysis_xq_df(const QStr
         },
         [this, generation](const services::Failure &failure) {
             if (risk_generation_.is_current(generation))
-                detail_window::load_failed(risk_notice, failure, !risk_list.isEmpty());
+                detail_window::load_failed(risk_view_load, failure, !risk_list.isEmpty());
         });
-    LoadingBadge::of(table_risk)->follow(risk_load_.data());
+    detail_window::follow(risk_view_load, risk_load_.data());
 }
 
 void FundAnalysisWidget::request_query_fund_individual_profit_probability_xq(const QString &code)
 {
     // The load it replaces is aborted, so a hung one frees its connection.
     const int generation = profit_generation_.supersede(profit_load_);
-    detail_window::load_started(profit_notice);
+    detail_window::load_started(profit_view_load);
     profit_load_ = services::fetch_fund_profit_probability(
         code, this,
         [this, generation](const QList<services::FundProfitProbability> &rows) {
             if (!profit_generation_.is_current(generation))
                 return;
-            detail_window::load_done(profit_notice);
+            detail_window::load_done(profit_view_load);
             if (!rows.isEmpty())
                 handle_fund_profit(rows);
         },
         [this, generation](const services::Failure &failure) {
             if (profit_generation_.is_current(generation))
-                detail_window::load_failed(profit_notice, failure, table_profit->topLevelItemCount() > 0);
+                detail_window::load_failed(profit_view_load, failure, table_profit->topLevelItemCount() > 0);
         });
-    LoadingBadge::of(table_profit)->follow(profit_load_.data());
+    detail_window::follow(profit_view_load, profit_load_.data());
 }
 
 QToolButton *FundAnalysisWidget::period_button(int index) const

@@ -18,7 +18,7 @@ class QLabel;
 class QToolButton;
 class QTreeWidget;
 class QVBoxLayout;
-class ViewNotice;
+class ViewLoad;
 
 // A titled gauge card: the title, a description line and a 0..100 gauge between two end words.
 class IndicatorCard : public QWidget
@@ -70,9 +70,9 @@ public:
     QLabel *label_year = nullptr;
     QLabel *label_probability = nullptr;
     QTreeWidget *table_profit = nullptr;
-    QWidget *risk_figures = nullptr;     // the gauges and the risk table
-    ViewNotice *risk_notice = nullptr;   // over the risk figures
-    ViewNotice *profit_notice = nullptr; // over the profit table
+    QWidget *risk_figures = nullptr;      // the gauges and the risk table
+    ViewLoad *risk_view_load = nullptr;   // over the risk figures
+    ViewLoad *profit_view_load = nullptr; // over the profit table
 
 private:
     void init_ui();

@@ -2,9 +2,8 @@
 
 #include "detail_window_parts.h"
 
-#include "components/loading_badge.h"
 #include "components/site_links.h"
-#include "components/view_notice.h"
+#include "components/view_load.h"
 
 #include <QDate>
 #include <QHBoxLayout>
@@ -88,7 +87,7 @@ void FundAnnouncementWidget::init_ui()
     layout->addLayout(toolbar_layout);
     layout->addWidget(label_title, 0, Qt::AlignLeft);
     layout->addWidget(tw_announcement);
-    notice = detail_window::reload_notice(tw_announcement, [this] { query_data(); });
+    view_load = detail_window::tab_load(tw_announcement, [this] { query_data(); });
 }
 
 void FundAnnouncementWidget::query_data()
@@ -109,22 +108,22 @@ void FundAnnouncementWidget::request(int index)
 {
     // The load it replaces is aborted, so a hung one frees its connection.
     const int generation = generation_.supersede(load_);
-    detail_window::load_started(notice);
+    detail_window::load_started(view_load);
     load_ = services::fetch_fund_announcements(
         category(index).category, fund_code, this,
         [this, generation](const QList<services::FundAnnouncement> &announcements) {
             if (!generation_.is_current(generation))
                 return;
-            detail_window::load_done(notice);
+            detail_window::load_done(view_load);
             if (!announcements.isEmpty())
                 handle_fund_report_list(announcements);
         },
         [this, generation](const services::Failure &failure) {
             // The list was emptied for this load: there is nothing of another to cover.
             if (generation_.is_current(generation))
-                detail_window::load_failed(notice, failure, false);
+                detail_window::load_failed(view_load, failure, false);
         });
-    LoadingBadge::of(tw_announcement)->follow(load_.data());
+    detail_window::follow(view_load, load_.data());
 }
 
 QString FundAnnouncementWidget::announcement_day(const QString &stamp)

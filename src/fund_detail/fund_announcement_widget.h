@@ -13,7 +13,7 @@ class QLabel;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-class ViewNotice;
+class ViewLoad;
 
 // The tab "基金公告" of the fund detail window: the fund's announcements in four categories (all,
 // dividends, periodic reports, personnel changes). Every load empties the list and asks for the
@@ -49,7 +49,7 @@ public:
     QTreeWidget *tw_announcement = nullptr;
     QLabel *label_title = nullptr;
     QToolButton *buttons[4] = {};
-    ViewNotice *notice = nullptr; // over the list: a failed load and its reload
+    ViewLoad *view_load = nullptr; // over the list: a failed load and its reload
 
 private:
     void init_ui();

@@ -4,9 +4,8 @@
 #include "fund_announcement_widget.h"
 #include "record_columns.h"
 
-#include "components/loading_badge.h"
 #include "components/site_links.h"
-#include "components/view_notice.h"
+#include "components/view_load.h"
 
 #include <QDateTime>
 #include <QHeaderView>
@@ -74,8 +73,8 @@ void FundDividendWidget::init_ui()
     connect(tw_announcement, &QTreeWidget::itemClicked, this,
             &FundDividendWidget::on_tw_announcement_item_clicked);
     layout->addWidget(tw_announcement);
-    dividend_notice = detail_window::reload_notice(table, [this] { request_query_fund_dividend(fund_code); });
-    announcement_notice = detail_window::reload_notice(
+    dividends_view_load = detail_window::tab_load(table, [this] { request_query_fund_dividend(fund_code); });
+    announcements_view_load = detail_window::tab_load(
         tw_announcement, [this] { request_query_fund_announcement_dividend_em(fund_code); });
 }
 
@@ -90,42 +89,42 @@ void FundDividendWidget::request_query_fund_dividend(const QString &code)
 {
     // The load it replaces is aborted, so a hung one frees its connection.
     const int generation = dividend_generation_.supersede(dividends_load_);
-    detail_window::load_started(dividend_notice);
+    detail_window::load_started(dividends_view_load);
     dividends_load_ = services::fetch_fund_dividends(
         code, this,
         [this, generation](const QList<services::FundDividend> &dividends) {
             if (!dividend_generation_.is_current(generation))
                 return;
-            detail_window::load_done(dividend_notice);
+            detail_window::load_done(dividends_view_load);
             handle_fund_dividend_list(dividends);
         },
         [this, generation](const services::Failure &failure) {
             if (dividend_generation_.is_current(generation))
-                detail_window::load_failed(dividend_notice, failure, table->topLevelItemCount() > 0);
+                detail_window::load_failed(dividends_view_load, failure, table->topLevelItemCount() > 0);
         });
-    LoadingBadge::of(table)->follow(dividends_load_.data());
+    detail_window::follow(dividends_view_load, dividends_load_.data());
 }
 
 void FundDividendWidget::request_query_fund_announcement_dividend_em(const QString &code)
 {
     // The load it replaces is aborted, so a hung one frees its connection.
     const int generation = announcement_generation_.supersede(announcements_load_);
-    detail_window::load_started(announcement_notice);
+    detail_window::load_started(announcements_view_load);
     announcements_load_ = services::fetch_fund_announcements(
         services::AnnouncementCategory::Dividend, code, this,
         [this, generation](const QList<services::FundAnnouncement> &announcements) {
             if (!announcement_generation_.is_current(generation))
                 return;
-            detail_window::load_done(announcement_notice);
+            detail_window::load_done(announcements_view_load);
             if (!announcements.isEmpty())
                 handle_fund_announcement_dividend_em(announcements);
         },
         [this, generation](const services::Failure &failure) {
             if (announcement_generation_.is_current(generation))
-                detail_window::load_failed(announcement_notice, failure,
+                detail_window::load_failed(announcements_view_load, failure,
                                            tw_announcement->topLevelItemCount() > 0);
         });
-    LoadingBadge::of(tw_announcement)->follow(announcements_load_.data());
+    detail_window::follow(announcements_view_load, announcements_load_.data());
 }
 
 void FundDividendWidget::handle_fund_dividend_list(const QList<services::FundDividend> &dividend_list)

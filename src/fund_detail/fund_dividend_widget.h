@@ -11,7 +11,7 @@
 class QNetworkReply;
 class QTreeWidget;
 class QTreeWidgetItem;
-class ViewNotice;
+class ViewLoad;
 
 namespace fund_detail {
 
@@ -32,8 +32,8 @@ public:
     QString fund_code;
     QTreeWidget *table = nullptr;
     QTreeWidget *tw_announcement = nullptr;
-    ViewNotice *dividend_notice = nullptr;     // over the dividends
-    ViewNotice *announcement_notice = nullptr; // over the announcements
+    ViewLoad *dividends_view_load = nullptr;     // over the dividends
+    ViewLoad *announcements_view_load = nullptr; // over the announcements
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

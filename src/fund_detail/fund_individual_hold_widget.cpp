@@ -5,9 +5,8 @@
 #include "record_columns.h"
 
 #include "common/clock.h"
-#include "components/loading_badge.h"
 #include "components/segmented_bar.h"
-#include "components/view_notice.h"
+#include "components/view_load.h"
 #include "services/holdings.h"
 #include "services/number_display.h"
 
@@ -114,7 +113,7 @@ void FundIndividualHoldWidget::init_ui()
     figures_layout->addLayout(layout_sample);
     figures_layout->addSpacing(10);
     figures_layout->addWidget(table_);
-    notice_ = detail_window::reload_notice(figures_, [this] { query_data(); });
+    view_load_ = detail_window::tab_load(figures_, [this] { query_data(); });
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(layout_year);
@@ -169,23 +168,22 @@ void FundIndividualHoldWidget::request_quarter(const QString &quarter)
 {
     // The load it replaces is aborted, so a hung one frees its connection.
     const int stamp = generation_.supersede(load_);
-    detail_window::load_started(notice_);
+    detail_window::load_started(view_load_);
     load_ = services::fetch_asset_allocation(
         fund_code_, quarter, this,
         [this, stamp](const QList<FundIndividualHold> &rows) {
             if (!generation_.is_current(stamp))
                 return;
-            detail_window::load_done(notice_);
+            detail_window::load_done(view_load_);
             handle_reply(rows);
         },
         [this, stamp](const services::Failure &failure) {
             if (!generation_.is_current(stamp))
                 return;
-            detail_window::load_failed(notice_, failure, table_->topLevelItemCount() > 0);
-            if (!detail_window::window_closed(this))
-                holding_view::report_failure(this, failure);
+            detail_window::load_failed(view_load_, failure, table_->topLevelItemCount() > 0,
+                                       holding_view::failure_box(failure));
         });
-    LoadingBadge::of(table_)->follow(load_.data());
+    detail_window::follow(view_load_, load_.data());
 }
 
 void FundIndividualHoldWidget::handle_reply(const QList<FundIndividualHold> &rows)

@@ -19,7 +19,7 @@ class QComboBox;
 class QLabel;
 class QTreeWidget;
 class SegmentedBar;
-class ViewNotice;
+class ViewLoad;
 
 namespace holding_view {
 class ShareBarChart;
@@ -55,9 +55,9 @@ public:
     QChartView *chart_view() const { return chart_view_; }
     SegmentedBar *percent_bar() const { return percent_bar_; }
     const holding_view::ShareBarChart &bar_chart() const { return *bars_; }
-    // The chart, the percent bar with its legend and the table, and the notice over them.
+    // The chart, the percent bar with its legend and the table, and the view_load over them.
     QWidget *figures() const { return figures_; }
-    ViewNotice *notice() const { return notice_; }
+    ViewLoad *view_load() const { return view_load_; }
     // The legend values of "股票", "债券", "现金", "其他".
     QStringList legend_values() const;
 
@@ -90,6 +90,6 @@ private:
     QLabel *money_value_ = nullptr;
     QLabel *other_value_ = nullptr;
     QWidget *figures_ = nullptr;
-    ViewNotice *notice_ = nullptr;
+    ViewLoad *view_load_ = nullptr;
     std::unique_ptr<holding_view::ShareBarChart> bars_;
 };

@@ -3,10 +3,8 @@
 #include "detail_window_parts.h"
 #include "record_columns.h"
 
-#include "components/loading_badge.h"
-#include "components/msg_box.h"
 #include "components/remote_image_control.h"
-#include "components/view_notice.h"
+#include "components/view_load.h"
 
 #include <QFormLayout>
 #include <QFrame>
@@ -32,20 +30,13 @@ QFrame *line(QFrame::Shape shape)
     return frame;
 }
 
-void show_box(QWidget *parent, const QString &text)
+// The profile and manager reads show a failed status or code in a box; a failed transfer and a
+// body that is not a JSON object are told in place only.
+detail_window::TabBox manager_failure_box(const services::Failure &failure)
 {
-    if (detail_window::window_closed(parent))
-        return;
-    MsgBox::simple_message_box(parent, QStringLiteral("异常"), text, MsgBoxType::Critical);
-}
-
-// The profile and manager reads show a failed status or code; a failed transfer and a body that is
-// not a JSON object pass without a word.
-void report_manager_failure(QWidget *parent, const services::Failure &failure)
-{
-    if ((failure.stage == services::Stage::Status || failure.stage == services::Stage::Envelope) &&
-        !failure.text.isEmpty())
-        show_box(parent, failure.text);
+    return failure.stage == services::Stage::Status || failure.stage == services::Stage::Envelope
+               ? detail_window::TabBox::abnormal()
+               : detail_window::TabBox::none();
 }
 
 // The columns of the current funds: position, code, abbreviation and the five period ranks ("--"
@@ -126,8 +117,8 @@ void FundManagerWidget::init_ui()
     layout_main->addWidget(label_table);
     manager_table = build_manager_list_table();
     layout_main->addWidget(manager_table);
-    intro_notice = detail_window::reload_notice(intro, [this] { reload_intro(); });
-    funds_notice = detail_window::reload_notice(
+    intro_view_load = detail_window::tab_load(intro, [this] { reload_intro(); });
+    funds_view_load = detail_window::tab_load(
         manager_table, [this] { request_query_get_fund_manager_current_funds_by_fund_code(fund_code); });
 }
 
@@ -145,9 +136,9 @@ void FundManagerWidget::intro_read_ended(bool &failed_flag, bool shown, const se
 {
     failed_flag = failure != nullptr;
     if (failure)
-        detail_window::load_failed(intro_notice, *failure, shown);
+        detail_window::load_failed(intro_view_load, *failure, shown, manager_failure_box(*failure));
     else if (!profile_failed_ && !facts_failed_)
-        detail_window::load_done(intro_notice);
+        detail_window::load_done(intro_view_load);
 }
 
 QTreeWidget *FundManagerWidget::build_manager_list_table()
@@ -171,7 +162,7 @@ void FundManagerWidget::request_query_fund_manager_basic_info(const QString &cod
 {
     // The load it replaces is aborted, so a hung one frees its connection.
     const int generation = profile_generation_.supersede(profile_load_);
-    detail_window::load_started(intro_notice);
+    detail_window::load_started(intro_view_load);
     profile_load_ = services::fetch_fund_manager_profile(
         code, this,
         [this, generation](const services::FundManagerProfile &profile) {
@@ -185,16 +176,15 @@ void FundManagerWidget::request_query_fund_manager_basic_info(const QString &cod
             if (!profile_generation_.is_current(generation))
                 return;
             intro_read_ended(profile_failed_, profile_shown_, &failure);
-            report_manager_failure(this, failure);
         });
-    LoadingBadge::of(label_intro)->follow(profile_load_.data());
+    detail_window::follow(intro_view_load, profile_load_.data());
 }
 
 void FundManagerWidget::request_query_get_fund_manager_by_fund_code(const QString &code)
 {
     // The load it replaces is aborted, so a hung one frees its connection.
     const int generation = manager_generation_.supersede(facts_load_);
-    detail_window::load_started(intro_notice);
+    detail_window::load_started(intro_view_load);
     facts_load_ = services::fetch_fund_manager_facts(
         code, this,
         [this, generation](const std::optional<services::FundManagerFacts> &facts) {
@@ -210,33 +200,31 @@ void FundManagerWidget::request_query_get_fund_manager_by_fund_code(const QStrin
             if (!manager_generation_.is_current(generation))
                 return;
             intro_read_ended(facts_failed_, facts_shown_, &failure);
-            report_manager_failure(this, failure);
         });
-    LoadingBadge::of(facts_box_)->follow(facts_load_.data());
+    detail_window::follow(intro_view_load, facts_load_.data());
 }
 
 void FundManagerWidget::request_query_get_fund_manager_current_funds_by_fund_code(const QString &code)
 {
     // The load it replaces is aborted, so a hung one frees its connection.
     const int generation = funds_generation_.supersede(funds_load_);
-    detail_window::load_started(funds_notice);
+    detail_window::load_started(funds_view_load);
     funds_load_ = services::fetch_manager_current_funds(
         code, this,
         [this, generation](const QList<services::ManagedFund> &funds) {
             if (!funds_generation_.is_current(generation))
                 return;
-            detail_window::load_done(funds_notice);
+            detail_window::load_done(funds_view_load);
             if (!funds.isEmpty())
                 set_manager_funds(funds);
         },
         [this, generation](const services::Failure &failure) {
             if (!funds_generation_.is_current(generation))
                 return;
-            detail_window::load_failed(funds_notice, failure, manager_table->topLevelItemCount() > 0);
-            if (!failure.text.isEmpty())
-                show_box(this, failure.text);
+            detail_window::load_failed(funds_view_load, failure, manager_table->topLevelItemCount() > 0,
+                                       detail_window::TabBox::abnormal());
         });
-    LoadingBadge::of(manager_table)->follow(funds_load_.data());
+    detail_window::follow(funds_view_load, funds_load_.data());
 }
 
 void FundManagerWidget::set_manager_info(const services::FundManagerProfile &manager_info)

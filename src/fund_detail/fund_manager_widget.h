@@ -12,7 +12,7 @@ class QNetworkReply;
 class QLabel;
 class QTreeWidget;
 class RemoteImageControl;
-class ViewNotice;
+class ViewLoad;
 
 namespace fund_detail {
 
@@ -42,9 +42,9 @@ public:
     QLabel *label_best_income = nullptr;
     QLabel *label_intro = nullptr;
     QTreeWidget *manager_table = nullptr;
-    QWidget *intro = nullptr;           // the photo, name, facts and résumé
-    ViewNotice *intro_notice = nullptr; // over them: a failed profile or facts read
-    ViewNotice *funds_notice = nullptr; // over the funds table
+    QWidget *intro = nullptr;            // the photo, name, facts and résumé
+    ViewLoad *intro_view_load = nullptr; // over them: a failed profile or facts read
+    ViewLoad *funds_view_load = nullptr; // over the funds table
 
 private:
     void init_ui();
@@ -55,7 +55,7 @@ private:
     void request_query_fund_manager_basic_info(const QString &code);
     void request_query_get_fund_manager_by_fund_code(const QString &code);
     void request_query_get_fund_manager_current_funds_by_fund_code(const QString &code);
-    // The profile or facts read has ended: the notice over them tells a failure of either.
+    // The profile or facts read has ended: the view_load over them tells a failure of either.
     void intro_read_ended(bool &failed_flag, bool shown, const services::Failure *failure);
     void reload_intro();
 

@@ -2,9 +2,8 @@
 
 #include "detail_window_parts.h"
 
-#include "components/loading_badge.h"
 #include "components/vflow_layout.h"
-#include "components/view_notice.h"
+#include "components/view_load.h"
 #include "options/option_config.h"
 #include "services/fund_detail_info.h"
 
@@ -70,7 +69,7 @@ void FundOverviewWidget::init_ui()
     scroll->setWidget(inner);
     layout->addWidget(scroll, 5);
     profile = scroll;
-    notice = detail_window::reload_notice(profile, [this] { request_query_fund_basic_info(fund_code); });
+    view_load = detail_window::tab_load(profile, [this] { request_query_fund_basic_info(fund_code); });
 }
 
 QList<QStringList> FundOverviewWidget::fund_to_table_rows(const FundOverView &fund)
@@ -123,13 +122,13 @@ void FundOverviewWidget::request_query_fund_basic_info(const QString &code)
 {
     // The load it replaces is aborted, so a hung one frees its connection.
     const int generation = generation_.supersede(load_);
-    detail_window::load_started(notice);
+    detail_window::load_started(view_load);
     load_ = services::fetch_fund_basic_info(
         code, this,
         [this, generation](const services::FundBasicInfo &info) {
             if (!generation_.is_current(generation))
                 return;
-            detail_window::load_done(notice);
+            detail_window::load_done(view_load);
             lb_invest_target->setText(info.invest_target);
             lb_invest_strategy->setText(info.invest_strategy);
             lb_invest_compare_base->setText(info.compare_base);
@@ -137,10 +136,10 @@ void FundOverviewWidget::request_query_fund_basic_info(const QString &code)
         },
         [this, generation](const services::Failure &failure) {
             if (generation_.is_current(generation))
-                detail_window::load_failed(notice, failure, loaded_once_);
+                detail_window::load_failed(view_load, failure, loaded_once_);
         });
     // The sign is over the texts that are on their way; the table shows what is stored.
-    LoadingBadge::of(profile)->follow(load_.data());
+    detail_window::follow(view_load, load_.data());
 }
 
 void FundOverviewWidget::resizeEvent(QResizeEvent *event)

@@ -12,7 +12,7 @@
 class QNetworkReply;
 class QLabel;
 class QTableWidget;
-class ViewNotice;
+class ViewLoad;
 
 // The tab "基金概况" of both detail windows: the fund's stored overview as a label/value table
 // (two pairs a row) and the investment objective, strategy and benchmark read from the service.
@@ -34,8 +34,8 @@ public:
     QLabel *lb_invest_target = nullptr;
     QLabel *lb_invest_strategy = nullptr;
     QLabel *lb_invest_compare_base = nullptr;
-    QWidget *profile = nullptr;   // the three texts under their captions
-    ViewNotice *notice = nullptr; // over them: a failed read and its reload
+    QWidget *profile = nullptr;    // the three texts under their captions
+    ViewLoad *view_load = nullptr; // over them: a failed read and its reload
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -3,8 +3,7 @@
 #include "detail_window_parts.h"
 #include "record_columns.h"
 
-#include "components/loading_badge.h"
-#include "components/view_notice.h"
+#include "components/view_load.h"
 #include "services/number_display.h"
 
 #include <QHBoxLayout>
@@ -68,28 +67,28 @@ void FundPerformanceWidget::init_ui()
     table_performance->setAlternatingRowColors(true);
     table_performance->setSelectionBehavior(QAbstractItemView::SelectRows);
     layout->addWidget(table_performance);
-    notice = detail_window::reload_notice(table_performance, [this] { query_data(); });
+    view_load = detail_window::tab_load(table_performance, [this] { query_data(); });
 }
 
 void FundPerformanceWidget::query_data()
 {
     // The load it replaces is aborted, so a hung one frees its connection.
     const int generation = generation_.supersede(load_);
-    detail_window::load_started(notice);
+    detail_window::load_started(view_load);
     load_ = services::fetch_fund_achievements(
         fund_code, this,
         [this, generation](const QList<services::FundAchievement> &rows) {
             if (!generation_.is_current(generation))
                 return;
-            detail_window::load_done(notice);
+            detail_window::load_done(view_load);
             performance_list = rows;
             show_selected_kind();
         },
         [this, generation](const services::Failure &failure) {
             if (generation_.is_current(generation))
-                detail_window::load_failed(notice, failure, table_performance->topLevelItemCount() > 0);
+                detail_window::load_failed(view_load, failure, table_performance->topLevelItemCount() > 0);
         });
-    LoadingBadge::of(table_performance)->follow(load_.data());
+    detail_window::follow(view_load, load_.data());
 }
 
 void FundPerformanceWidget::on_tool_button_clicked(int index)

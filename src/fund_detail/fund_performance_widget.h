@@ -14,7 +14,7 @@ class QNetworkReply;
 class QLabel;
 class QToolButton;
 class QTreeWidget;
-class ViewNotice;
+class ViewLoad;
 
 // The tab "基金业绩" of the fund detail window: the fund's yearly ("年度业绩") or period ("阶段业绩")
 // returns, drawdowns and peer ranks, chosen by two buttons. A reply fills the rows of the kind
@@ -39,7 +39,7 @@ public:
     QLabel *label_title = nullptr;
     QToolButton *btn_year = nullptr;
     QToolButton *btn_period = nullptr;
-    ViewNotice *notice = nullptr; // over the table: a failed read and its reload
+    ViewLoad *view_load = nullptr; // over the table: a failed read and its reload
 
 private:
     void init_ui();

@@ -4,10 +4,8 @@
 #include "record_columns.h"
 
 #include "components/custom_tree_widget_item.h"
-#include "components/loading_badge.h"
-#include "components/msg_box.h"
 #include "components/trend_chart.h"
-#include "components/view_notice.h"
+#include "components/view_load.h"
 
 #include <QLabel>
 #include <QNetworkReply>
@@ -58,7 +56,7 @@ void FundSplitWidget::init_ui()
     layout->addWidget(title);
     layout->addWidget(split_table);
     layout->setContentsMargins(5, 5, 5, 5);
-    notice = detail_window::reload_notice(split_table, [this] { query_data(); });
+    view_load = detail_window::tab_load(split_table, [this] { query_data(); });
 }
 
 QTreeWidget *FundSplitWidget::build_split_list_table()
@@ -79,13 +77,13 @@ void FundSplitWidget::request_query_fund_split_by_fund_code(const QString &code)
 {
     // The load it replaces is aborted, so a hung one frees its connection.
     const int generation = generation_.supersede(load_);
-    detail_window::load_started(notice);
+    detail_window::load_started(view_load);
     load_ = services::fetch_fund_splits(
         code, this,
         [this, generation](const QList<services::FundSplit> &rows) {
             if (!generation_.is_current(generation))
                 return;
-            detail_window::load_done(notice);
+            detail_window::load_done(view_load);
             if (rows.isEmpty())
                 split_list.reset();
             else
@@ -95,14 +93,13 @@ void FundSplitWidget::request_query_fund_split_by_fund_code(const QString &code)
         [this, generation](const services::Failure &failure) {
             if (!generation_.is_current(generation))
                 return;
-            detail_window::load_failed(notice, failure, split_table->topLevelItemCount() > 0);
             // An unreadable body, and data that is not a list of rows, have no box.
-            if (failure.stage == services::Stage::Body || failure.text.isEmpty() ||
-                detail_window::window_closed(this))
-                return;
-            MsgBox::simple_message_box(this, QStringLiteral("异常"), failure.text, MsgBoxType::Critical);
+            detail_window::load_failed(view_load, failure, split_table->topLevelItemCount() > 0,
+                                       failure.stage == services::Stage::Body
+                                           ? detail_window::TabBox::none()
+                                           : detail_window::TabBox::abnormal());
         });
-    LoadingBadge::of(split_table)->follow(load_.data());
+    detail_window::follow(view_load, load_.data());
 }
 
 void FundSplitWidget::set_table_data(const QList<services::FundSplit> &rows)

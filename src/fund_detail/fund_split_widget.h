@@ -12,7 +12,7 @@
 
 class QNetworkReply;
 class QTreeWidget;
-class ViewNotice;
+class ViewLoad;
 
 namespace fund_detail {
 
@@ -31,7 +31,7 @@ public:
     QString fund_code;
     std::optional<QList<services::FundSplit>> split_list;
     QTreeWidget *split_table = nullptr;
-    ViewNotice *notice = nullptr; // over the table: a failed load and its reload
+    ViewLoad *view_load = nullptr; // over the table: a failed load and its reload
 
 private:
     void init_ui();

@@ -2,7 +2,6 @@
 
 #include "common/clock.h"
 #include "components/bar_category_labels.h"
-#include "components/msg_box.h"
 #include "components/trend_chart.h"
 #include "services/failure.h"
 #include "services/number_display.h"
@@ -80,11 +79,10 @@ QHBoxLayout *make_choice_row(const QString &label, QComboBox *combo_year, QCombo
     return row;
 }
 
-void report_failure(QWidget *page, const services::Failure &failure)
+detail_window::TabBox failure_box(const services::Failure &failure)
 {
-    if (failure.stage == services::Stage::Body || failure.text.isEmpty())
-        return;
-    MsgBox::simple_message_box(page, QStringLiteral("错误:"), failure.text, MsgBoxType::Critical);
+    return failure.stage == services::Stage::Body ? detail_window::TabBox::none()
+                                                  : detail_window::TabBox::error();
 }
 
 QString quarter_end_suffix(const QString &quarter_entry)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fund_detail/detail_window_parts.h"
+
 #include <QDate>
 #include <QList>
 #include <QPointer>
@@ -46,10 +48,9 @@ void refill_quarters(QComboBox *combo_quarter, int year);
 QHBoxLayout *make_choice_row(const QString &label, QComboBox *combo_year, QComboBox *combo_quarter,
                              QWidget *parent);
 
-// Shows the failure of a current holdings request in one critical box "错误:", except a body that
-// is not JSON and a failure with nothing to tell: those are dropped without a message and the page
-// keeps its rows.
-void report_failure(QWidget *page, const services::Failure &failure);
+// How the failure of a current holdings request is told beyond the page's view: in one critical box
+// "错误:", except a body that is not JSON and a failure with nothing to tell (in place only).
+detail_window::TabBox failure_box(const services::Failure &failure);
 
 // "-03-31", "-06-30", "-09-30", "-12-31" for "1季度" .. "4季度"; empty for anything else.
 QString quarter_end_suffix(const QString &quarter_entry);

@@ -4,8 +4,7 @@
 #include "holding_view.h"
 
 #include "common/clock.h"
-#include "components/loading_badge.h"
-#include "components/view_notice.h"
+#include "components/view_load.h"
 #include "services/failure.h"
 
 #include <QChartView>
@@ -42,12 +41,11 @@ void HoldingYearPage::init_ui()
     chart_view_ = holding_view::make_chart_view(texts_.chart_title, figures_);
     bars_ = std::make_unique<holding_view::ShareBarChart>(chart_view_->chart(), chart_view_);
     table_ = holding_view::make_table(texts_.headers, figures_);
-    busy_ = new LoadingBadge(table_);
     auto *figures_layout = new QVBoxLayout(figures_);
     figures_layout->setContentsMargins(0, 0, 0, 0);
     figures_layout->addWidget(chart_view_);
     figures_layout->addWidget(table_);
-    notice_ = detail_window::reload_notice(figures_, [this] { query_data(); });
+    view_load_ = detail_window::tab_load(figures_, [this] { query_data(); });
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(row);
@@ -64,24 +62,20 @@ void HoldingYearPage::request_year(int year)
     // The year it replaces is aborted, so a hung one frees its connection (the page's calls are its
     // year requests alone).
     const int stamp = generation_.supersede_calls(this);
-    detail_window::load_started(notice_);
-    busy_->start();
+    detail_window::load_started(view_load_);
     fetch_year(
         year,
         [this, stamp, year](const QList<HoldingRow> &rows) {
             if (!generation_.is_current(stamp))
                 return;
-            busy_->stop();
-            detail_window::load_done(notice_);
+            detail_window::load_done(view_load_);
             handle_reply(year, rows);
         },
         [this, stamp](const services::Failure &failure) {
             if (!generation_.is_current(stamp))
                 return;
-            busy_->stop();
-            detail_window::load_failed(notice_, failure, table_->topLevelItemCount() > 0);
-            if (!detail_window::window_closed(this))
-                holding_view::report_failure(this, failure);
+            detail_window::load_failed(view_load_, failure, table_->topLevelItemCount() > 0,
+                                       holding_view::failure_box(failure));
         });
 }
 

@@ -12,11 +12,10 @@
 #include <functional>
 #include <memory>
 
-class LoadingBadge;
 class QComboBox;
 class QChartView;
 class QTreeWidget;
-class ViewNotice;
+class ViewLoad;
 
 namespace holding_view {
 class ShareBarChart;
@@ -72,9 +71,9 @@ public:
     QComboBox *combo_quarter() const { return combo_quarter_; }
     QTreeWidget *table() const { return table_; }
     QChartView *chart_view() const { return chart_view_; }
-    // The chart and the table, and the notice over them.
+    // The chart and the table, and the view_load over them.
     QWidget *figures() const { return figures_; }
-    ViewNotice *notice() const { return notice_; }
+    ViewLoad *view_load() const { return view_load_; }
     const holding_view::ShareBarChart &bar_chart() const { return *bars_; }
 
 protected:
@@ -101,13 +100,12 @@ private:
     QList<HoldingRow> hold_list_;
     QList<HoldingRow> shown_rows_;
     RequestGeneration generation_;
-    LoadingBadge *busy_ = nullptr; // "载入中…" over the table while a year is on its way
 
     QComboBox *combo_year_ = nullptr;
     QComboBox *combo_quarter_ = nullptr;
     QChartView *chart_view_ = nullptr;
     QTreeWidget *table_ = nullptr;
     QWidget *figures_ = nullptr;
-    ViewNotice *notice_ = nullptr;
+    ViewLoad *view_load_ = nullptr;
     std::unique_ptr<holding_view::ShareBarChart> bars_;
 };

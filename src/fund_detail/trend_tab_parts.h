@@ -36,7 +36,7 @@ QString table_style();
 QChartView *make_chart_view(const QString &title, QWidget *owner);
 
 // Lays out `owner`: `top_row` above the chart and the table side by side with the given stretches.
-// Returns the widget that holds the chart and the table (the figures a notice covers, the row of
+// Returns the widget that holds the chart and the table (the figures a load's sign covers, the row of
 // buttons above staying usable).
 QWidget *lay_out(QWidget *owner, QHBoxLayout *top_row, QWidget *chart_view, int chart_stretch, QWidget *table,
                  int table_stretch);

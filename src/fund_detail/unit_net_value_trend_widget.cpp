@@ -4,10 +4,8 @@
 #include "trend_tab_parts.h"
 
 #include "common/clock.h"
-#include "components/loading_badge.h"
-#include "components/msg_box.h"
 #include "components/trend_chart.h"
-#include "components/view_notice.h"
+#include "components/view_load.h"
 #include "options/option_config.h"
 #include "services/number_display.h"
 
@@ -99,7 +97,7 @@ void FundUnitNetValueTrendWidget::init_ui()
     build_empty_trend_chart();
 
     figures = trend_tab::lay_out(this, top_row, chart_view, 7, table_net_value, 3);
-    notice = detail_window::reload_notice(figures, [this] { query_data(); });
+    view_load = detail_window::tab_load(figures, [this] { query_data(); });
 }
 
 void FundUnitNetValueTrendWidget::load_style()
@@ -160,7 +158,7 @@ services::Handler<QList<services::HistoryDay>> FundUnitNetValueTrendWidget::rows
         if (!generation_.is_current(generation))
             return;
         awaiting_rows_ = false;
-        detail_window::load_done(notice);
+        detail_window::load_done(view_load);
         handle_fund_net_value_table(days, unit);
         handle_fund_net_value_chart(days, unit);
     };
@@ -196,7 +194,7 @@ void FundUnitNetValueTrendWidget::fetch_open_fund_history_net_value(const QStrin
         // Both histories go out as JSON requests from this tab.
         services::HistoryTexts::net_value(), QString(), QString(), services::ContentType::Json,
         rows_handler(generation, unit));
-    LoadingBadge::of(this)->follow(download_.data());
+    detail_window::follow(view_load, download_.data());
 }
 
 void FundUnitNetValueTrendWidget::fetch_exchange_fund_history_net_value(const QString &code,
@@ -211,14 +209,14 @@ void FundUnitNetValueTrendWidget::fetch_exchange_fund_history_net_value(const QS
         [this, generation](const services::Failure &failure) { download_failed(generation, failure); },
         services::HistoryTexts::net_value(), start_date, end_date, std::nullopt,
         rows_handler(generation, unit));
-    LoadingBadge::of(this)->follow(download_.data());
+    detail_window::follow(view_load, download_.data());
 }
 
 void FundUnitNetValueTrendWidget::drop_download()
 {
     generation_.supersede(download_);
     awaiting_rows_ = true; // the download that follows
-    detail_window::load_started(notice);
+    detail_window::load_started(view_load);
 }
 
 void FundUnitNetValueTrendWidget::download_failed(int generation, const services::Failure &failure)
@@ -226,8 +224,8 @@ void FundUnitNetValueTrendWidget::download_failed(int generation, const services
     if (!generation_.is_current(generation))
         return;
     awaiting_rows_ = false;
-    detail_window::load_failed(notice, failure, table_net_value->topLevelItemCount() > 0);
-    detail_window::show_failure_box_unless_closed(this, failure);
+    detail_window::load_failed(view_load, failure, table_net_value->topLevelItemCount() > 0,
+                               detail_window::TabBox::error());
     emit history_failed(failure);
 }
 
@@ -236,8 +234,8 @@ bool FundUnitNetValueTrendWidget::downloading() const
     return awaiting_rows_;
 }
 
-// The download stored the readable days (the log counts those left out); a failed write shows its
-// box.
+// The download stored the readable days (the log counts those left out); a failed write is told as
+// a load's failure is (a box where the user looks at the tab).
 void FundUnitNetValueTrendWidget::update_net_value_history_local_db(FundPrimaryClassification classification,
                                                                     bool unit,
                                                                     const services::StoredHistory &history)
@@ -245,11 +243,11 @@ void FundUnitNetValueTrendWidget::update_net_value_history_local_db(FundPrimaryC
     if (history.stored() || detail_window::window_closed(this))
         return;
     if (classification == FundPrimaryClassification::ExchangeTradedFund)
-        MsgBox::error_box(this, QStringLiteral("批量插入场内基金历史净值数据失败。"));
+        ViewLoad::tell(this, QStringLiteral("批量插入场内基金历史净值数据失败。"));
     else if (unit)
-        MsgBox::error_box(this, QStringLiteral("批量插入开放式基金历史净值数据失败。"));
+        ViewLoad::tell(this, QStringLiteral("批量插入开放式基金历史净值数据失败。"));
     else
-        MsgBox::error_box(this, QStringLiteral("批量插入基金历史累计净值数据失败。"));
+        ViewLoad::tell(this, QStringLiteral("批量插入基金历史累计净值数据失败。"));
 }
 
 void FundUnitNetValueTrendWidget::handle_fund_net_value_table(const QList<services::HistoryDay> &rows,
@@ -308,7 +306,7 @@ void FundUnitNetValueTrendWidget::on_fund_type_button_clicked(QAbstractButton *b
         pending_range_ = button;
         return;
     }
-    if (detail_window::shows_failure(notice)) {
+    if (detail_window::shows_failure(view_load)) {
         pending_range_ = button;
         query_data();
         return;

@@ -21,7 +21,7 @@ class QComboBox;
 class QDateTime;
 class QNetworkReply;
 class QTreeWidget;
-class ViewNotice;
+class ViewLoad;
 
 // The first tab of the fund detail window, "单位净值走势": a fund's unit or cumulative net-value
 // history as an area chart and a table (newest first). query_data() downloads the whole history
@@ -70,8 +70,8 @@ signals:
     void history_failed(const services::Failure &failure);
 
 public:
-    QWidget *figures = nullptr;   // the chart and the table
-    ViewNotice *notice = nullptr; // over the figures: a failed download and its reload
+    QWidget *figures = nullptr;    // the chart and the table
+    ViewLoad *view_load = nullptr; // over the figures: a failed download and its reload
 
 private:
     struct Point

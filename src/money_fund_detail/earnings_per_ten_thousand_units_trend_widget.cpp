@@ -1,7 +1,6 @@
 #include "earnings_per_ten_thousand_units_trend_widget.h"
 
-#include "components/loading_badge.h"
-#include "components/msg_box.h"
+#include "components/view_load.h"
 #include "fund_detail/detail_window_parts.h"
 #include "services/fund_history.h"
 
@@ -48,20 +47,19 @@ void MoneyFundEarningsPerTenThousandUnitsTrendWidget::fetch_money_fund_history_e
         },
         [this](const services::Failure &failure) {
             in_flight_ = false;
-            download_failed(failure);
-            emit history_failed(failure);
             // A reply without a readable list of days (JSON that is no envelope, no data, rows that
             // are not objects) has no box.
-            if (failure.stage == services::Stage::Payload)
-                return;
-            detail_window::show_failure_box_unless_closed(this, failure);
+            download_failed(failure, failure.stage == services::Stage::Payload
+                                         ? detail_window::TabBox::none()
+                                         : detail_window::TabBox::error());
+            emit history_failed(failure);
         });
-    LoadingBadge::of(this)->follow(reply);
+    detail_window::follow(view_load, reply);
 }
 
 void MoneyFundEarningsPerTenThousandUnitsTrendWidget::update_money_fund_history_earnings_local_db(
     bool written)
 {
-    if (!written && !detail_window::window_closed(this))
-        MsgBox::error_box(this, QStringLiteral("批量插入货币型基金历史净值数据失败。"));
+    if (!written)
+        ViewLoad::tell(this, QStringLiteral("批量插入货币型基金历史净值数据失败。"));
 }

@@ -3,7 +3,6 @@
 #include "earnings_per_ten_thousand_units_trend_widget.h"
 #include "seven_day_annualized_yield_trend_widget.h"
 
-#include "components/loading_badge.h"
 #include "fund_detail/detail_window_parts.h"
 #include "fund_detail/fund_overview_widget.h"
 #include "options/fund_detail_bundle.h"
@@ -42,27 +41,20 @@ void MoneyFundDetailWidget::init_ui()
     // first one already, sent as the earnings tab was made), tells its failure too, and its click
     // asks for that download again.
     if (earnings->downloading())
-        LoadingBadge::of(yield)->start();
-    connect(earnings, &MoneyFundEarningsPerTenThousandUnitsTrendWidget::history_requested, yield, [yield] {
         yield->download_started();
-        LoadingBadge::of(yield)->start();
-    });
-    connect(earnings, &MoneyFundEarningsPerTenThousandUnitsTrendWidget::history_stored, yield, [this, yield] {
-        LoadingBadge::of(yield)->stop();
-        yield->download_done(tabs_view->currentWidget() == yield);
-    });
+    connect(earnings, &MoneyFundEarningsPerTenThousandUnitsTrendWidget::history_requested, yield,
+            [yield] { yield->download_started(); });
+    connect(earnings, &MoneyFundEarningsPerTenThousandUnitsTrendWidget::history_stored, yield,
+            [this, yield] { yield->download_done(tabs_view->currentWidget() == yield); });
     connect(earnings, &MoneyFundEarningsPerTenThousandUnitsTrendWidget::history_failed, yield,
-            [yield](const services::Failure &failure) {
-                LoadingBadge::of(yield)->stop();
-                yield->download_failed(failure);
-            });
+            [yield](const services::Failure &failure) { yield->download_failed(failure); });
     connect(yield, &MoneyFundTrendPage::reload_requested, earnings,
             &MoneyFundEarningsPerTenThousandUnitsTrendWidget::query_data);
     tabs_view->addTab(earnings, QStringLiteral("基金收益走势"));
     tabs_view->addTab(yield, QStringLiteral("7日年化收益率走势"));
     tabs_view->addTab(overview, QStringLiteral("基金概况"));
-    page_loaders_ = {[earnings] { earnings->query_data(); }, [yield] { yield->query_data(); },
-                     [overview] { overview->query_data(); }};
+    tab_loaders_ = {[earnings] { earnings->query_data(); }, [yield] { yield->query_data(); },
+                    [overview] { overview->query_data(); }};
     connect(tabs_view, &QTabWidget::currentChanged, this,
             [this](int tab_index) { on_tab_view_current_changed(tab_index); });
 

@@ -1,7 +1,7 @@
 #include "money_fund_trend_page.h"
 
 #include "components/trend_chart.h"
-#include "components/view_notice.h"
+#include "components/view_load.h"
 #include "fund_detail/detail_window_parts.h"
 #include "fund_detail/trend_tab_parts.h"
 #include "options/option_config.h"
@@ -63,7 +63,7 @@ void MoneyFundTrendPage::init_ui()
     content_row->setContentsMargins(0, 0, 0, 0);
     content_row->addWidget(chart_view, 7);
     content_row->addWidget(table_net_value, 3);
-    notice = detail_window::reload_notice(figures, [this] { emit reload_requested(); });
+    view_load = detail_window::tab_load(figures, [this] { emit reload_requested(); });
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(filter_row);
@@ -72,12 +72,12 @@ void MoneyFundTrendPage::init_ui()
 
 void MoneyFundTrendPage::download_started()
 {
-    detail_window::load_started(notice);
+    detail_window::load_started(view_load);
 }
 
 void MoneyFundTrendPage::download_done(bool show)
 {
-    detail_window::load_done(notice);
+    detail_window::load_done(view_load);
     if (QAbstractButton *button = pending_range_) {
         pending_range_ = nullptr;
         on_fund_type_button_clicked(button);
@@ -86,9 +86,9 @@ void MoneyFundTrendPage::download_done(bool show)
     }
 }
 
-void MoneyFundTrendPage::download_failed(const services::Failure &failure)
+void MoneyFundTrendPage::download_failed(const services::Failure &failure, const detail_window::TabBox &box)
 {
-    detail_window::load_failed(notice, failure, table_net_value->topLevelItemCount() > 0);
+    detail_window::load_failed(view_load, failure, table_net_value->topLevelItemCount() > 0, box);
 }
 
 void MoneyFundTrendPage::build_empty_trend_chart()
@@ -186,7 +186,7 @@ void MoneyFundTrendPage::fill_table(const QList<MoneyFundHistoryEarnings> &rows)
 void MoneyFundTrendPage::on_fund_type_button_clicked(QAbstractButton *button)
 {
     // After a failed download the days are downloaded again before the period is read.
-    if (detail_window::shows_failure(notice)) {
+    if (detail_window::shows_failure(view_load)) {
         pending_range_ = button;
         emit reload_requested();
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/data_class.h"
+#include "fund_detail/detail_window_parts.h"
 
 #include <QList>
 #include <QPointer>
@@ -17,7 +18,7 @@ class QButtonGroup;
 class QChart;
 class QChartView;
 class QTreeWidget;
-class ViewNotice;
+class ViewLoad;
 
 // What the two trend tabs of the money-market window share: eight period buttons, an area chart
 // of one stored series and a table of the stored days (newest first), all read from the local
@@ -46,17 +47,17 @@ public:
     QChart *chart = nullptr;
     QChartView *chart_view = nullptr;
     QAreaSeries *_area_series = nullptr;
-    QWidget *figures = nullptr;   // the chart and the table
-    ViewNotice *notice = nullptr; // over them: a failed download and its reload
+    QWidget *figures = nullptr;    // the chart and the table
+    ViewLoad *view_load = nullptr; // over them: a failed download and its reload
 
     // The download of the stored days has started, ended with its days stored (`show`: the stored
     // series is shown again, unless a period chosen since the failure is shown), or failed.
     void download_started();
     void download_done(bool show);
-    void download_failed(const services::Failure &failure);
+    void download_failed(const services::Failure &failure, const detail_window::TabBox &box = {});
 
 signals:
-    // The notice of a failed download, or a period button after it, asks for the download again.
+    // The view_load of a failed download, or a period button after it, asks for the download again.
     void reload_requested();
 
 protected:

@@ -18,6 +18,17 @@
 
 namespace {
 
+// The signs "载入中…" shown in `area`: the badge over figures that stay readable, or the notice that
+// covers a view without figures of its own.
+QList<const QLabel *> loading_signs_in(const QWidget *area)
+{
+    QList<const QLabel *> signs;
+    for (const QLabel *label : area->findChildren<QLabel *>())
+        if (!label->isHidden() && label->text() == QStringLiteral("载入中…"))
+            signs << label;
+    return signs;
+}
+
 const QString unit_path = QStringLiteral("/fund/open_fund_history_net_value");
 const QString analysis_path = QStringLiteral("/fund/fund_individual_analysis_xq_df");
 
@@ -376,12 +387,7 @@ void TestDetailWindow::first_tab_shows_a_busy_sign_while_it_loads()
     window.query_data();
     window.show();
     QWidget *page = window.tabs_view->currentWidget();
-    const auto signs_shown = [page]() {
-        int shown = 0;
-        for (const QLabel *label : page->findChildren<QLabel *>(QStringLiteral("loading_badge")))
-            shown += label->isHidden() ? 0 : 1;
-        return shown;
-    };
+    const auto signs_shown = [page]() { return int(loading_signs_in(page).size()); };
     QCOMPARE(signs_shown(), 1);
     QVERIFY(service_->wait_for_requests(1, 5000));
     QTRY_COMPARE_WITH_TIMEOUT(signs_shown(), 0, 10000);
@@ -417,17 +423,11 @@ void TestDetailWindow::tab_load_shows_a_busy_sign()
     service_->service().clear_requests();
     window.tabs_view->setCurrentIndex(tab);
     QWidget *page = window.tabs_view->currentWidget();
-    const auto signs_shown = [page]() {
-        int shown = 0;
-        for (const QLabel *label : page->findChildren<QLabel *>(QStringLiteral("loading_badge")))
-            shown += label->isHidden() ? 0 : 1;
-        return shown;
-    };
+    const auto signs_shown = [page]() { return int(loading_signs_in(page).size()); };
     QVERIFY(signs_shown() > 0);
     QVERIFY(service_->wait_for_requests(1, 5000));
     QTRY_COMPARE_WITH_TIMEOUT(signs_shown(), 0, 10000);
-    for (const QLabel *label : page->findChildren<QLabel *>(QStringLiteral("loading_badge")))
-        QCOMPARE(label->text(), QStringLiteral("载入中…"));
+    QVERIFY(loading_signs_in(page).isEmpty());
 }
 
 QTEST_MAIN(TestDetailWindow)

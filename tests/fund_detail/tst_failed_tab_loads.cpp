@@ -195,7 +195,9 @@ void TestFailedTabLoads::failed_tab_load_reloads_on_a_click_data()
         << "/fund/open_fund_history_net_value"
         << TabParts{[](QWidget *page) { return as<FundCumulativeNetValueTrendWidget>(page)->figures; },
                     [](QWidget *page) { return as<FundCumulativeNetValueTrendWidget>(page)->_upper_series; }}
-        << history << history << 3;
+        // The first tab's box, and this tab's own: the first tab's download again for this tab, out
+        // of view, is told over this tab's figures only.
+        << history << history << 2;
     QTest::newRow("基金业绩")
         << "基金业绩"
         << "/fund/fund_individual_achievement_xq"

@@ -30,6 +30,17 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
+// The signs "载入中…" shown in `area`: the badge over figures that stay readable, or the notice that
+// covers a view without figures of its own.
+QList<const QLabel *> loading_signs_in(const QWidget *area)
+{
+    QList<const QLabel *> signs;
+    for (const QLabel *label : area->findChildren<QLabel *>())
+        if (!label->isHidden() && label->text() == QStringLiteral("载入中…"))
+            signs << label;
+    return signs;
+}
+
 enum class Page { Stock, Bond, Industry };
 
 const QString STOCK_PATH = QStringLiteral("/fund/fund_portfolio_stock_hold");
@@ -631,17 +642,14 @@ void TestHoldings::load_shows_a_busy_sign_until_it_ends()
     const std::unique_ptr<HoldingYearPage> widget = make_page(Page(page), code);
     widget->resize(800, 600);
     widget->show();
-    auto *sign = widget->table()->findChild<QLabel *>(QStringLiteral("loading_badge"));
     widget->query_data();
-    QVERIFY(sign);
-    QVERIFY(!sign->isHidden());
-    QCOMPARE(sign->text(), QStringLiteral("载入中…"));
+    QCOMPARE(loading_signs_in(widget->figures()).size(), 1);
     QVERIFY(service->wait_for_requests(1, 5000, path));
     if (answered)
         QTRY_VERIFY_WITH_TIMEOUT(widget->table()->topLevelItemCount() > 0, 10000);
     else
         QTRY_VERIFY_WITH_TIMEOUT(boxes.count() > 0, 10000);
-    QVERIFY(sign->isHidden());
+    QVERIFY(loading_signs_in(widget->figures()).isEmpty());
 }
 
 QTEST_MAIN(TestHoldings)

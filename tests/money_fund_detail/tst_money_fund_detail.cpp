@@ -33,6 +33,17 @@
 
 namespace {
 
+// The signs "载入中…" shown in `area`: the badge over figures that stay readable, or the notice that
+// covers a view without figures of its own.
+QList<const QLabel *> loading_signs_in(const QWidget *area)
+{
+    QList<const QLabel *> signs;
+    for (const QLabel *label : area->findChildren<QLabel *>())
+        if (!label->isHidden() && label->text() == QStringLiteral("载入中…"))
+            signs << label;
+    return signs;
+}
+
 using json = nlohmann::ordered_json;
 
 const QString history_path = QStringLiteral("/fund/money_fund_history_earnings");
@@ -350,12 +361,7 @@ void TestMoneyFundDetail::first_tab_shows_a_busy_sign_while_it_loads()
     window.query_data();
     window.show();
     QWidget *page = window.tabs_view->currentWidget();
-    const auto signs_shown = [page]() {
-        int shown = 0;
-        for (const QLabel *label : page->findChildren<QLabel *>(QStringLiteral("loading_badge")))
-            shown += label->isHidden() ? 0 : 1;
-        return shown;
-    };
+    const auto signs_shown = [page]() { return int(loading_signs_in(page).size()); };
     QCOMPARE(signs_shown(), 1);
     QVERIFY(service_->wait_for_requests(1, 5000));
     QTRY_COMPARE_WITH_TIMEOUT(signs_shown(), 0, 10000);
@@ -387,10 +393,9 @@ void TestMoneyFundDetail::yield_tab_shows_the_download_running()
     QWidget *yield = window->tabs_view->currentWidget();
     QVERIFY(qobject_cast<MoneyFundSevenDayAnnualizedYieldTrendWidget *>(yield));
     const auto sign_shown = [yield]() {
-        for (const QLabel *label : yield->findChildren<QLabel *>(QStringLiteral("loading_badge"))) {
-            if (label->isVisible() && label->text() == QStringLiteral("载入中…"))
+        for (const QLabel *label : loading_signs_in(yield))
+            if (label->isVisible())
                 return true;
-        }
         return false;
     };
     QTRY_VERIFY_WITH_TIMEOUT(sign_shown(), 10000);

@@ -1,0 +1,72 @@
+#pragma once
+
+// The rows of the signed-in user's own reads outside the ledger (我关注的基金 of the 我的基金 menu), and
+// the fund overview the program reads before it opens the detail window of a fund it has not
+// stored (查看基金档案 of a list row's menu).
+
+#include "sweep.h"
+
+#include "components/delegated_table.h"
+#include "my_fund/my_followed_fund_widget.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace sweep {
+
+// The user right-clicks row `index` of `table` and picks 查看基金档案 from its menu.
+inline bool archive_from_row_menu(QTreeWidget *table, int index)
+{
+    const QRect row = table->visualItemRect(table->topLevelItem(index));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, row.center());
+    bool picked = false;
+    QTimer::singleShot(0, table, [&picked] {
+        (void)QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction *action : menu->actions()) {
+            if (action->text() == QStringLiteral("查看基金档案")) {
+                picked = true;
+                menu->hide();
+                action->trigger();
+            }
+        }
+    });
+    QContextMenuEvent right(QContextMenuEvent::Mouse, row.center(),
+                            table->viewport()->mapToGlobal(row.center()));
+    QApplication::sendEvent(table->viewport(), &right);
+    return picked;
+}
+
+inline QList<Row> account_rows()
+{
+    QList<Row> rows = {
+        {QStringLiteral("/user/my_followed_funds"), "我关注的基金", menu(&MainWindow::act_my_followed_fund)},
+        {QStringLiteral("/fund/fund_overview"), "开放式基金排行 a row's 查看基金档案",
+         [](Program &program) -> QWidget * {
+             QWidget *page = program.open_page(program.window->act_open_end_fund_rank);
+             auto *table = page ? page->findChild<DelegatedTable *>() : nullptr;
+             if (!table || !QTest::qWaitFor([table] { return table->topLevelItemCount() > 0; }, 10000))
+                 return nullptr;
+             return archive_from_row_menu(table, 0) ? table : nullptr;
+         },
+         // What the look-up brings: the detail window.
+         [](QWidget *) { return FundDetailOpener::window_open(); }},
+    };
+    known_faults(
+        rows, QStringLiteral("/fund/fund_overview"),
+        {{Step::LoadingShown,
+          "查看基金档案: the look-up before the detail window shows no sign that it runs"},
+         {Step::Told, "查看基金档案: a failed look-up behind another page is told nowhere", {}, true},
+         {Step::WayBack,
+          "查看基金档案: a failed look-up is told in a box only, with no click in place",
+          {},
+          false,
+          true}});
+    return rows;
+}
+
+} // namespace sweep
