@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client_idle.h"
 #include "local_service_fixture.h"
 #include "service_outcome.h"
 #include "services/failure.h"
@@ -166,7 +167,7 @@ inline void run(LocalServiceFixture &service, const QMap<QString, Endpoint> &end
     Outcome outcome;
     under_test.call(&context, outcome);
     QVERIFY(outcome.wait());
-    QTest::qWait(10);
+    QTRY_VERIFY_WITH_TIMEOUT(client_idle(), 10000); // a second answer would have come by now
     QCOMPARE(outcome.answers, 1);
     QCOMPARE(service->request_count(under_test.path), 1);
     if (status == WRONG_TYPES) {
@@ -240,7 +241,8 @@ inline void check_dropped_with_context(LocalServiceFixture &service, const QMap<
             endpoint.call(&context, outcomes[i++]);
         }
     }
-    QTest::qWait(600);
+    // Every reply has ended (were one only silenced, it would be awaited until its answer).
+    QTRY_VERIFY_WITH_TIMEOUT(client_idle(), 10000);
     for (const Outcome &outcome : outcomes)
         QCOMPARE(outcome.answers, 0);
 }
