@@ -426,8 +426,7 @@ private slots:
         table->append_rows(numbered_rows(200, 20));
         // Whatever the append marked for repaint is painted by the time a probe marked after it is,
         // the probe in the bottom-right corner, clear of the top row.
-        const QRegion probe =
-            pending_paints_done(table->viewport(), table->viewport()->rect().bottomRight());
+        const QRegion probe = pending_paints_done(table->viewport(), table->viewport()->rect().bottomRight());
         QVERIFY(!probe.isEmpty());
 
         if (at_end) {

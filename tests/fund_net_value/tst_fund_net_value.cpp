@@ -14,8 +14,8 @@
 #include "components/page_host.h"
 
 #include "../fund_rank/list_page_test_host.h"
-#include "inert_row_check.h"
 #include "client_idle.h"
+#include "inert_row_check.h"
 #include "local_service_fixture.h"
 #include "sample_data.h"
 #include "service_state.h"

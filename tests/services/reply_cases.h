@@ -237,9 +237,11 @@ inline void check_dropped_with_context(LocalServiceFixture &service, const QMap<
         QObject context;
         qsizetype i = 0;
         for (const Endpoint &endpoint : endpoints) {
-            service->set_delay(endpoint.path, 200);
+            service->set_delay(endpoint.path, 2000);
             endpoint.call(&context, outcomes[i++]);
         }
+        // They have reached the service, which holds its answers back: the context goes first.
+        QVERIFY(service.wait_for_requests(int(endpoints.size()), 10000));
     }
     // Every reply has ended (were one only silenced, it would be awaited until its answer).
     QTRY_VERIFY_WITH_TIMEOUT(client_idle(), 10000);

@@ -1,10 +1,10 @@
-#include "client_idle.h"
 #include "local_service_fixture.h"
 #include "quoted_json.h"
 #include "service_outcome.h"
 #include "service_state.h"
 #include "temp_home.h"
 
+#include "client_idle.h"
 #include "common/service_client.h"
 #include "common/token_manager.h"
 #include "service_fault.h"

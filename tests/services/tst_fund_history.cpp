@@ -1,9 +1,9 @@
-#include "client_idle.h"
 #include "local_service_fixture.h"
 #include "sample_data.h"
 #include "service_outcome.h"
 #include "test_database.h"
 
+#include "client_idle.h"
 #include "services/fund_history.h"
 
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
-#include "client_idle.h"
 #include "local_service_fixture.h"
 #include "service_outcome.h"
 #include "service_state.h"
 #include "temp_home.h"
 
+#include "client_idle.h"
 #include "common/service_client.h"
 #include "common/token_manager.h"
 #include "services/change_sender.h"
@@ -316,7 +316,7 @@ void TestLedgerChanges::judgement()
     // Sent once, whatever came back (never where nothing listens): the answered request has ended;
     // the one left without an answer is still on the wire.
     if (status == 0)
-        QVERIFY(service_->wait_for_requests(1, 10000, path));
+        QVERIFY(service_.wait_for_requests(1, 10000, path));
     else
         QTRY_VERIFY_WITH_TIMEOUT(client_idle(), 10000);
     QCOMPARE(service_->request_count(path), status == -1 ? 0 : 1);
