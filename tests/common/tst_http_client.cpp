@@ -1,5 +1,6 @@
 #include "common/http_client.h"
 
+#include "event_turns.h"
 #include "local_service_fixture.h"
 
 #include <QNetworkReply>
@@ -81,7 +82,10 @@ private slots:
         client.post(service.url("/t/s"), json{{"a", 1}});
         QTRY_COMPARE_WITH_TIMEOUT(out.events.size(), 1, 5000);
         QCOMPARE(out.events.first(), QString(expected).replace("%1", service.url("/t/s")));
-        QTest::qWait(20); // short bounded wait: proves that no second report follows
+        // Proves that no second report follows: no reply is left to make one, and what the first
+        // queued has run.
+        QCOMPARE(client.active_reply_count(), 0);
+        QVERIFY(queued_work_done());
         QCOMPARE(out.events.size(), 1);
     }
 
@@ -137,8 +141,9 @@ private slots:
         client.get(service.url("/t/slow"));
         QTRY_COMPARE_WITH_TIMEOUT(out.events.size(), 1, timeout_ms);
         QCOMPARE(out.events.first(), QStringLiteral(R"(finished:{"ok":1})"));
-        // Proves that the time-out, once due, finds nothing to do: wait only until it is due.
-        QTest::qWait(std::max<qint64>(0, timeout_ms + 50 - since_request.elapsed()));
+        // Proves that the time-out, once due, finds nothing to do: wait only until it is due (a
+        // timer due after it has fired, and what it queued has run).
+        QVERIFY(timers_of_passed(int(std::max<qint64>(0, timeout_ms + 50 - since_request.elapsed()))));
         QCOMPARE(out.events.size(), 1);
     }
 
@@ -152,7 +157,8 @@ private slots:
         watch(&client, &out);
         client.get(service.url("/t/hang"));
         QVERIFY(service.wait_for_requests(1, 5000, "/t/hang"));
-        QTest::qWait(50); // short bounded wait: proves that nothing ends the request on its own
+        // Proves that nothing ends the request on its own: no limit of none (a zero-time timer) fires.
+        QVERIFY(queued_work_done());
         QCOMPARE(out.events.size(), 0);
         QCOMPARE(client.active_reply_count(), 1);
     }
@@ -239,7 +245,10 @@ private slots:
         QVERIFY(!client.post(service.url("/t/b"), json::array({1, 2})));
         QCOMPARE(client.last_error(), QStringLiteral("Unsupported data type: array"));
         QCOMPARE(client.active_reply_count(), 0);
-        QTest::qWait(30); // short bounded wait: proves that no request reaches the service
+        // Proves that no request reaches the service: none was made (no reply is active above), and
+        // nothing queued makes one.
+        QVERIFY(queued_work_done());
+        QCOMPARE(client.active_reply_count(), 0);
         QCOMPARE(service->request_count(), before);
     }
 };

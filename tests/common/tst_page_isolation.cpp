@@ -4,6 +4,7 @@
 #include "main_interface/fund_detail_windows.h"
 #include "main_interface/main_window.h"
 
+#include "client_idle.h"
 #include "common/service_client.h"
 #include "components/delegated_table.h"
 #include "components/fund_detail_opener.h"
@@ -60,7 +61,9 @@ private slots:
         QWidget *home_page = w.tabs_view->currentWidget();
         QVERIFY(home_page);
         QVERIFY(service.wait_for_requests(7, 5000));
-        QTest::qWait(300);
+        // Every route it asks has been asked and answered: the chart's, sent from its own thread
+        // once the trade date is in, too.
+        QTRY_VERIFY_WITH_TIMEOUT(client_idle(home_page), 10000);
         QSet<QString> hung;
         for (const ServiceRequest &request : service->requests()) {
             hung.insert(request.path);

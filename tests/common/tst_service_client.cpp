@@ -3,6 +3,7 @@
 #include "common/service_client.h"
 #include "common/token_manager.h"
 
+#include "client_idle.h"
 #include "local_service_fixture.h"
 
 #include <QElapsedTimer>
@@ -248,7 +249,7 @@ private slots:
             QCOMPARE(out.last.raw, paced.body);
             QVERIFY2(clock.elapsed() > 4 * 1000, QByteArray::number(clock.elapsed()));
         }
-        QTest::qWait(50);
+        QTRY_VERIFY(client_idle()); // a second answer or a re-send would have come by now
         QCOMPARE(out.successes + out.failures, 1);
         QCOMPARE(service->request_count("/t/paced"), 1);
     }
@@ -437,8 +438,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(out.failures, 1, 5000);
         QCOMPARE(out.last.failed_at, net::Stage::Network);
         QVERIFY2(!out.last.detail.isEmpty(), qPrintable(out.last.error));
-        // Give a re-send the time it would need to arrive.
-        QTest::qWait(300);
+        // A re-send goes out before the call ends; with the client idle it has been answered.
+        QTRY_VERIFY(client_idle());
         QCOMPARE(service->request_count("/t/change"), 1);
         QCOMPARE(service->requests_to("/t/change").first().method, method);
         if (method != "DELETE")
@@ -479,7 +480,7 @@ private slots:
         QCOMPARE(net::abort_calls(&page), count - 1);
         QCOMPARE(hung.failures, count);
         QCOMPARE(hung.last.detail, QStringLiteral("请求已取消"));
-        QTest::qWait(200);
+        QTRY_VERIFY(client_idle()); // a re-send would have been answered by now
         QCOMPARE(service->request_count("/t/hung"), count);
         QCOMPARE(hung.successes, 0);
         QTRY_VERIFY(std::all_of(replies.cbegin(), replies.cend(), [](const auto &r) { return r.isNull(); }));
@@ -769,7 +770,8 @@ private slots:
             extra = kept->manager();
             QVERIFY(extra && extra != first);
             QTRY_VERIFY_WITH_TIMEOUT(kept->isFinished(), 5000);
-            QTest::qWait(idle_ms * 10);
+            // Well past the idle time the manager would go after: nothing but its time can tell.
+            QVERIFY(timers_of_passed(idle_ms * 10));
             stayed = !extra.isNull();
             QVERIFY(stayed);
             QCOMPARE(kept->error(), QNetworkReply::NoError);
@@ -839,7 +841,8 @@ private slots:
         // Never before its time (timers may fire up to 5 % early).
         if (notes > 0)
             QVERIFY2(noted_at >= overdue_ms * 9 / 10, QByteArray::number(noted_at));
-        QTest::qWait(500);
+        // Past the time it is overdue at, measured from now: a note still armed would have come.
+        QVERIFY(timers_of_passed(overdue_ms));
         QCOMPARE(noted, notes);
         QCOMPARE(service->request_count("/t/late"), 1);
     }
@@ -892,7 +895,7 @@ private slots:
         QSignalSpy errors(&client, &HttpClient::error_occurred);
         QVERIFY(client.post(service.url("/t/change"), HttpBody(QStringLiteral("x"))));
         QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 5000);
-        QTest::qWait(300);
+        QTRY_VERIFY(client_idle()); // a re-send would have been answered by now
         QCOMPARE(service->request_count("/t/change"), 1);
     }
 

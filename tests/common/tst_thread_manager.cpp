@@ -1,4 +1,5 @@
 #include "common/thread_manager.h"
+#include "event_turns.h"
 
 #include <QMutex>
 #include <QSignalSpy>
@@ -67,7 +68,10 @@ private slots:
         QVERIFY(last_done.wait(5000));
         QCOMPARE(log, (QStringList{"A:start", "A:end", "B:start", "B:end", "C:start", "C:end"}));
         QVERIFY(!overlap);
-        QTest::qWait(30); // short bounded wait: proves that nothing runs after C
+        // Proves that nothing runs after C: what C's end queued has run, and no thread runs.
+        QVERIFY(queued_work_done());
+        for (QThread *thread : manager.threads())
+            QVERIFY(!thread->isRunning());
         QCOMPARE(log.size(), 6);
     }
 
@@ -86,7 +90,9 @@ private slots:
         QSignalSpy last_done(&c, &QThread::finished);
         manager.start();
         QVERIFY(last_done.wait(5000));
-        QTest::qWait(30); // short bounded wait: proves that B is not started a second time
+        // Proves that B is not started a second time: what C's end queued has run, B does not run.
+        QVERIFY(queued_work_done());
+        QVERIFY(!b.isRunning());
         QCOMPARE(b_started.count(), 1);
         QCOMPARE(log, (QStringList{"A:start", "A:end", "B:start", "B:end", "C:start", "C:end"}));
     }

@@ -10,6 +10,7 @@
 #include "components/msg_box.h"
 #include "options/followed_set.h"
 
+#include "event_turns.h"
 #include "local_service_fixture.h"
 #include "quoted_json.h"
 #include "screen_pixels.h"
@@ -413,7 +414,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(page.get()));
         if (at_end)
             table->scrollToBottom();
-        QTest::qWait(50);
+        QVERIFY(!pending_paints_done(table->viewport()).isEmpty());
 
         QTreeWidgetItem *last = table->topLevelItem(199);
         const QRect last_rect = table->visualItemRect(last);
@@ -423,13 +424,16 @@ private slots:
         const int range = table->verticalScrollBar()->maximum();
         PaintRecorder recorder(table->viewport());
         table->append_rows(numbered_rows(200, 20));
-        QTest::qWait(50);
+        // Whatever the append marked for repaint is painted by the time a probe marked after it is,
+        // the probe in the bottom-right corner, clear of the top row.
+        const QRegion probe = pending_paints_done(table->viewport(), table->viewport()->rect().bottomRight());
+        QVERIFY(!probe.isEmpty());
 
         if (at_end) {
             QVERIFY(recorder.painted.contains(last_rect.intersected(table->viewport()->rect())));
             QVERIFY(!recorder.painted.intersects(top_rect));
         } else {
-            QCOMPARE(recorder.painted, QRegion());
+            QCOMPARE(recorder.painted, probe);
         }
         QCOMPARE(table->topLevelItem(200)->text(0), QStringLiteral("200"));
         QVERIFY(table->verticalScrollBar()->maximum() > range);
@@ -492,12 +496,11 @@ private slots:
         table->append_rows(numbered_rows(0, 200));
         page->show();
         QVERIFY(QTest::qWaitForWindowExposed(page.get()));
-        QTest::qWait(50);
+        QVERIFY(!pending_paints_done(table->viewport()).isEmpty());
         PaintRecorder recorder(table->viewport());
         table->append_rows(numbered_rows(200, 20)); // the highest values: first in descending order
-        QTest::qWait(50);
         QCOMPARE(table->topLevelItem(0)->text(0), QStringLiteral("219"));
-        QVERIFY(recorder.painted.contains(table->visualItemRect(table->topLevelItem(0))));
+        QTRY_VERIFY(recorder.painted.contains(table->visualItemRect(table->topLevelItem(0))));
     }
 
     // A first fill that comes in the table's order (ties and cells that are not numbers included)

@@ -1,5 +1,7 @@
 #include "components/msg_box.h"
 
+#include "event_turns.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -307,7 +309,7 @@ private slots:
                              [&](QMessageBox::StandardButton a) { late_answer = a; });
         });
         QTRY_VERIFY(late_asked);
-        QTest::qWait(300);
+        QVERIFY(queued_work_done()); // what the question queued has run: it still waits
         QVERIFY(!late_answer);
         QVERIFY(!box_up(QStringLiteral("late")));
         box_up(QStringLiteral("first"))->button(QMessageBox::Ok)->click();

@@ -59,8 +59,23 @@ private slots:
     void paints_fitted_and_centred();
 
 private:
+    // Downloads a fresh address through the same manager and waits for its image: a request made
+    // before it has reached the service by then. `delay_ms` holds its answer back that long.
+    bool later_download_arrived(int delay_ms = 0)
+    {
+        const QString path = QStringLiteral("/images/later_%1.png").arg(++later_downloads_);
+        (*service_)->set_reply(path, 200, png_bytes({8, 8}, Qt::blue));
+        if (delay_ms > 0)
+            (*service_)->set_delay(path, delay_ms);
+        RemoteImageControl later;
+        QSignalSpy loaded(&later, &RemoteImageControl::loaded);
+        later.set_url(service_->url(path));
+        return loaded.wait(10000) || !loaded.isEmpty();
+    }
+
     std::unique_ptr<TempHome> home_;
     std::unique_ptr<LocalServiceFixture> service_;
+    int later_downloads_ = 0;
 };
 
 void TestRemoteImageControl::init()
@@ -85,10 +100,10 @@ void TestRemoteImageControl::defaults_without_address()
     QCOMPARE(centre_colour(control.pixmap()), QColor(Qt::gray));
     QCOMPARE(control.minimumSize(), QSize(160, 120));
     QVERIFY(QDir(home_->path() + "/zodururoze/image_cache").exists());
-    // Proves that nothing is asked: a request would reach the in-process service within a few
-    // turns of the event loop, so a short bounded wait suffices.
-    QTest::qWait(50);
-    QCOMPARE((*service_)->request_count(), 0);
+    // Proves that nothing is asked: a download another control starts afterwards, through the same
+    // manager, reaches the service after any request this one made.
+    QVERIFY(later_download_arrived());
+    QCOMPARE((*service_)->request_count(), 1); // the later download's
     QCOMPARE(loaded.count(), 0);
     QCOMPARE(failed.count(), 0);
 }
@@ -124,7 +139,7 @@ void TestRemoteImageControl::loads_and_caches()
     // A new control finds the file during construction.
     RemoteImageControl second(nullptr, url);
     QCOMPARE(second.pixmap().size(), QSize(120, 160));
-    QTest::qWait(50); // short bounded wait: proves that no request follows (see above)
+    QVERIFY(later_download_arrived()); // proves that no request follows (see above)
     QCOMPARE((*service_)->request_count("/images/manager_1.jpg"), 1);
 }
 
@@ -196,9 +211,9 @@ void TestRemoteImageControl::newest_load_wins()
     QCOMPARE(control.text(), QStringLiteral("⏳")); // busy sign while the download runs
     control.set_url(service_->url(fast));
     QVERIFY(loaded.wait(5000));
-    // Proves that the superseded slow answer changes nothing: it is due 300 ms after its request,
-    // so this short bounded wait outlasts it.
-    QTest::qWait(350);
+    // Proves that the superseded slow answer changes nothing: it is due 300 ms after its request;
+    // a download started now through the same manager on a path delayed as long ends after it.
+    QVERIFY(later_download_arrived(300));
     QCOMPARE(loaded.count(), 1);
     QCOMPARE(failed.count(), 0);
     QCOMPARE(control.pixmap().size(), QSize(50, 40));

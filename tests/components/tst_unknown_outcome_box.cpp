@@ -5,6 +5,8 @@
 #include "components/msg_box.h"
 #include "components/user_session.h"
 
+#include "event_turns.h"
+
 #include <QTest>
 #include <QWidget>
 
@@ -36,7 +38,7 @@ private slots:
         for (const QString &text : told_while_up)
             tell_unknown_outcome(&page, text);
         // Nothing comes over the box up, whatever turns of the event loop go by.
-        QTest::qWait(20);
+        QVERIFY(queued_work_done());
         QCOMPARE(boxes.count(), 1);
         boxes.hold(false); // the boxes after it are answered as they come
         QVERIFY(boxes.answer_up(QMessageBox::Ok));

@@ -10,6 +10,7 @@
 #include "services/fund_map_rows.h"
 
 #include "../fund_data/market_stats_test_support.h"
+#include "client_idle.h"
 #include "local_service_fixture.h"
 #include "stub_page_host.h"
 
@@ -863,7 +864,7 @@ private slots:
             page.refresh();
             QVERIFY(service.wait_for_requests(1, 5000, QStringLiteral("/fund/fund_company_scale")));
         }
-        QTest::qWait(500);
+        QTRY_VERIFY(client_idle()); // the reply has ended (were it only silenced, it is heard first)
         QCOMPARE(boxes.count(), 0);
         // A new page loads as usual.
         FundMapWidget page(&host);

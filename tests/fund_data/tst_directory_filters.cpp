@@ -11,6 +11,7 @@
 #include "components/msg_box.h"
 #include "services/directory.h"
 
+#include "client_idle.h"
 #include "fund_data_test_env.h"
 
 #include <QComboBox>
@@ -172,14 +173,15 @@ private slots:
         QComboBox *combo = opened.combo;
         // The page's own first load is in, and its choosers are filled.
         QTRY_VERIFY(table->topLevelItemCount() > 0 && combo->count() > 1);
-        QTest::qWait(100);
+        QTRY_VERIFY(client_idle()); // and every reply of it is handled
 
         env->svc().set_reply(path, 200, body);
         MsgBox::Recorder boxes;
         QSignalSpy texts(opened.page.get(), &BasicWidget::status_bar_text_changed);
         combo->setCurrentIndex(1);
         QTRY_COMPARE(table->topLevelItemCount(), rows);
-        QTest::qWait(200);
+        // The filter's reply, read on the list's own thread, is handled whole.
+        QTRY_VERIFY(client_idle(opened.page.get()));
         QCOMPARE(table->topLevelItemCount(), rows);
         QCOMPARE(boxes.count(), 0);
         QCOMPARE(env->svc().request_count(path), 1);

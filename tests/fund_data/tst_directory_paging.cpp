@@ -12,6 +12,8 @@
 #include "components/msg_box.h"
 #include "fund_data/directory_list.h"
 
+#include "client_idle.h"
+#include "event_turns.h"
 #include "fund_data_test_env.h"
 #include "service_fault.h"
 
@@ -71,13 +73,15 @@ class TestDirectoryPaging : public QObject
             5000);
     }
 
-    // The rows of the table once they stop coming (a page is filled a slice at a time).
+    // The rows of the table once they stop coming (a page is filled a slice at a time, one slice
+    // at each turn of the event loop: a turn that adds none ends the filling).
     static int settled_rows(const QTreeWidget *table)
     {
         int rows = -1;
         while (rows != table->topLevelItemCount()) {
             rows = table->topLevelItemCount();
-            QTest::qWait(100);
+            if (!queued_work_done(1))
+                return -1;
         }
         return rows;
     }
@@ -198,7 +202,7 @@ private slots:
         QTRY_VERIFY(page.list->paging().in_flight());
         QVERIFY(first_page_shown(page)); // answered at once; page 2 of the old load is still on its way
         const int rows = settled_rows(page.table);
-        QTest::qWait(500);
+        QTRY_VERIFY(client_idle()); // page 2 of the old load has failed (or was aborted), and is handled
         QCOMPARE(boxes.count(), 0);
         QCOMPARE(page.list->paging().page(), 1);
         QVERIFY(!page.list->paging().in_flight());
@@ -283,7 +287,7 @@ private slots:
         QTRY_COMPARE(page.table->topLevelItemCount(), 60);
         QCOMPARE(page.table->topLevelItem(0)->text(number_column), first);
         scroll_to_end(page.table);
-        QTest::qWait(200);
+        QTRY_VERIFY(client_idle()); // every page asked has been answered
         QTRY_COMPARE(env->svc().request_count(path), int(asked.size()));
         QStringList pages;
         for (const ServiceRequest &request : env->svc().requests())

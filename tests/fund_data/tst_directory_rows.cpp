@@ -1,6 +1,7 @@
 // Rows handed to a shown directory table a slice at a time: the table looks exactly as if every row
 // had come in one call, and rows that land below the view repaint nothing of it. The feeder of the
 // slices: a list whose rest comes later, and rows taken out whose deleting is held off.
+#include "event_turns.h"
 #include "fund_data/directory_list.h"
 #include "fund_data/row_feeder.h"
 
@@ -118,13 +119,19 @@ private slots:
         QVERIFY(table);
         append_rows(table.get(), make_rows(0, 40));
         // Whatever the first rows left queued (their layout, their paint) is done first.
-        QTest::qWait(50);
+        QVERIFY(!pending_paints_done(table->viewport()).isEmpty());
         const int maximum = table->verticalScrollBar()->maximum();
         PaintCount count;
         table->viewport()->installEventFilter(&count);
+        PaintedRegion painted(table->viewport());
         append_rows(table.get(), make_rows(40, 40));
         QCoreApplication::processEvents();
         QCOMPARE(count.paints, 0);
+        // Nor later: what the append marked for repaint is painted by the time a probe marked after
+        // it is.
+        const QRegion probe = pending_paints_done(table->viewport());
+        QVERIFY(!probe.isEmpty());
+        QCOMPARE(painted.painted, probe);
         // The scroll bar still follows the new length.
         QVERIFY(table->verticalScrollBar()->maximum() > maximum);
     }
@@ -147,7 +154,8 @@ private slots:
                 qDeleteAll(slice.rows);
             },
             4);
-        QTest::qWait(50);
+        QTRY_COMPARE(made, (QList<int>{0, 1, 2, 3}));
+        QVERIFY(queued_work_done()); // the filling waits: nothing more is made
         QCOMPARE(made, (QList<int>{0, 1, 2, 3}));
         QVERIFY(!slices.isEmpty() && !slices.last().second);
         feeder.complete_last(10);
@@ -166,7 +174,7 @@ private slots:
         CountedRow::deleted = 0;
         feeder.hold_deleting(true);
         feeder.discard({new CountedRow(), new CountedRow()});
-        QTest::qWait(50);
+        QVERIFY(queued_work_done());
         QCOMPARE(CountedRow::deleted, 0);
         feeder.hold_deleting(false);
         QTRY_COMPARE(CountedRow::deleted, 2);

@@ -6,6 +6,7 @@
 #include "components/msg_box.h"
 #include "fund_data/directory_list.h"
 
+#include "client_idle.h"
 #include "fund_data_test_env.h"
 #include "sample_fund_directory.h"
 
@@ -87,7 +88,7 @@ private slots:
         QVERIFY(wait_rows(230));
         const int sent = env->svc().request_count(page_path);
         scroll_to_end(page->table());
-        QTest::qWait(0);
+        QTRY_VERIFY(client_idle());                          // a page asked would have been answered by now
         QCOMPARE(env->svc().request_count(page_path), sent); // last page shown: nothing more
     }
 
@@ -115,10 +116,10 @@ private slots:
         env->svc().clear_requests();
         env->svc().set_delay(page_path, 200);
         page->refresh(); // the table empties: the scroll bar jumps, the view lays out again
-        QTest::qWait(50);
+        QVERIFY(queued_work_done());
         scroll_to_end(page->table(), false);
         QVERIFY(wait_rows(100));
-        QTest::qWait(100);
+        QTRY_VERIFY(client_idle()); // a page asked would have been answered by now
         QCOMPARE(env->svc().request_count(page_path), 1);
         QCOMPARE(page->table()->topLevelItem(0)->text(0), QStringLiteral("1"));
     }
@@ -140,7 +141,7 @@ private slots:
         page->refresh();
         page->letter_combo()->setCurrentText(QStringLiteral("B"));
         QTRY_VERIFY(page->table()->topLevelItemCount() > 0);
-        QTest::qWait(500); // the page reply has come and gone
+        QTRY_VERIFY(client_idle()); // the page reply has come and gone (or was aborted)
         QCOMPARE(env->svc().last_request(letter_path).query_value("letter"), QStringLiteral("B"));
         const QStringList names = column_texts(page->table(), 1);
         for (const QString &name : names)
@@ -169,7 +170,8 @@ private slots:
         MsgBox::Recorder boxes;
         page->letter_combo()->setCurrentText(QStringLiteral("V")); // no company files under V
         QVERIFY(env->service->wait_for_requests(1, 5000, letter_path));
-        QTest::qWait(100);
+        // The letter's reply, read on the list's own thread, is handled.
+        QTRY_VERIFY(client_idle(page.get()));
         QCOMPARE(page->table()->topLevelItemCount(), 0);
         QCOMPARE(boxes.count(), 0);
     }
@@ -209,7 +211,7 @@ private slots:
         page->refresh();
         QVERIFY(env->service->wait_for_requests(1, 5000, page_path));
         if (text.isEmpty()) {
-            QTest::qWait(200);
+            QTRY_VERIFY(client_idle()); // the reply is handled
             QCOMPARE(boxes.count(), 0);
         } else {
             QTRY_COMPARE(boxes.count(), 1);

@@ -18,6 +18,7 @@
 #include "options/option_config.h"
 #include "services/record.h"
 
+#include "client_idle.h"
 #include "fund_data_test_env.h"
 #include "inert_row_check.h"
 #include "sample_data.h"
@@ -165,10 +166,10 @@ private slots:
         env->svc().clear_requests();
         env->svc().set_delay(rank_path, 200);
         page->refresh();
-        QTest::qWait(50);
+        QVERIFY(queued_work_done()); // the emptied table is laid out again
         scroll_to_end(page->table(), false);
         QTRY_COMPARE(page->table()->topLevelItemCount(), 99);
-        QTest::qWait(100);
+        QTRY_VERIFY(client_idle()); // a page asked would have been answered by now
         QCOMPARE(env->svc().request_count(rank_path), 1);
     }
 
@@ -199,7 +200,7 @@ private slots:
         page->refresh();
         page->year_combo()->setCurrentText(QStringLiteral("2024"));
         QTRY_VERIFY(page->table()->topLevelItemCount() > 0);
-        QTest::qWait(500);
+        QTRY_VERIFY(client_idle()); // the late page has come and gone (or was aborted)
         QCOMPARE(env->svc().last_request(dividend_year_path).query_value("year"), QStringLiteral("2024"));
         for (const QString &date : column_texts(page->table(), 4))
             QVERIFY2(date.startsWith(QStringLiteral("2024")), qPrintable(date));
@@ -289,7 +290,8 @@ private slots:
         QVERIFY(env->service->wait_for_requests(2, 5000, dividend_year_path));
         QTRY_VERIFY(page->table()->topLevelItemCount() > 0 &&
                     page->table()->topLevelItem(0)->text(4).startsWith(QStringLiteral("2024")));
-        QTest::qWait(300);
+        // Every reply (read on the list's own thread) is handled: the long year's rest was dropped.
+        QTRY_VERIFY(client_idle(page.get()));
         const QStringList dates = column_texts(page->table(), 4);
         QVERIFY(dates.size() < 100);
         for (const QString &date : dates)
@@ -304,6 +306,8 @@ private slots:
         page->year_combo()->setCurrentText(QStringLiteral("2024"));
         QVERIFY(env->service->wait_for_requests(1, 5000, dividend_year_path));
         page.reset(); // the loading thread is stopped and waited for; the late reply is dropped
+        // Its request went with the thread, so no reply is left to wait for: only the time of its
+        // delay tells when the late answer is due (what is proven is that nothing of it crashes).
         QTest::qWait(400);
     }
 
@@ -534,7 +538,7 @@ private slots:
         QTRY_COMPARE(table->topLevelItemCount(), 3);
         QCOMPARE(table->topLevelItem(1)->text(cell), text);
         QCOMPARE(table->topLevelItem(2)->text(2), QStringLiteral("000003"));
-        QTest::qWait(50);
+        QTRY_VERIFY(client_idle()); // the reply is handled whole
         for (const QList<QVariant> &shown : std::as_const(status))
             QVERIFY(!shown.first().toString().contains(QStringLiteral("已略去")));
         QCOMPARE(boxes.count(), 0);
@@ -627,7 +631,7 @@ private slots:
         load(page.get(), which);
         QVERIFY(env->service->wait_for_requests(1, 5000, paths[which]));
         if (text.isEmpty()) {
-            QTest::qWait(200);
+            QTRY_VERIFY(client_idle()); // the reply is handled
             QCOMPARE(boxes.count(), 0);
         } else {
             QTRY_COMPARE(boxes.count(), 1);

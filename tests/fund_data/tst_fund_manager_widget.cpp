@@ -7,6 +7,7 @@
 #include "fund_data/directory_list.h"
 #include "services/record.h"
 
+#include "client_idle.h"
 #include "fund_data_test_env.h"
 #include "sample_fund_directory.h"
 
@@ -129,7 +130,7 @@ private slots:
         QCOMPARE(page->company_combo()->itemText(entry), QStringLiteral("A-") + company);
         page->company_combo()->setCurrentIndex(entry);
         QVERIFY(env->service->wait_for_requests(1, 5000, company_path));
-        QTest::qWait(200);
+        QTRY_VERIFY(client_idle()); // a second request would have been answered by now
         QCOMPARE(env->svc().request_count(company_path), 1);
         const ServiceRequest request = env->svc().last_request(company_path);
         QCOMPARE(request.query_value("company"), company);
@@ -145,7 +146,7 @@ private slots:
         page->refresh();
         page->letter_combo()->setCurrentText(QStringLiteral("B"));
         QTRY_VERIFY(page->table()->topLevelItemCount() > 0);
-        QTest::qWait(500);
+        QTRY_VERIFY(client_idle()); // the page reply has come and gone (or was aborted)
         for (const QString &name : column_texts(page->table(), 1))
             QVERIFY2(name.startsWith(QStringLiteral("白")), qPrintable(name));
     }
@@ -157,7 +158,7 @@ private slots:
         page->refresh();
         QTRY_VERIFY(page->table()->topLevelItemCount() > 0);
         QTRY_VERIFY(page->company_combo()->count() > 1);
-        QTest::qWait(100);
+        QTRY_VERIFY(client_idle()); // the list's and the names' replies are handled
         QSignalSpy texts(page.get(), &BasicWidget::status_bar_text_changed);
         page->letter_combo()->setCurrentText(QStringLiteral("B"));
         QTRY_VERIFY(!texts.isEmpty() && texts.last().first() == QStringLiteral("基金经理表格渲染完毕."));
@@ -204,7 +205,8 @@ private slots:
         page->search_edit()->setText(typed);
         QMetaObject::invokeMethod(page->search_edit(), "returnPressed");
         if (flag.isEmpty()) {
-            QTest::qWait(100);
+            // A search asked (on the list's own thread) would have been answered by now.
+            QTRY_VERIFY(client_idle(page.get()));
             QCOMPARE(env->svc().request_count(search_path), 0);
             QCOMPARE(page->table()->topLevelItemCount(), 0);
             return;
@@ -241,7 +243,9 @@ private slots:
         QSignalSpy status(page.get(), &BasicWidget::status_bar_text_changed);
         page->search_edit()->setText(QStringLiteral("12"));
         QMetaObject::invokeMethod(page->search_edit(), "returnPressed");
-        QTest::qWait(700);
+        // The dropped load's reply (a search's on the list's own thread) has ended: aborted, or
+        // answered and handled.
+        QTRY_VERIFY(client_idle(page.get()));
         QCOMPARE(page->table()->topLevelItemCount(), 0);
         QCOMPARE(boxes.count(), 0);
         // The status line does not stay on the dropped load's start: the search is over.
@@ -268,7 +272,8 @@ private slots:
         QSignalSpy ended(page.get(), &BasicWidget::status_bar_progress_finished);
         page->letter_combo()->setCurrentText(QStringLiteral("B"));
         QVERIFY(env->service->wait_for_requests(1, 5000, letter_path));
-        QTest::qWait(600); // the search's answer arrives meanwhile
+        // The search has ended meanwhile (aborted, or answered and handled); the letter hangs.
+        QTRY_VERIFY(client_idle(page.get(), search_path));
         QCOMPARE(progress.count(), 0);
         QCOMPARE(ended.count(), 0);
         QCOMPARE(page->table()->topLevelItemCount(), 0);

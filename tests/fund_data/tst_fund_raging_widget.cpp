@@ -9,6 +9,7 @@
 #include "fund_data/initials_combo.h"
 #include "services/record.h"
 
+#include "client_idle.h"
 #include "fund_data_test_env.h"
 #include "inert_row_check.h"
 #include "sample_data.h"
@@ -143,7 +144,8 @@ private slots:
         page->company_combo()->setCurrentIndex(entry_of(page->company_combo(), company));
         QVERIFY(env->service->wait_for_requests(1, 5000, filter_path));
         QTRY_VERIFY(page->table()->topLevelItemCount() > 0);
-        QTest::qWait(100);
+        // A second filter asked (on the list's own thread) would have been answered by now.
+        QTRY_VERIFY(client_idle(page.get()));
         QCOMPARE(env->svc().request_count(filter_path), 1);
         const ServiceRequest request = env->svc().last_request(filter_path);
         QCOMPARE(request.query_value("fund_company"), company); // the raw name
@@ -169,7 +171,7 @@ private slots:
         const QString type = SampleData::fund_type(0);
         page->type_combo()->setCurrentIndex(entry_of(page->type_combo(), type));
         QTRY_VERIFY(page->table()->topLevelItemCount() > 0);
-        QTest::qWait(500);
+        QTRY_VERIFY(client_idle()); // the late page 1 has come and gone (or was aborted)
         for (const QString &shown : column_texts(page->table(), 4))
             QCOMPARE(shown, type);
     }

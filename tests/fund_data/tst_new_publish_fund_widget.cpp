@@ -8,6 +8,7 @@
 #include "options/followed_set.h"
 #include "options/option_config.h"
 
+#include "client_idle.h"
 #include "fund_data_test_env.h"
 #include "service_fault.h"
 
@@ -240,7 +241,7 @@ private slots:
         QVERIFY(env->service->wait_for_requests(1, 5000, path));
         click_kind(QStringLiteral("发行中"));
         QTRY_VERIFY(page->table()->topLevelItemCount() > 0);
-        QTest::qWait(500);
+        QTRY_VERIFY(client_idle()); // the late answer has come and gone (or was aborted)
         QCOMPARE(page->symbol(), QStringLiteral("发行中"));
         const int shown = page->table()->topLevelItemCount();
         QCOMPARE(shown, int(page->funds().size()));

@@ -14,6 +14,7 @@
 #include "components/page_host.h"
 
 #include "../fund_rank/list_page_test_host.h"
+#include "client_idle.h"
 #include "inert_row_check.h"
 #include "local_service_fixture.h"
 #include "sample_data.h"
@@ -146,7 +147,8 @@ private slots:
         page.fund_type_group()->button(1)->click();
         QTRY_COMPARE(service->service().request_count(exchange_path), 2);
         QTRY_VERIFY(page.table()->topLevelItemCount() > 0);
-        QTest::qWait(600);
+        // The first list was aborted: were it only silenced, its late answer would still be awaited.
+        QTRY_VERIFY(client_idle());
         for (const QString &name : column(page.table(), 3))
             QVERIFY2(name.endsWith(QStringLiteral("ETF")), qPrintable(name));
         QCOMPARE(column(page.table(), 1).first(), QStringLiteral("1"));
@@ -265,7 +267,7 @@ private slots:
         page.refresh();
         page.refresh(); // ignored: one in flight
         QTRY_COMPARE(page.table()->topLevelItemCount(), 3);
-        QTest::qWait(300);
+        QTRY_VERIFY(client_idle()); // a second list asked would have been answered by now
         QCOMPARE(page.table()->topLevelItemCount(), 3);
         QCOMPARE(service->service().request_count(reits_path), 1);
         QCOMPARE(column(page.table(), 0), (QStringList{"1", "2", "3"}));

@@ -12,6 +12,7 @@
 #include "components/page_host.h"
 #include "options/followed_set.h"
 
+#include "client_idle.h"
 #include "inert_row_check.h"
 #include "list_page_test_host.h"
 #include "local_service_fixture.h"
@@ -216,7 +217,7 @@ private slots:
         page->refresh();
         QCOMPARE(page->table()->topLevelItemCount(), 0);
         QTRY_COMPARE(page->table()->topLevelItemCount(), 100);
-        QTest::qWait(0);
+        QTRY_VERIFY(client_idle()); // a page asked would have been answered by now
         const QList<ServiceRequest> requests = service->service().requests_to(open_path);
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests.first().query_value("page"), QStringLiteral("1"));
@@ -234,7 +235,9 @@ private slots:
         page.fund_type_group()->button(2)->click();              // 债券型, answered at once
         QTRY_VERIFY(page.table()->topLevelItemCount() > 0);
         QTRY_COMPARE(service->service().request_count(open_path), 1);
-        QTest::qWait(600); // the late reply of the first list has arrived and was dropped
+        // The late reply of the first list was aborted (were it only silenced, it would still be
+        // awaited until it arrived, and then handled).
+        QTRY_VERIFY(client_idle());
         for (const QString &type : column(page.table(), 4))
             QVERIFY2(type.startsWith(QStringLiteral("债券型")), qPrintable(type));
         QCOMPARE(column(page.table(), 1).first(), QStringLiteral("1"));
@@ -307,7 +310,7 @@ private slots:
         page->refresh(); // answered at once; page 2 of the old load is aborted on its way
         QTRY_COMPARE(page->table()->topLevelItemCount(), 100);
         QTRY_VERIFY(!page->is_loading());
-        QTest::qWait(500);
+        QTRY_VERIFY(client_idle()); // page 2 of the old load has ended (aborted or handled)
         QCOMPARE(boxes.count(), 0);
         QCOMPARE(page->page_idx(), 1);
         QVERIFY(!page->is_loading());
@@ -433,7 +436,7 @@ private slots:
             QCOMPARE(boxes.count(), 0);
             scroll_to(page.get(), 0);
         }
-        QTest::qWait(200);
+        QTRY_VERIFY(client_idle()); // every page asked has been answered
         QStringList pages;
         for (const ServiceRequest &request : service->service().requests())
             if (request.path == path_of(kind))

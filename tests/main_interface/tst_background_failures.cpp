@@ -6,6 +6,7 @@
 #include "service_fault.h"
 #include "service_state.h"
 
+#include "client_idle.h"
 #include "common/service_client.h"
 #include "components/view_notice.h"
 
@@ -117,8 +118,8 @@ private slots:
         ViewNotice *notice = failure_notice(page);
         QVERIFY(notice);
         QVERIFY2(notice->text().contains(QStringLiteral("(点击此处重新载入)")), qPrintable(notice->text()));
-        // No box came over the page the user is on.
-        QTest::qWait(200);
+        // No box came over the page the user is on: every reply is handled.
+        QTRY_VERIFY(client_idle());
         QVERIFY2(h.boxes.count() == 0, qPrintable(h.boxes.texts().join(QLatin1Char('|'))));
 
         // Back on the page, the user reads why and clicks: the page loads again.

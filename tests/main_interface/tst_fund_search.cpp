@@ -7,6 +7,7 @@
 #include "components/fund_detail_opener.h"
 #include "components/page_host.h"
 
+#include "client_idle.h"
 #include "local_service_fixture.h"
 #include "options/option_config.h"
 #include "quoted_json.h"
@@ -696,8 +697,8 @@ private slots:
         emit h->window->fund_tree_popup->itemClicked(search_and_pick(second), 0);
         QTRY_COMPARE(opened.size(), 1);
         QCOMPARE(opened.first().code, second);
-        // The earlier pick's reply has come and gone, and opened nothing.
-        QTest::qWait(800);
+        // The earlier pick's reply has come and gone (or was aborted), and opened nothing.
+        QTRY_VERIFY(client_idle());
         QCOMPARE(opened.size(), 1);
         QCOMPARE(service->request_count(path), same_fund ? 1 : 2);
         QCOMPARE(service->last_request(path).query_value("fund_code"), second);

@@ -1,6 +1,7 @@
 // The main window's frame: tab area, status bar, sign-in hand-off, log out, menus and toolbar.
 #include "main_window_harness.h"
 
+#include "client_idle.h"
 #include "common/token_manager.h"
 #include "components/basic_widget.h"
 #include "fund_ledger/fund_ledger_widget.h"
@@ -457,7 +458,7 @@ private slots:
                 if (command->isSeparator() || command == w.act_log_out || command == w.act_exit)
                     continue;
                 command->trigger();
-                QTest::qWait(50);
+                QTRY_VERIFY(client_idle()); // the page has loaded
                 QVERIFY2(too_big_for_a_laptop(w).isEmpty(),
                          qPrintable(command->text() + QStringLiteral(": ") + too_big_for_a_laptop(w)));
             }
@@ -469,7 +470,7 @@ private slots:
         QVERIFY(ledger);
         QComboBox *ledgers = ledger->ledger_selector->ledger_combo;
         QTRY_COMPARE(ledgers->count(), 2);
-        QTest::qWait(300); // the summary's replies
+        QTRY_VERIFY(client_idle()); // the summary's replies
         QVERIFY2(too_big_for_a_laptop(w).isEmpty(),
                  qPrintable(QStringLiteral("账户汇总: ") + too_big_for_a_laptop(w)));
         ledgers->setCurrentIndex(1);
@@ -483,7 +484,7 @@ private slots:
                  qPrintable(QStringLiteral("持仓明细: ") + too_big_for_a_laptop(w)));
         for (int page : {1, 2}) {
             ledger->nav_button_group->button(page)->click();
-            QTest::qWait(300);
+            QTRY_VERIFY(client_idle());
             QVERIFY2(too_big_for_a_laptop(w).isEmpty(),
                      qPrintable(ledger->nav_button_group->button(page)->text() + QStringLiteral(": ") +
                                 too_big_for_a_laptop(w)));
@@ -492,13 +493,13 @@ private slots:
             QTabWidget *analysis = ledger->profit_widget->tab_widget;
             for (int tab = 0; tab < analysis->count(); ++tab) {
                 analysis->setCurrentIndex(tab);
-                QTest::qWait(100);
+                QTRY_VERIFY(client_idle());
                 QVERIFY2(too_big_for_a_laptop(w).isEmpty(),
                          qPrintable(analysis->tabText(tab) + QStringLiteral(": ") + too_big_for_a_laptop(w)));
             }
         }
         ledgers->setCurrentIndex(0);
-        QTest::qWait(300);
+        QTRY_VERIFY(client_idle());
         QVERIFY2(too_big_for_a_laptop(w).isEmpty(),
                  qPrintable(QStringLiteral("账户汇总: ") + too_big_for_a_laptop(w)));
         if (const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR"); !dir.isEmpty())

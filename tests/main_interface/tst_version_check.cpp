@@ -2,6 +2,7 @@
 // the start checks of a show while one of their boxes is open.
 #include "main_window_harness.h"
 
+#include "client_idle.h"
 #include "local_service_fixture.h"
 #include "quoted_json.h"
 #include "service_state.h"
@@ -192,12 +193,12 @@ private slots:
                 QShowEvent show;
                 QApplication::sendEvent(&w, &show);
             }
-            QTest::qWait(300);
+            QVERIFY(QTest::qWaitFor([] { return client_idle(); }, 10000)); // their replies arrive
         });
 
         w.show();
         QTRY_COMPARE(h.boxes.titles(), titles);
-        QTest::qWait(300); // nothing more comes
+        QTRY_VERIFY(client_idle()); // nothing more comes: every reply is handled
         QVERIFY(shows_sent);
         QCOMPARE(h.boxes.titles(), titles);
         QCOMPARE(service->request_count("/common/version"), 1);
@@ -265,7 +266,7 @@ private slots:
             ++up;
             // The other reply comes while the question is up.
             if (box.windowTitle() == question && service.wait_for_requests(1, 5000, path))
-                QTest::qWait(500);
+                QVERIFY(QTest::qWaitFor([] { return client_idle(); }, 10000));
             --up;
         });
 
@@ -273,7 +274,7 @@ private slots:
         w.show();
         w.update_my_followed_funds();
         QTRY_COMPARE(h.boxes.titles(), (QStringList{question, title}));
-        QTest::qWait(300); // nothing more comes
+        QTRY_VERIFY(client_idle()); // nothing more comes: every reply is handled
         QCOMPARE(h.boxes.titles(), (QStringList{question, title}));
         QCOMPARE(h.boxes.texts().last(), text);
         QVERIFY(!stacked);

@@ -8,6 +8,7 @@
 #include "components/basic_widget.h"
 #include "components/index_card.h"
 
+#include "client_idle.h"
 #include "local_service_fixture.h"
 
 #include <QByteArray>
@@ -113,7 +114,7 @@ void check_wrong_kind_rows(LocalService &service, Page &page, int requests, Firs
     QSignalSpy status(&page, &BasicWidget::status_bar_text_changed);
     page.refresh();
     QTRY_COMPARE(finished.count(), 2 * requests);
-    QTest::qWait(0);
+    QTRY_VERIFY(client_idle()); // and every reply is handled
     QCOMPARE(shown(tabs, labels), before);
     QStringList said;
     for (const QList<QVariant> &text : std::as_const(status))

@@ -9,6 +9,7 @@
 #include "components/index_card.h"
 #include "components/page_host.h"
 
+#include "client_idle.h"
 #include "local_service_fixture.h"
 #include "quoted_json.h"
 
@@ -235,13 +236,13 @@ private slots:
         for (const QString &path : BOARD_PATHS)
             QVERIFY(service->wait_for_requests(1, 5000, path));
         QTRY_VERIFY(shows(QStringLiteral("3128.46"), QStringLiteral("+12.35"), QStringLiteral("+0.40%")));
-        QTest::qWait(100); // every reply in, the board laid out and its column fitted
+        QTRY_VERIFY(client_idle()); // every reply in, the board laid out and its column fitted
         const int ordinary = column->width();
 
         service->service().set_reply(a1, 200, "{\"code\":200,\"data\":[" + row + "]}");
         page.refresh();
         QTRY_VERIFY(shows(value, change, percent));
-        QTest::qWait(100);
+        QTRY_VERIFY(client_idle()); // every reply in, the board laid out again
         QCOMPARE(column->width(), ordinary);
         // Each figure is shown whole in its card.
         for (QLabel *label : {card->lb_value, card->lb_increase_value, card->lb_increase_percent})

@@ -606,7 +606,10 @@ private slots:
                 QTRY_VERIFY(!progress.isEmpty()); // the body is coming in
         }
         QVERIFY(!loader);
-        QTest::qWait(600); // the delayed replies would have come by now
+        // The delayed replies would have come by now. Their requests went with the loader's
+        // thread, so no reply is left to wait for: what is proven is that nothing of them reaches
+        // the widget gone (no crash), and only the time of their delay can tell when they are due.
+        QTest::qWait(600);
     }
 
     // Prices and volumes at the ends of what a double holds, as both routes send them: the page
@@ -655,7 +658,9 @@ private slots:
         widget.show();
         widget.refresh();
         QTRY_COMPARE(widget.chart->title(), QStringLiteral("上证指数(SH000001)-2026-05-26-(线路2)"));
-        QTest::qWait(100); // the series animation runs
+        // The series animation runs: it has no end to wait for that the grab needs, only frames to
+        // paint while it runs.
+        QTest::qWait(100);
         QVERIFY(!widget.grab().isNull());
 
         const auto check = [](QChart *chart, const QList<double> &values) {

@@ -15,6 +15,7 @@
 #include "services/followed_funds.h"
 #include "services/ledger_changes.h"
 
+#include "event_turns.h"
 #include "local_service_fixture.h"
 #include "quoted_json.h"
 #include "screen_pixels.h"
@@ -163,6 +164,15 @@ class TestFollowOutcome : public QObject
 
     // Every request sent has been answered and its reply handled.
     // No reply alive and no box up or waiting behind another (a box comes in its turn, after its reply).
+    // Follow requests still alive on the manager.
+    static int follows_alive()
+    {
+        int alive = 0;
+        for (QNetworkReply *reply : net::ServiceClient::manager()->findChildren<QNetworkReply *>())
+            alive += reply->url().path().startsWith(follow_path) ? 1 : 0;
+        return alive;
+    }
+
     static bool settled()
     {
         return net::ServiceClient::manager()->findChildren<QNetworkReply *>().isEmpty() && !MsgBox::waiting();
@@ -339,7 +349,7 @@ private slots:
                                                               {"user_id", other.id},
                                                               {"username", other.username}}));
         QTRY_VERIFY(!table()->is_pending(code) && settled());
-        QTest::qWait(50);
+        QVERIFY(queued_work_done()); // what the handled replies queued has run
         QCOMPARE(boxes->texts(), QStringList());
         QCOMPARE(local_codes(), QStringList{code});
         QCOMPARE(OptionConfig::query_my_fund_list(other.id).size(), 0);
@@ -604,8 +614,8 @@ private slots:
         int most_open = 0;
         boxes->on_box([&](QMessageBox &) {
             most_open = std::max(most_open, ++open);
-            // The box stays open while the other outcomes come.
-            QTest::qWait(600);
+            // The box stays open while the other outcomes come: until both follows are cut.
+            QVERIFY(QTest::qWaitFor([] { return follows_alive() == 0; }, 10000));
             --open;
         });
         for (int i = 0; i < 2; ++i) {
@@ -615,7 +625,9 @@ private slots:
         }
         QVERIFY(service->wait_for_requests(2, 5000, follow_path));
         QTRY_VERIFY_WITH_TIMEOUT(boxes->count() > 0, 5000);
-        QTest::qWait(1000);
+        // Both outcomes have come (the follows are cut) and what they brought is handled.
+        QTRY_VERIFY_WITH_TIMEOUT(follows_alive() == 0 && settled(), 10000);
+        QVERIFY(queued_work_done());
         QCOMPARE(most_open, 1);
         QCOMPARE(boxes->texts(), QStringList{services::timed_out_change_text()});
         boxes->on_box({});
@@ -707,7 +719,7 @@ private slots:
                                                               {"user_id", other.id},
                                                               {"username", other.username}}));
         QTRY_VERIFY(settled() && (page ? !page->is_pending(code) : !table()->is_pending(code)));
-        QTest::qWait(50);
+        QVERIFY(queued_work_done()); // what the handled replies queued has run
 
         QCOMPARE(boxes->texts(), QStringList());
         QCOMPARE(local_codes(), mine);
@@ -909,8 +921,13 @@ private slots:
                                                                   {"user_id", other.id},
                                                                   {"username", other.username}}));
         }
-        QTest::qWait(1200); // past the reply
-        QTRY_VERIFY(settled());
+        // Past the reply: a closed page's change is still heard, and the service makes the unfollow
+        // as it answers; another sign-in ends the request (were it only silenced, it would still be
+        // alive). Then the answer, where it is heard, is handled.
+        if (close)
+            QTRY_VERIFY_WITH_TIMEOUT(!service->service().followed_codes(user.id).contains(code), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
+        QVERIFY(queued_work_done());
 
         QCOMPARE(boxes->texts(), QStringList{services::timed_out_change_text()});
         // A closed page's change goes on quietly: its request is still heard, the service makes

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client_idle.h"
 #include "local_service_fixture.h"
 #include "service_outcome.h"
 #include "services/failure.h"
@@ -166,7 +167,7 @@ inline void run(LocalServiceFixture &service, const QMap<QString, Endpoint> &end
     Outcome outcome;
     under_test.call(&context, outcome);
     QVERIFY(outcome.wait());
-    QTest::qWait(10);
+    QTRY_VERIFY_WITH_TIMEOUT(client_idle(), 10000); // a second answer would have come by now
     QCOMPARE(outcome.answers, 1);
     QCOMPARE(service->request_count(under_test.path), 1);
     if (status == WRONG_TYPES) {
@@ -236,11 +237,14 @@ inline void check_dropped_with_context(LocalServiceFixture &service, const QMap<
         QObject context;
         qsizetype i = 0;
         for (const Endpoint &endpoint : endpoints) {
-            service->set_delay(endpoint.path, 200);
+            service->set_delay(endpoint.path, 2000);
             endpoint.call(&context, outcomes[i++]);
         }
+        // They have reached the service, which holds its answers back: the context goes first.
+        QVERIFY(service.wait_for_requests(int(endpoints.size()), 10000));
     }
-    QTest::qWait(600);
+    // Every reply has ended (were one only silenced, it would be awaited until its answer).
+    QTRY_VERIFY_WITH_TIMEOUT(client_idle(), 10000);
     for (const Outcome &outcome : outcomes)
         QCOMPARE(outcome.answers, 0);
 }

@@ -24,11 +24,7 @@ struct CallAnswers
     // Processes events until the call has answered or timeout_ms has passed; true when it answered.
     bool wait(int timeout_ms = 5000)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (answers == 0 && timer.elapsed() < timeout_ms)
-            QTest::qWait(5);
-        return answers > 0;
+        return QTest::qWaitFor([this] { return answers > 0; }, timeout_ms);
     }
 };
 

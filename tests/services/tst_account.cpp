@@ -1,5 +1,6 @@
 // The account calls against the stand-in service: the two sign-ins, registration, the SMS code,
 // the password reset and the feedback note, each with its reply cases and its request.
+#include "client_idle.h"
 #include "local_service_fixture.h"
 #include "service_outcome.h"
 #include "service_state.h"
@@ -536,7 +537,7 @@ void TestAccount::registration()
         },
         outcome.failed());
     QVERIFY(outcome.wait());
-    QTest::qWait(20); // a second answer would come within a few turns
+    QTRY_VERIFY_WITH_TIMEOUT(client_idle(), 10000); // a second answer would have come by now
     QCOMPARE(outcome.answers, 1);
     QCOMPARE(outcome.finished, stage == done_stage);
     if (stage == unknown_stage)
@@ -591,7 +592,7 @@ void TestAccount::sms_code()
         },
         outcome.failed());
     QVERIFY(outcome.wait());
-    QTest::qWait(20); // a second answer would come within a few turns
+    QTRY_VERIFY_WITH_TIMEOUT(client_idle(), 10000); // a second answer would have come by now
     QCOMPARE(outcome.answers, 1);
     QCOMPARE(outcome.finished, stage == done_stage);
     if (stage == unknown_stage)
@@ -644,7 +645,7 @@ void TestAccount::feedback()
         },
         outcome.failed());
     QVERIFY(outcome.wait());
-    QTest::qWait(20); // a second answer would come within a few turns
+    QTRY_VERIFY_WITH_TIMEOUT(client_idle(), 10000); // a second answer would have come by now
     QCOMPARE(outcome.answers, 1);
     QCOMPARE(outcome.finished, stage == done_stage);
     if (stage == unknown_stage)

@@ -4,6 +4,7 @@
 #include "service_state.h"
 #include "temp_home.h"
 
+#include "client_idle.h"
 #include "common/service_client.h"
 #include "common/token_manager.h"
 #include "service_fault.h"
@@ -397,7 +398,7 @@ void TestFollowedFundsService::cut_after_sending()
             {});
     }
     QTRY_COMPARE(answers, 1);
-    QTest::qWait(20); // a second answer would come within a few turns
+    QTRY_VERIFY_WITH_TIMEOUT(client_idle(), 10000); // a second answer would have come by now
     QCOMPARE(answers, 1);
     const QStringList codes = service_->followed_codes(user_.id);
     if (fault == 2) {
@@ -474,11 +475,13 @@ void TestFollowedFundsService::timed_out()
     CallAnswers &answers = follow ? static_cast<CallAnswers &>(followed) : unfollowed;
     const bool answered = answers.wait();
     const bool ended = answered && (!still_open || late.wait());
-    QTest::qWait(200);
+    // Every reply has ended and what their ends queued has run: a second answer would have come.
+    const bool idle = QTest::qWaitFor([] { return client_idle(); }, 10000);
     services::ChangeSender::set_unknown_after_ms(-1);
     net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS);
     QVERIFY(answered);
     QVERIFY(ended);
+    QVERIFY(idle);
 
     QCOMPARE(answers.answers, 1);
     QVERIFY(!answers.failure);

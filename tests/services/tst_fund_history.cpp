@@ -3,6 +3,7 @@
 #include "service_outcome.h"
 #include "test_database.h"
 
+#include "client_idle.h"
 #include "services/fund_history.h"
 
 #include <QCoreApplication>
@@ -737,7 +738,9 @@ void TestFundHistory::dropped_with_its_context()
             QVERIFY(context.findChild<QObject *>(reading));
         }
     }
-    QTest::qWait(500);
+    // Every reply has ended and what their ends queued has run (a read on the worker ends too:
+    // its context is gone).
+    QTRY_VERIFY_WITH_TIMEOUT(client_idle(), 10000);
     QCOMPARE(answers, 0);
     QCOMPARE(stored_count(table_of(services::HistoryKind::OpenUnit)), 0);
     QCOMPARE(stored_count(QStringLiteral("money_fund_history_earnings")), 0);

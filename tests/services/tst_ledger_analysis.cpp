@@ -1,5 +1,6 @@
 // The reads of one ledger's analysis against the stand-in service: each call's table of replies.
 
+#include "client_idle.h"
 #include "local_service_fixture.h"
 #include "service_outcome.h"
 #include "service_state.h"
@@ -177,7 +178,7 @@ void TestLedgerAnalysis::run_case(
     ServiceOutcome<T> outcome;
     call(&context, outcome.done(), outcome.failed());
     QVERIFY(outcome.wait());
-    QTest::qWait(10);
+    QTRY_VERIFY_WITH_TIMEOUT(client_idle(), 10000); // a second answer would have come by now
     QCOMPARE(outcome.answers, 1);
     const ServiceRequest request = service_->last_request(path);
     QCOMPARE(request.method, QByteArray("GET"));
@@ -446,7 +447,8 @@ void TestLedgerAnalysis::dropped_with_their_context()
         services::fetch_daily_profit(
             ledger_, &context, [&answers](const auto &) { ++answers; }, failed);
     }
-    QTest::qWait(600);
+    // Every reply has ended (were one only silenced, it would be awaited until its answer).
+    QTRY_VERIFY_WITH_TIMEOUT(client_idle(), 10000);
     QCOMPARE(answers, 0);
 }
 

@@ -3,6 +3,7 @@
 #include "service_state.h"
 #include "temp_home.h"
 
+#include "client_idle.h"
 #include "common/service_client.h"
 #include "common/token_manager.h"
 #include "services/change_sender.h"
@@ -59,11 +60,7 @@ struct ChangeOutcome
     }
     bool wait(int timeout_ms = 5000)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (answers == 0 && timer.elapsed() < timeout_ms)
-            QTest::qWait(5);
-        return answers > 0;
+        return QTest::qWaitFor([this] { return answers > 0; }, timeout_ms);
     }
     QString kind() const
     {
@@ -316,8 +313,12 @@ void TestLedgerChanges::judgement()
         QCOMPARE(answer.failure->text, text);
     }
     QCOMPARE(answer.unknown_text, answer.unknown ? text : QString());
-    // Sent once, whatever came back (never where nothing listens).
-    QTest::qWait(status == 0 ? 50 : 0);
+    // Sent once, whatever came back (never where nothing listens): the answered request has ended;
+    // the one left without an answer is still on the wire.
+    if (status == 0)
+        QVERIFY(service_.wait_for_requests(1, 10000, path));
+    else
+        QTRY_VERIFY_WITH_TIMEOUT(client_idle(), 10000);
     QCOMPARE(service_->request_count(path), status == -1 ? 0 : 1);
 }
 
@@ -374,7 +375,7 @@ void TestLedgerChanges::cut_after_sending_is_unknown()
     ChangeOutcome answer;
     QVERIFY(change_calls().value(call)(&context, answer.handlers()));
     QVERIFY(answer.wait());
-    QTest::qWait(20); // a second answer would come within a few turns
+    QTRY_VERIFY_WITH_TIMEOUT(client_idle(), 10000); // a second answer would have come by now
     QCOMPARE(answer.kind(), QStringLiteral("unknown"));
     QCOMPARE(answer.unknown_text, services::cut_change_text());
     QVERIFY(!answer.still_open);
@@ -422,7 +423,11 @@ void TestLedgerChanges::looked_at_again_after_the_limit()
     ChangeOutcome answer;
     services::rename_holding_group(5, QStringLiteral("G"), TEXTS, &context, answer.handlers());
     QVERIFY(answer.wait());
-    QTest::qWait(1900); // past the cut (or the late reply) and the look after it
+    // Past the cut (or the late reply): the reply has ended; then past the look after it, which
+    // comes on its own timer from the cut.
+    QTRY_VERIFY_WITH_TIMEOUT(client_idle(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(answer.again >= again, true, 10000);
+    QVERIFY(timers_of_passed(300));
     QCOMPARE(answer.again, again);
     QCOMPARE(answer.answers, 1);
     QCOMPARE(service_->request_count(path), 1);
@@ -549,8 +554,10 @@ void TestLedgerChanges::heard_until_it_ends()
     QCOMPARE(answer.still_open, still_open);
     if (context_goes)
         context.reset();
-    QTest::qWait(1800); // past the late reply and the cut
+    // Past the late reply or the cut: the reply has ended, and what its end queued has run.
+    const bool ended = QTest::qWaitFor([] { return client_idle(); }, 10000);
     net::ServiceClient::set_default_timeout(client_timeout);
+    QVERIFY(ended);
     QCOMPARE(answer.late, late);
     QCOMPARE(answer.answers, 1);
     QCOMPARE(service_->request_count(path), 1);

@@ -1,6 +1,7 @@
 // The market feeds against the stand-in service: each feed's reply cases (the stand-in's own
 // reply, server error, not JSON, code as text, missing and empty data, data of another shape,
 // wrong row types, a context gone first) and the records read from hand-made rows.
+#include "client_idle.h"
 #include "local_service_fixture.h"
 #include "service_outcome.h"
 #include "temp_home.h"
@@ -244,7 +245,8 @@ void TestMarket::dropped_with_its_context()
         service_->set_delay(feed.path, 100);
         feed.send(true);
     }
-    QTest::qWait(400);
+    // Every reply has ended (were one only silenced, it would be awaited until its answer).
+    QTRY_VERIFY_WITH_TIMEOUT(client_idle(), 10000);
     QCOMPARE(late_answers, 0);
 }
 

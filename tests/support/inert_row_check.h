@@ -3,6 +3,7 @@
 #include "components/delegated_table.h"
 #include "components/fund_detail_opener.h"
 
+#include "client_idle.h"
 #include "local_service.h"
 
 #include <QAction>
@@ -39,7 +40,9 @@ inline void verify_inert_row(DelegatedTable *table, QTreeWidgetItem *item, Local
     table->setCurrentItem(item);
     table->_on_action_add_followed();
     table->on_action_view_archive();
-    QTest::qWait(100);
+    // With the client idle, a request made has been answered (and so recorded), and a window the
+    // answer opens has been opened.
+    QTRY_VERIFY(client_idle());
     FundDetailOpener::set_handler({});
     QCOMPARE(service.request_count(), sent);
     QCOMPARE(opened, QStringList());

@@ -7,6 +7,7 @@
 #include "common/service_client.h"
 #include "common/thread_manager.h"
 #include "components/msg_box.h"
+#include "event_turns.h"
 #include "local_service_fixture.h"
 #include "sample_data.h"
 #include "test_database.h"
@@ -421,7 +422,10 @@ void TestFundDataSync::worker_failure_goes_on()
 
     QVERIFY(run_to_end());
     QCOMPARE(finished->takeFirst().at(0).toBool(), true);
-    QTest::qWait(50); // short bounded wait: proves that no second report follows
+    // Proves that no second report follows: the workers have ended, and what they posted has run.
+    QVERIFY(sync->manager());
+    sync->manager()->wait_all();
+    QVERIFY(queued_work_done());
     QCOMPARE(finished->size(), 0);
 
     const int rows = service_list_sizes(service->service()).at(2);
@@ -735,7 +739,10 @@ void TestFundDataSync::stop_while_downloading()
     QCOMPARE(finished->size(), 1);
     QCOMPARE(finished->takeFirst().at(0).toBool(), false);
     QVERIFY(act->isEnabled());
-    QTest::qWait(50); // short bounded wait: proves that the stopped download shows no box
+    // Proves that the stopped download shows no box: what the stop and the dropped reply queued has
+    // run, and no reply is left to bring one.
+    QVERIFY(queued_work_done());
+    QVERIFY(net::ServiceClient::manager()->findChildren<QNetworkReply *>().isEmpty());
     QCOMPARE(boxes->count(), 0);
     QCOMPARE(table_counts(), QList<int>(5, 0));
     QCOMPARE(messages_of(file_lines()).last(), QStringLiteral("同步已中止。"));
@@ -753,7 +760,7 @@ void TestFundDataSync::stop_while_writing()
     QCOMPARE(finished->takeFirst().at(0).toBool(), false);
     QVERIFY(sync->manager());
     sync->manager()->wait_all();
-    QTest::qWait(50); // the threads have ended; a short bounded wait lets any late report arrive
+    QVERIFY(queued_work_done()); // the threads have ended; what they posted has run
     QCOMPARE(finished->size(), 0);
     QList<int> expected(5, 0);
     expected[0] = service_list_sizes(service->service()).at(0);

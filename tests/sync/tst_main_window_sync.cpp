@@ -3,6 +3,7 @@
 #include "main_interface/main_window.h"
 #include "services/sync/fund_data_sync.h"
 
+#include "client_idle.h"
 #include "common/clock.h"
 #include "common/thread_manager.h"
 #include "components/msg_box.h"
@@ -329,7 +330,7 @@ void TestMainWindowSync::question_judged_again_when_answered()
     QTRY_VERIFY(!MsgBox::waiting()); // the start question comes once the window is on screen
     QCOMPARE(boxes.texts(), QStringList{QStringLiteral("本地数据库为空，请确认是否立即同步数据？")});
     QVERIFY(!w.fund_data_sync()->is_running());
-    QTest::qWait(100);
+    QTRY_VERIFY(client_idle()); // a list asked would have been answered by now
     QCOMPARE(f.service->request_count(QStringLiteral("/fund/fund_archive_list")), 0);
 }
 
@@ -460,7 +461,7 @@ void TestMainWindowSync::database_at_start()
     w.show();
     QTRY_VERIFY(!MsgBox::waiting()); // the start question comes once the window is on screen
     QVERIFY(service.wait_for_requests(1, 5000, QStringLiteral("/user/my_followed_funds")));
-    QTest::qWait(100); // short bounded wait: the followed funds' reply is handled
+    QTRY_VERIFY(client_idle()); // the followed funds' reply is handled
     QCOMPARE(boxes.texts(), question.isEmpty() ? QStringList() : QStringList{question});
 
     // The toolbar's run ends with what it stored.

@@ -1,4 +1,5 @@
 #include "../main_interface/main_window_harness.h"
+#include "client_idle.h"
 #include "local_service_fixture.h"
 #include "service_state.h"
 
@@ -240,9 +241,9 @@ private slots:
         dialog.btn_ok->click();
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral(
                                     "Failed to submit feedback:please sign in before sending feedback")});
-        // Proves that nothing is sent: a request would reach the in-process service within a few
-        // turns of the event loop, so a short bounded wait suffices.
-        QTest::qWait(50);
+        // Proves that nothing is sent: with the client idle, a request made has been answered, and
+        // so recorded.
+        QTRY_VERIFY(client_idle());
         QCOMPARE(service->request_count(), 0);
         QVERIFY(dialog.btn_ok->isEnabled());
     }

@@ -1,5 +1,6 @@
 // Password sign-in against the loopback stand-in service.
 
+#include "client_idle.h"
 #include "fake_sign_in_target.h"
 #include "local_service_fixture.h"
 #include "temp_home.h"
@@ -252,9 +253,9 @@ void TestLogin::return_while_pending_sends_nothing_more()
     QTest::keyClick(child<QCheckBox>("checkbox_remember_pwd"), Qt::Key_Return);
 
     QTRY_COMPARE_WITH_TIMEOUT(target->calls.size(), 5, 5000);
-    // A second request would have left at the second Return, well before the delayed answer; this
-    // short bounded wait only lets one that is still under way arrive.
-    QTest::qWait(50);
+    // A second request would have left at the second Return, well before the delayed answer: with
+    // the client idle, it has been answered, and so recorded.
+    QTRY_VERIFY(client_idle());
     QCOMPARE(service->service().request_count(QStringLiteral("/user/login")), 1);
     QCOMPARE(target->calls.size(), 5);
 

@@ -1,5 +1,6 @@
 // Registration against the loopback stand-in service, and the page switches of the stack.
 
+#include "client_idle.h"
 #include "local_service_fixture.h"
 #include "service_state.h"
 #include "temp_home.h"
@@ -234,7 +235,7 @@ void TestRegistration::checked_before_sending()
     QCOMPARE(boxes->shown().first().title, QStringLiteral("Warning"));
     QCOMPARE(boxes->shown().first().text, text);
     QVERIFY(child<QPushButton>("btn_reg")->isEnabled());
-    QTest::qWait(50); // short bounded wait: proves that no request reaches the service
+    QTRY_VERIFY(client_idle()); // proves that no request reaches the service (see client_idle.h)
     QCOMPARE(service->service().request_count(), 0);
 }
 

@@ -1,6 +1,7 @@
 // SMS-code sign-in against the loopback stand-in service: the code request and its countdown,
 // the sign-in and its failures.
 
+#include "client_idle.h"
 #include "fake_sign_in_target.h"
 #include "local_service_fixture.h"
 #include "temp_home.h"
@@ -329,9 +330,9 @@ void TestSmsLogin::return_while_pending_sends_nothing_more()
     QCOMPARE(child<QPushButton>("btn_login")->text(), QStringLiteral("Logging in..."));
     QTest::keyClick(child<QLineEdit>("edit_username"), Qt::Key_Enter);
     QTRY_COMPARE_WITH_TIMEOUT(boxes->count(), 1, 5000);
-    // A second request would have left at the second Enter, well before the delayed answer; this
-    // short bounded wait only lets one that is still under way arrive.
-    QTest::qWait(50);
+    // A second request would have left at the second Enter, well before the delayed answer: with
+    // the client idle, it has been answered, and so recorded.
+    QTRY_VERIFY(client_idle());
     QCOMPARE(service->service().request_count(QStringLiteral("/mobile_login/")), 1);
 }
 
