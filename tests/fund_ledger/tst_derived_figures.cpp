@@ -6,6 +6,7 @@
 
 #include "ledger_test_env.h"
 #include "opened_dialog.h"
+#include "typed_keys.h"
 
 #include "common/clock.h"
 #include "fund_ledger/dialogs/conversion_dialog.h"
@@ -34,20 +35,6 @@ QByteArray history(const QList<std::pair<QString, double>> &rows)
     for (const auto &[date, value] : rows)
         data.push_back(json{{"净值日期", date.toStdString()}, {"单位净值", value}});
     return QByteArray::fromStdString(json{{"code", 200}, {"message", "success"}, {"data", data}}.dump());
-}
-
-// Clicks into `field` and types `text` over what it holds, as a user does: a date field selects its
-// whole text on the click; a line edit is selected with Ctrl+A. False when the field took no focus.
-bool type_into(QWidget *field, const QString &text)
-{
-    QTest::mouseClick(field, Qt::LeftButton);
-    if (!QTest::qWaitFor([field] { return field->hasFocus(); }, 3000))
-        return false;
-    QWidget *keys = QApplication::focusWidget();
-    if (qobject_cast<QLineEdit *>(field))
-        QTest::keyClick(keys, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(keys, text);
-    return true;
 }
 
 } // namespace
@@ -82,6 +69,8 @@ void TestDerivedFigures::init()
 {
     env = std::make_unique<LedgerTestEnv>();
     QVERIFY(env->isValid());
+    // Nothing here waits for a limit: a look-up answered late on a busy machine is still read.
+    LedgerChangeDialog::set_request_timeout_ms(10000);
     QVERIFY(OptionConfig::insert_fund_archive(CODE, "QLA", "青岚成长混合A", "混合型-偏股", "QINGLAN"));
     QVERIFY(OptionConfig::insert_fund_archive("000002", "QLB", "青岚稳健债券", "债券型-长债", "QINGLAN"));
     // A purchase of 100 units at net value 1 on 2026-05-01.
@@ -204,7 +193,7 @@ void TestDerivedFigures::new_purchase_date()
             end_later(dialog, 8000);
             QPushButton *ok = dialog->button_box->button(QDialogButtonBox::Ok);
             QVERIFY(type_into(dialog->code_edit, QStringLiteral("000002")));
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            tab_on();
             QVERIFY(type_into(dialog->amount_edit, QStringLiteral("1000")));
             QVERIFY(type_into(dialog->fee_edit, QStringLiteral("1")));
             QVERIFY(type_into(dialog->buy_date_edit, QStringLiteral("2026-05-22")));
@@ -259,7 +248,7 @@ void TestDerivedFigures::conversion_amounts()
             end_later(dialog, 8000);
             QVERIFY(type_into(dialog->convert_shares_edit, QStringLiteral("40")));
             QVERIFY(type_into(dialog->to_fund_code_edit, QStringLiteral("000002")));
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            tab_on();
             QVERIFY(type_into(dialog->fee_edit, QStringLiteral("2")));
             QVERIFY(type_into(dialog->convert_date_edit, date));
             QTRY_VERIFY(dialog->btn_ok->isEnabled());

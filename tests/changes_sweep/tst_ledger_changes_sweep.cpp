@@ -1,0 +1,582 @@
+// Every change the service takes (each POST, PUT and DELETE route of the stand-in's route table),
+// sent from the dialog or button that sends it, driven as a user does, against four answers: the
+// change stored, refused with a message, stored and then cut before its answer, and hung past the
+// limit. For each: the service holds it at most once (once when it said so), one box of the right
+// kind tells the outcome (information for a stored change, the refusal's text, "结果未知" at the
+// limit), the change is not offered again while it is on its way, and the page shows the newest
+// figures afterwards. A route without a row fails the sweep with its path named.
+
+#include "ledger_test_env.h"
+#include "opened_dialog.h"
+#include "typed_keys.h"
+
+#include "common/clock.h"
+#include "fund_ledger/dialogs/conversion_dialog.h"
+#include "fund_ledger/dialogs/delete_dialog.h"
+#include "fund_ledger/dialogs/dividend_dialog.h"
+#include "fund_ledger/dialogs/redemption_dialog.h"
+#include "fund_ledger/dialogs/transaction_dialog.h"
+#include "fund_ledger/ledger_view_format.h"
+#include "options/option_config.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSet>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <functional>
+#include <memory>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+const QString HELD = QStringLiteral("000001");
+const QString OTHER = QStringLiteral("000002");
+const QByteArray REFUSAL = QByteArrayLiteral(R"({"code":400,"message":"测试拒绝"})");
+
+enum class Answer { Stored, Refused, Cut, Hung };
+
+// The holdings page of a ledger holding 100 units of HELD (one purchase at net value 1).
+struct SweepEnv
+{
+    LedgerTestEnv env;
+    std::unique_ptr<HoldingDetailWidget> page;
+    int holding = 0;
+    int trade = 0;
+};
+
+// What the walk saw while the change was sent.
+struct Sent
+{
+    bool hung = false;   // the answer never comes: the change stays on its way
+    bool shown = false;  // the dialog came up
+    bool locked = false; // its sending button was disabled right after the click
+};
+
+// One change route and how the user sends it.
+struct Walk
+{
+    QByteArray method;
+    QString pattern; // as the route table lists it
+    // A read in disguise, or a change walked elsewhere: where it is covered (then nothing below).
+    QString covered;
+    // The concrete path of the change on the environment.
+    std::function<QString(SweepEnv &)> path;
+    // Opens the dialog from its button or menu and sends the change as the user does.
+    std::function<void(SweepEnv &, Sent &)> send;
+    // How many times the service holds the change.
+    std::function<int(SweepEnv &)> stored;
+    // Where a stored change is not yet told as the rule says: the fault (an expected failure).
+    QString stored_fault = QStringLiteral("a stored change is told by no box: its dialog closes without one");
+};
+
+QPushButton *ok_of(QDialogButtonBox *box)
+{
+    return box->button(QDialogButtonBox::Ok);
+}
+
+// Clicks `ok` and notes whether it locked; then leaves the dialog once it has its outcome (it closes
+// itself on a stored change or an unknown outcome; a refused one stays open under its box and is
+// closed here, as the user does once the box is read).
+void send_and_leave(SweepEnv &sweep, QDialog *dialog, QAbstractButton *ok, Sent &sent)
+{
+    const int boxes = sweep.env.boxes.count();
+    QTest::mouseClick(ok, Qt::LeftButton);
+    sent.locked = !ok->isEnabled();
+    if (!QTest::qWaitFor([&] { return !dialog->isVisible() || sweep.env.boxes.count() > boxes; }, 5000))
+        qWarning("the dialog neither closed nor told an outcome");
+    // The user reads the box (its turn ends) before closing the dialog beneath it.
+    if (!QTest::qWaitFor([] { return !MsgBox::waiting(); }, 5000))
+        qWarning("a box stayed up");
+    if (dialog->isVisible())
+        dialog->reject();
+}
+
+// Clicks the page's row of HELD (its trades show below it).
+bool choose_held(SweepEnv &sweep)
+{
+    QTreeWidget *tree = sweep.page->holding_tree;
+    QTreeWidgetItem *row = holding_row(*sweep.page, HELD);
+    if (!row)
+        return false;
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(row).center());
+    return QTest::qWaitFor([&] { return sweep.page->transaction_tree->topLevelItemCount() > 0; }, 5000);
+}
+
+// Chooses `entry` in the menu of the first trade of the chosen holding.
+void trade_menu(SweepEnv &sweep, const QString &entry)
+{
+    QTreeWidget *trades = sweep.page->transaction_tree;
+    QTreeWidgetItem *row = trades->topLevelItem(0);
+    trades->setCurrentItem(row);
+    choose_in_next_menu(entry);
+    emit trades->customContextMenuRequested(trades->visualItemRect(row).center());
+}
+
+int trades_of_type(SweepEnv &sweep, const QString &type)
+{
+    int count = 0;
+    sweep.env.service->with_state([&](ServiceState &state) {
+        for (const ServiceState::Transaction *trade :
+             state.transactions_of(sweep.env.user.id, sweep.env.ledger_id))
+            count +=
+                QString::fromStdString(trade->record->value("trade_type", std::string())) == type ? 1 : 0;
+    });
+    return count;
+}
+
+// Whether the page lists what the service holds: every holding with its units.
+bool page_shows_service(SweepEnv &sweep)
+{
+    QList<std::pair<QString, double>> held;
+    sweep.env.service->with_state([&](ServiceState &state) {
+        QSet<int> traded; // a holding whose every trade was deleted is listed no more
+        for (const ServiceState::Transaction *trade :
+             state.transactions_of(sweep.env.user.id, sweep.env.ledger_id))
+            traded.insert(trade->holding_id);
+        for (ServiceState::Holding *holding : state.holdings_of(sweep.env.user.id, sweep.env.ledger_id)) {
+            if (traded.contains(holding->id))
+                held.append({holding->fund_code, state.figures_of(*holding).total_shares});
+        }
+    });
+    if (sweep.page->holding_tree->topLevelItemCount() != held.size())
+        return false;
+    for (const auto &[code, shares] : held) {
+        if (!qFuzzyCompare(1.0 + shares_on_page(*sweep.page, code), 1.0 + shares))
+            return false;
+    }
+    return true;
+}
+
+const QList<Walk> &walks()
+{
+    static const QList<Walk> list = {
+        {"POST", "/user/login", "a sign-in is a read: tests/user_ops/tst_login.cpp", {}, {}, {}},
+        {"POST", "/mobile_login/", "a sign-in is a read: tests/user_ops/tst_sms_login.cpp", {}, {}, {}},
+        {"POST",
+         "/fund_ledger/{ledger}/transactions",
+         {},
+         [](SweepEnv &s) { return QStringLiteral("/fund_ledger/%1/transactions").arg(s.env.ledger_id); },
+         [](SweepEnv &s, Sent &sent) {
+             when_modal<TransactionDialog>(
+                 [&](TransactionDialog *dialog) {
+                     sent.shown = true;
+                     end_later(dialog, 8000);
+                     type_into(dialog->code_edit, OTHER);
+                     tab_on();
+                     QPushButton *ok = ok_of(dialog->button_box);
+                     if (!QTest::qWaitFor([ok] { return ok->isEnabled(); }, 5000))
+                         qWarning("OK stayed disabled");
+                     type_into(dialog->amount_edit, QStringLiteral("1000"));
+                     type_into(dialog->nav_edit, QStringLiteral("1"));
+                     send_and_leave(s, dialog, ok, sent);
+                 },
+                 &sent.shown);
+             QTest::mouseClick(s.page->btn_add, Qt::LeftButton);
+         },
+         [](SweepEnv &s) { return trades_of_type(s, QStringLiteral("申购")) - 1; }},
+        {"POST",
+         "/fund_ledger/{ledger}/redemption",
+         {},
+         [](SweepEnv &s) { return QStringLiteral("/fund_ledger/%1/redemption").arg(s.env.ledger_id); },
+         [](SweepEnv &s, Sent &sent) {
+             if (!choose_held(s))
+                 return;
+             when_modal<RedemptionDialog>(
+                 [&](RedemptionDialog *dialog) {
+                     end_later(dialog, 8000);
+                     type_into(dialog->redeem_shares_edit, QStringLiteral("10"));
+                     type_into(dialog->nav_edit, QStringLiteral("1"));
+                     send_and_leave(s, dialog, ok_of(dialog->button_box), sent);
+                 },
+                 &sent.shown);
+             QTest::mouseClick(s.page->btn_redeem, Qt::LeftButton);
+         },
+         [](SweepEnv &s) { return trades_of_type(s, QStringLiteral("赎回")); }},
+        {"POST",
+         "/fund_ledger/{ledger}/conversion_v2",
+         {},
+         [](SweepEnv &s) { return QStringLiteral("/fund_ledger/%1/conversion_v2").arg(s.env.ledger_id); },
+         [](SweepEnv &s, Sent &sent) {
+             if (!choose_held(s))
+                 return;
+             when_modal<ConversionDialog>(
+                 [&](ConversionDialog *dialog) {
+                     end_later(dialog, 8000);
+                     type_into(dialog->convert_shares_edit, QStringLiteral("40"));
+                     type_into(dialog->to_fund_code_edit, OTHER);
+                     tab_on();
+                     type_into(dialog->from_nav_edit, QStringLiteral("1"));
+                     type_into(dialog->to_nav_edit, QStringLiteral("1"));
+                     send_and_leave(s, dialog, dialog->btn_ok, sent);
+                 },
+                 &sent.shown);
+             QTest::mouseClick(s.page->btn_convert, Qt::LeftButton);
+         },
+         [](SweepEnv &s) { return trades_of_type(s, QStringLiteral("转出")); }},
+        {"POST",
+         "/fund_ledger/{ledger}/dividend",
+         {},
+         [](SweepEnv &s) { return QStringLiteral("/fund_ledger/%1/dividend").arg(s.env.ledger_id); },
+         [](SweepEnv &s, Sent &sent) {
+             if (!choose_held(s))
+                 return;
+             when_modal<DividendDialog>(
+                 [&](DividendDialog *dialog) {
+                     end_later(dialog, 8000);
+                     dialog->type_combo->setCurrentIndex(1); // "红利再投资"
+                     type_into(dialog->amount_edit, QStringLiteral("3"));
+                     type_into(dialog->shares_edit, QStringLiteral("3"));
+                     type_into(dialog->nav_edit, QStringLiteral("1"));
+                     send_and_leave(s, dialog, ok_of(dialog->button_box), sent);
+                 },
+                 &sent.shown);
+             QTest::mouseClick(s.page->btn_dividend, Qt::LeftButton);
+         },
+         [](SweepEnv &s) { return trades_of_type(s, QStringLiteral("分红")); }},
+        {"DELETE",
+         "/fund_ledger/holdings/{holding}",
+         {},
+         [](SweepEnv &s) { return QStringLiteral("/fund_ledger/holdings/%1").arg(s.holding); },
+         [](SweepEnv &s, Sent &sent) {
+             if (!choose_held(s))
+                 return;
+             when_modal<DeleteDialog>(
+                 [&](DeleteDialog *dialog) {
+                     end_later(dialog, 8000);
+                     send_and_leave(s, dialog, ok_of(dialog->button_box), sent);
+                 },
+                 &sent.shown);
+             QTest::mouseClick(s.page->btn_delete, Qt::LeftButton);
+         },
+         [](SweepEnv &s) {
+             int held = 0;
+             s.env.service->with_state([&](ServiceState &state) {
+                 held = state.holdings_of(s.env.user.id, s.env.ledger_id).size();
+             });
+             return 1 - held;
+         }},
+        {"PUT",
+         "/fund_ledger/transactions/{id}",
+         {},
+         [](SweepEnv &s) { return QStringLiteral("/fund_ledger/transactions/%1").arg(s.trade); },
+         [](SweepEnv &s, Sent &sent) {
+             if (!choose_held(s))
+                 return;
+             when_modal<TransactionDialog>(
+                 [&](TransactionDialog *dialog) {
+                     end_later(dialog, 8000);
+                     type_into(dialog->amount_edit, QStringLiteral("150"));
+                     send_and_leave(s, dialog, ok_of(dialog->button_box), sent);
+                 },
+                 &sent.shown);
+             trade_menu(s, QStringLiteral("修改"));
+         },
+         [](SweepEnv &s) {
+             double amount = 0;
+             s.env.service->with_state([&](ServiceState &state) {
+                 if (const ServiceState::Transaction *trade = state.transaction_of(s.env.user.id, s.trade)) {
+                     const json &value = (*trade->record)["trade_amount"];
+                     amount = value.is_string() ? QString::fromStdString(value.get<std::string>()).toDouble()
+                                                : value.get<double>();
+                 }
+             });
+             return amount == 150.0 ? 1 : 0;
+         }},
+        {"DELETE",
+         "/fund_ledger/transactions/{id}",
+         {},
+         [](SweepEnv &s) { return QStringLiteral("/fund_ledger/transactions/%1").arg(s.trade); },
+         [](SweepEnv &s, Sent &sent) {
+             if (!choose_held(s))
+                 return;
+             // The question is answered "确定"; the deletion goes out from its answer.
+             s.env.boxes.answer(QMessageBox::Ok);
+             sent.shown = true;
+             trade_menu(s, QStringLiteral("删除"));
+             const QString path = QStringLiteral("/fund_ledger/transactions/%1").arg(s.trade);
+             if (!QTest::qWaitFor([&] { return s.env.service->request_count(path) > 0; }, 5000))
+                 return;
+             // While it is on its way the record's menu offers no second deletion (seen where it
+             // stays on its way).
+             if (!sent.hung) {
+                 sent.locked = true;
+                 return;
+             }
+             QStringList enabled;
+             QTreeWidget *trades = s.page->transaction_tree;
+             if (trades->topLevelItemCount() > 0) {
+                 trades->setCurrentItem(trades->topLevelItem(0));
+                 choose_in_next_menu(QStringLiteral("不选"), &enabled);
+                 emit trades->customContextMenuRequested(
+                     trades->visualItemRect(trades->topLevelItem(0)).center());
+             }
+             sent.locked = !enabled.contains(QStringLiteral("删除"));
+         },
+         [](SweepEnv &s) {
+             bool there = false;
+             s.env.service->with_state([&](ServiceState &state) {
+                 there = state.transaction_of(s.env.user.id, s.trade) != nullptr;
+             });
+             return there ? 0 : 1;
+         },
+         {}},
+        // Not walked here yet (see the report of this sweep): each row names its change.
+        {"POST",
+         "/user/register",
+         "not walked yet: registration (tests/user_ops/tst_registration.cpp)",
+         {},
+         {},
+         {}},
+        {"POST", "/sms_code/", "not walked yet: the SMS code (tests/user_ops/tst_sms_login.cpp)", {}, {}, {}},
+        {"PUT",
+         "/mobile_update_pwd/",
+         "not walked yet: the password reset (tests/user_ops/tst_retrieve_password.cpp)",
+         {},
+         {},
+         {}},
+        {"POST",
+         "/common/feedback",
+         "not walked yet: feedback (tests/updater/tst_feedback_dialog.cpp)",
+         {},
+         {},
+         {}},
+        {"POST",
+         "/user/follow_fund",
+         "not walked yet: follow (tests/my_fund/tst_follow_outcome.cpp)",
+         {},
+         {},
+         {}},
+        {"DELETE",
+         "/user/follow_fund/{code}",
+         "not walked yet: unfollow (tests/my_fund/tst_follow_outcome.cpp)",
+         {},
+         {},
+         {}},
+        {"POST",
+         "/fund_ledger/ledger",
+         "not walked yet: new ledger (tests/fund_ledger/tst_ledger_edit_dialog.cpp)",
+         {},
+         {},
+         {}},
+        {"PUT",
+         "/fund_ledger/ledger/{ledger}",
+         "not walked yet: ledger edit (tests/fund_ledger/tst_ledger_edit_dialog.cpp)",
+         {},
+         {},
+         {}},
+        {"DELETE",
+         "/fund_ledger/ledger/{ledger}",
+         "not walked yet: ledger deletion (tests/fund_ledger/tst_fund_ledger_page.cpp)",
+         {},
+         {},
+         {}},
+        {"POST",
+         "/fund_ledger/{ledger}/holding-groups",
+         "not walked yet: new group (tests/fund_ledger/tst_group_dialogs.cpp)",
+         {},
+         {},
+         {}},
+        {"PUT",
+         "/fund_ledger/holding-groups/{group}",
+         "not walked yet: group rename (tests/fund_ledger/tst_group_dialogs.cpp)",
+         {},
+         {},
+         {}},
+        {"DELETE",
+         "/fund_ledger/holding-groups/{group}",
+         "not walked yet: group dissolution (tests/fund_ledger/tst_group_dialogs.cpp)",
+         {},
+         {},
+         {}},
+        {"PUT",
+         "/fund_ledger/holdings/{holding}/group",
+         "not walked yet: assignment (tests/fund_ledger/tst_group_dialogs.cpp)",
+         {},
+         {},
+         {}},
+        {"DELETE",
+         "/fund_ledger/holdings/{holding}/group",
+         "not walked yet: assignment removal (tests/fund_ledger/tst_group_dialogs.cpp)",
+         {},
+         {},
+         {}},
+        {"PUT",
+         "/fund_ledger/{ledger}/conversion/{id}",
+         "not walked yet: conversion edit (tests/fund_ledger/tst_conversion_dialog.cpp)",
+         {},
+         {},
+         {}},
+        {"PUT",
+         "/fund_ledger/transactions/{id}/dividend",
+         "not walked yet: dividend edit (tests/fund_ledger/tst_dividend_dialog.cpp)",
+         {},
+         {},
+         {}},
+    };
+    return list;
+}
+
+const Walk *walk_of(const QByteArray &method, const QString &pattern)
+{
+    for (const Walk &walk : walks()) {
+        if (walk.method == method && walk.pattern == pattern)
+            return &walk;
+    }
+    return nullptr;
+}
+
+const char *answer_name(Answer answer)
+{
+    switch (answer) {
+    case Answer::Stored:
+        return "stored";
+    case Answer::Refused:
+        return "refused";
+    case Answer::Cut:
+        return "cut after storing";
+    case Answer::Hung:
+        return "hung past the limit";
+    }
+    return "";
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Answer)
+
+class TestLedgerChangesSweep : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Clock::set_fixed(QDate(2026, 5, 26)); }
+    void every_change_route_has_a_row();
+    void change_data();
+    void change();
+};
+
+// Every route of the table that is not a GET has a row here; the message names those without.
+void TestLedgerChangesSweep::every_change_route_has_a_row()
+{
+    LocalServiceFixture service;
+    QStringList missing;
+    for (const RouteTable::Listed &route : service->routes()) {
+        if (route.method != "GET" && !walk_of(route.method, route.path))
+            missing << QString::fromLatin1(route.method) + u' ' + route.path;
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("change routes without a row in the sweep: ") +
+                                           missing.join(QStringLiteral(", "))));
+}
+
+void TestLedgerChangesSweep::change_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<Answer>("answer");
+    for (const Walk &walk : walks()) {
+        if (!walk.covered.isEmpty() && !walk.send) {
+            QTest::newRow(qPrintable(QString::fromLatin1(walk.method) + u' ' + walk.pattern))
+                << walk.method << walk.pattern << Answer::Stored;
+            continue;
+        }
+        for (const Answer answer : {Answer::Stored, Answer::Refused, Answer::Cut, Answer::Hung})
+            QTest::newRow(qPrintable(QString::fromLatin1(walk.method) + u' ' + walk.pattern +
+                                     QStringLiteral(": ") + QString::fromLatin1(answer_name(answer))))
+                << walk.method << walk.pattern << answer;
+    }
+}
+
+void TestLedgerChangesSweep::change()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QString, pattern);
+    QFETCH(Answer, answer);
+    const Walk *walk = walk_of(method, pattern);
+    QVERIFY(walk);
+    if (!walk->send)
+        QSKIP(qPrintable(walk->covered));
+
+    SweepEnv sweep;
+    QVERIFY(sweep.env.isValid());
+    QVERIFY(OptionConfig::insert_fund_archive(HELD, "QLA", "青岚成长混合A", "混合型-偏股", "QINGLAN"));
+    QVERIFY(OptionConfig::insert_fund_archive(OTHER, "QLB", "青岚稳健债券", "债券型-长债", "QINGLAN"));
+    sweep.holding = sweep.env.add_holding(HELD, QStringLiteral("青岚成长混合A"), 100);
+    sweep.env.service->with_state([&](ServiceState &state) {
+        sweep.trade = state.transactions_of(sweep.env.user.id, sweep.env.ledger_id).first()->id;
+    });
+    sweep.page = holdings_page(sweep.env, 1);
+    QVERIFY(sweep.page);
+    const QString path = walk->path(sweep);
+    switch (answer) {
+    case Answer::Stored:
+        break;
+    case Answer::Refused:
+        sweep.env.service->set_reply(path, 400, REFUSAL);
+        break;
+    case Answer::Cut:
+        sweep.env.service->set_drop_after_route(path);
+        break;
+    case Answer::Hung:
+        sweep.env.service->set_no_answer(path);
+        break;
+    }
+    // Boxes that ask (the deletion's question) are the user's step, not the outcome.
+    const auto told = [&sweep] {
+        QList<MsgBox::Shown> outcome;
+        for (const MsgBox::Shown &box : sweep.env.boxes.shown())
+            if (box.icon != QMessageBox::Question)
+                outcome.append(box);
+        return outcome;
+    };
+
+    Sent sent;
+    sent.hung = answer == Answer::Hung;
+    walk->send(sweep, sent);
+    QVERIFY2(sent.shown, "the dialog did not come up");
+    QCOMPARE(sweep.env.service->request_count(path), 1);
+    // Not offered again while it is on its way.
+    QVERIFY(sent.locked);
+
+    const bool stored = answer == Answer::Stored || answer == Answer::Cut;
+    if (stored)
+        QTRY_VERIFY_WITH_TIMEOUT(page_shows_service(sweep) && walk->stored(sweep) == 1, 10000);
+    if (answer != Answer::Stored)
+        QTRY_VERIFY_WITH_TIMEOUT(!told().isEmpty(), 10000);
+    QTest::qWait(300); // a second box would come with the reload that follows the answer
+    QCOMPARE(walk->stored(sweep), stored ? 1 : 0);
+    QCOMPARE(sweep.env.service->request_count(path), 1);
+    QVERIFY(page_shows_service(sweep));
+
+    const QList<MsgBox::Shown> boxes = told();
+    QStringList texts;
+    for (const MsgBox::Shown &box : boxes)
+        texts << box.text;
+    switch (answer) {
+    case Answer::Stored:
+        if (!walk->stored_fault.isEmpty())
+            QEXPECT_FAIL("", qPrintable(walk->stored_fault), Continue);
+        QCOMPARE(boxes.size(), 1);
+        if (boxes.size() == 1)
+            QCOMPARE(boxes.first().icon, QMessageBox::Information);
+        break;
+    case Answer::Refused:
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(texts.first().contains(QStringLiteral("测试拒绝")), qPrintable(texts.first()));
+        break;
+    case Answer::Cut:
+    case Answer::Hung:
+        QVERIFY2(boxes.size() == 1, qPrintable(texts.join(u'|')));
+        QVERIFY2(texts.first().contains(QStringLiteral("结果未知")), qPrintable(texts.first()));
+        break;
+    }
+}
+
+QTEST_MAIN(TestLedgerChangesSweep)
+#include "tst_ledger_changes_sweep.moc"
