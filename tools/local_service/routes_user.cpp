@@ -100,7 +100,6 @@ void register_user_routes(RouteTable &table)
 {
     table.add("GET", QStringLiteral("/user/my_followed_funds"), my_followed_funds);
     table.add("POST", QStringLiteral("/user/follow_fund"), follow_fund);
-    table.add("PUT", QStringLiteral("/user/follow_fund_note"), follow_fund);
     table.add_prefix("DELETE", QStringLiteral("/user/follow_fund/"), unfollow_fund,
                      {QStringLiteral("{code}")});
 }
