@@ -149,6 +149,14 @@
         <source>No whole reply to the registration came and its outcome is unknown: the account may have been created. Please try to log in with this mobile number before registering again.</source>
         <translation>注册请求未收到完整的应答, 结果未知: 账号可能已经创建。请先用此手机号登录, 登录不了再重新注册。</translation>
     </message>
+    <message>
+        <source>The registration sent is on its way and its outcome is unknown: you can register again once its outcome is known.</source>
+        <translation>注册请求已发出, 结果未知: 结果明确后才能再次注册。</translation>
+    </message>
+    <message>
+        <source>The registration whose outcome was unknown has been answered: your account was created. Please sign in with this mobile number.</source>
+        <translation>结果未知的注册已有应答: 账号已创建, 请用此手机号登录。</translation>
+    </message>
 </context>
 <context>
     <name>RetrievePasswordDialog</name>

@@ -21,10 +21,22 @@ class QNetworkReply;
 // connect both signals, call one send operation. Every reply is released after its signal ran.
 // A request that does not complete within the time-out gives one error_occurred
 // ("Request timed out") and is aborted; the abort is not reported again.
+//
+// Its place among the changes: its time-out (DEFAULT_TIMEOUT_MS, the time each ledger, holding-group
+// and unfollow request has always been given) is the one limit at which every change of the
+// program is told "outcome unknown" (services::ChangeSender::UNKNOWN_AFTER_MS). It is not the
+// changes' transport, which is net::call under ChangeSender: at its time-out this client aborts
+// the request and reports a failure, so a change the service may still store would be told as
+// failed and offered again, where a change must be told unknown and heard on until its total limit;
+// it hands over the raw body, without the one reply check (status, envelope, payload) every change
+// is judged by; and it has no context, so a reply whose page has gone still reaches its receivers.
 class HttpClient : public QObject
 {
     Q_OBJECT
 public:
+    // The time allowed to each request unless set_timeout() says otherwise.
+    static constexpr int DEFAULT_TIMEOUT_MS = 10000;
+
     using Items = std::vector<std::pair<QString, QString>>; // ordered name/value pairs
 
     explicit HttpClient(QObject *parent = nullptr);
@@ -70,7 +82,7 @@ private:
 
     QString auth_token_;
     QString token_type_ = QStringLiteral("Bearer");
-    int timeout_ = 10000;
+    int timeout_ = DEFAULT_TIMEOUT_MS;
     QSet<QNetworkReply *> active_replies_;
     QSet<QNetworkReply *> timed_out_;
     QString last_error_;

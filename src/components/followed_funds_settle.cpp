@@ -1,10 +1,12 @@
 #include "components/followed_funds_settle.h"
 
 #include "common/token_manager.h"
-#include "components/failure_box.h"
+#include "components/change_offer.h"
 #include "components/msg_box.h"
 #include "components/user_session.h"
+#include "components/view_notice.h"
 #include "options/followed_set.h"
+#include "services/change_sender.h"
 #include "services/ledger_changes.h"
 
 #include <QList>
@@ -158,6 +160,11 @@ private:
 
 } // namespace
 
+QString FollowChange::pending_key(const QVariant &user_id, const QString &fund_code)
+{
+    return services::PendingChanges::pending_key(user_id.toString(), QStringLiteral("follow"), fund_code);
+}
+
 void tell_unknown_outcome(QWidget *page, const QString &text)
 {
     if (!page) {
@@ -186,6 +193,8 @@ bool FollowChange::claim()
     const QVariant user_id = TokenManager::instance().user_id();
     if (user_id.isNull() || !user_id.isValid() || !FollowedSet::begin_change(user_id, fund_code_, follow_))
         return false;
+    // Held in the program's one set of changes too, beside the followed funds it changes.
+    services::PendingChanges::hold(pending_key(user_id, fund_code_));
     user_id_ = user_id;
     claimed_ = true;
     // The change is the session's: its request, lists and rechecks run on the session's context,
@@ -234,6 +243,7 @@ void FollowChange::release()
         return;
     claimed_ = false;
     FollowedSet::end_change(user_id_, fund_code_);
+    services::PendingChanges::release(pending_key(user_id_, fund_code_));
 }
 
 int FollowChange::recheck_interval_ms()
@@ -265,24 +275,42 @@ void FollowChange::told(bool still_open, const QString &text)
             self->settle_quietly(Then::Watch);
     };
     const int stamp = next_followed_list_stamp();
-    // The boxes are the page's: a page that has gone shows none.
+    // One box, the page's (a page that has gone shows none), when the change is told: it waits
+    // for the list no longer than the answer wait, then says that the list is being reloaded; a
+    // list that fails after it says so on the view, in place.
+    auto box_told = std::make_shared<bool>(false);
+    const auto tell = [self, box_told](const QString &what, bool error) {
+        if (*box_told || !self->parent_)
+            return;
+        *box_told = true;
+        if (error)
+            MsgBox::error_box(self->parent_, what);
+        else
+            tell_unknown_outcome(self->parent_, what);
+    };
+    QTimer::singleShot(change_offer::answer_wait_ms(), context_,
+                       [tell, text] { tell(change_offer::with_reload_under_way(text), false); });
     settle_followed_funds(
         prefix_, context_,
-        [self, settled, stamp, text](const services::FollowedFunds &list, bool stored) {
+        [self, settled, stamp, text, tell](const services::FollowedFunds &list, bool stored) {
             settled(&list);
             if (self->reload_)
                 self->reload_(list, stamp);
+            if (!stored)
+                tell(self->local_failure_, true);
+            else
+                tell(text, false);
+        },
+        [self, settled, text, tell, box_told](const services::Failure &failure) {
+            settled(nullptr);
             if (!self->parent_)
                 return;
-            if (!stored)
-                MsgBox::error_box(self->parent_, self->local_failure_);
-            else
-                tell_unknown_outcome(self->parent_, text);
-        },
-        [self, settled](const services::Failure &failure) {
-            settled(nullptr);
-            if (self->parent_)
-                show_failure_box(self->parent_, failure);
+            if (*box_told) {
+                QWidget *view = self->view_ ? self->view_.data() : self->parent_.data();
+                ViewNotice::of(view)->show_failed(ViewNotice::reload_failed_text(), failure.text);
+            } else {
+                tell(change_offer::with_failed_reload(text, failure.text), false);
+            }
         },
         [self] {
             self->settling_ = false;

@@ -60,10 +60,13 @@ void tell_unknown_outcome(QWidget *page, const QString &text);
 // out. The service may have made the change, or may still make it, so it is never reported as
 // failed (a second try could store it twice):
 //  - told(): the service's list is asked for and the local list brought in line with it, as
-//    settle_followed_funds() does; then `reload` shows the list (the page reloads) and one warning box
-//    on `parent` (tell_unknown_outcome) says plainly that the outcome is unknown and the list was
-//    reloaded. Where the local list could not be stored, the box says `local_failure` instead; a
-//    list that cannot be had shows its failure.
+//    settle_followed_funds() does; `reload` shows the list (the page reloads) and one warning box
+//    on `parent` (tell_unknown_outcome) says plainly that the outcome is unknown. The box comes
+//    when the change is told, not when its list is back: it waits for the list no longer than
+//    change_offer::answer_wait_ms(), and says the list was reloaded, that it failed (one box for
+//    both) or that it is being reloaded; a list that fails after the box tells it on the view, in
+//    place (set_view), never in a second box. Where the local list could not be stored, the box
+//    says `local_failure` instead.
 //  - late(): the request, still heard after told(), has ended, whatever its reply said (done,
 //    refused, unreadable, or cut at the transfer's limit). Once told()'s list has come, the list is
 //    asked for again, the local list brought in line and `reload` shows it, without any box: a change
@@ -122,6 +125,14 @@ public:
     // claimed it (see claim()).
     QObject *context() const { return context_; }
 
+    // The view the change's reload shows in (the page by default): a reload that fails once the
+    // change's box has been told says so there, in place.
+    void set_view(QWidget *view) { view_ = view; }
+
+    // The key of a follow or unfollow of `fund_code` by `user_id` in the program's one set of
+    // changes (services::PendingChanges), held from claim() to release().
+    static QString pending_key(const QVariant &user_id, const QString &fund_code);
+
     // The time between two rechecks of a change whose request ended without a whole reply.
     static int recheck_interval_ms();
     // How many rechecks follow such a request, the last one ending the change whatever it shows.
@@ -146,6 +157,7 @@ private:
     void end_with_session();
 
     QPointer<QWidget> parent_;  // the page: its boxes and reloads (null once it is gone)
+    QPointer<QWidget> view_;    // where a reload's late failure shows (the page when null)
     QPointer<QObject> context_; // the requests' and timers' context: the session that claimed it
     QString fund_code_;
     bool follow_;

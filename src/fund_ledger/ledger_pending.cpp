@@ -1,6 +1,8 @@
 #include "fund_ledger/ledger_pending.h"
 
 #include "common/token_manager.h"
+#include "components/change_offer.h"
+#include "services/change_sender.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -13,8 +15,9 @@ namespace {
 
 QString key(const QVariant &user_id, LedgerPending::Kind kind, qint64 id)
 {
-    return user_id.toString() + QLatin1Char('/') + QString::number(int(kind)) + QLatin1Char('/') +
-           QString::number(id);
+    return services::PendingChanges::pending_key(user_id.toString(), QStringLiteral("ledger"),
+                                                 QString::number(int(kind)) + QLatin1Char('/') +
+                                                     QString::number(id));
 }
 
 // The mark of one change on its way. Its outcome known, it ends the change and goes; when it goes
@@ -57,22 +60,18 @@ LedgerPending &LedgerPending::instance()
 
 std::optional<LedgerPending::Change> LedgerPending::pending(Kind kind, qint64 id)
 {
-    const QHash<QString, Change> &pending = instance().pending_;
-    if (pending.isEmpty())
+    // Held in the program's one set with the change + 1 (0 is none).
+    const int value = services::PendingChanges::value(key(TokenManager::instance().user_id(), kind, id));
+    if (value == 0)
         return std::nullopt;
-    const auto it = pending.constFind(key(TokenManager::instance().user_id(), kind, id));
-    if (it == pending.cend())
-        return std::nullopt;
-    return it.value();
+    return Change(value - 1);
 }
 
 bool LedgerPending::begin(const QVariant &user_id, Kind kind, qint64 id, Change change)
 {
     LedgerPending &set = instance();
-    const QString item = key(user_id, kind, id);
-    if (set.pending_.contains(item))
+    if (!services::PendingChanges::hold(key(user_id, kind, id), int(change) + 1))
         return false;
-    set.pending_.insert(item, change);
     emit set.pending_changed(kind, id);
     return true;
 }
@@ -80,8 +79,10 @@ bool LedgerPending::begin(const QVariant &user_id, Kind kind, qint64 id, Change 
 void LedgerPending::end(const QVariant &user_id, Kind kind, qint64 id, Qt::ConnectionType told)
 {
     LedgerPending &set = instance();
-    if (set.pending_.remove(key(user_id, kind, id)) == 0)
+    const QString item = key(user_id, kind, id);
+    if (!services::PendingChanges::is_pending(item))
         return;
+    services::PendingChanges::release(item, told);
     if (told == Qt::QueuedConnection)
         QMetaObject::invokeMethod(
             &set, [&set, kind, id] { emit set.pending_changed(kind, id); }, Qt::QueuedConnection);
@@ -151,5 +152,7 @@ void LedgerPending::offer(QAbstractButton *button, Kind kind, std::optional<qint
                           const QString &text, bool enabled)
 {
     button->setText(action_text(kind, id, change, text));
-    button->setEnabled(enabled && !(id && is_pending(kind, *id)));
+    // Not offered while a change of the item is on its way, and it looks so (change_offer).
+    const bool pending = id && is_pending(kind, *id);
+    change_offer::offer(button, enabled && !pending, pending ? change_offer::pending_tip() : QString());
 }

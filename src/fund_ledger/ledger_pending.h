@@ -2,7 +2,6 @@
 
 #include "services/ledger_changes.h"
 
-#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -13,10 +12,11 @@
 class QAbstractButton;
 class QAction;
 
-// The program's one set of ledger changes on their way: an edit or deletion of a transaction, a
-// holding, a ledger or a group is pending from its sending until its outcome is known, whichever
-// page or dialog sent it. While it is, no page offers a change of that item: its menu entries and
-// buttons read "正在删除…" / "正在修改…" and are disabled (offer()), and every sending path asks
+// The ledger's face over the program's one set of changes on their way (services::PendingChanges): an edit or
+// deletion of a transaction, a holding, a ledger or a group is pending from its sending until its outcome is
+// known, whichever page or dialog sent it. While it is, no page offers a change of that item: its menu
+// entries and buttons read "正在删除…" / "正在修改…" and are disabled, look disabled and say why in their tip
+// (offer(), change_offer::offer), and every sending path asks
 // again before it sends (hold() refuses a second one).
 //
 // A change whose outcome is unknown stays pending for as long as its request is still heard
@@ -73,6 +73,4 @@ signals:
 
 private:
     LedgerPending() = default;
-
-    QHash<QString, Change> pending_; // user, kind and id (key()) -> the change on its way
 };

@@ -2,10 +2,12 @@
 
 #include "common/settings.h"
 #include "common/token_manager.h"
+#include "components/change_offer.h"
 #include "components/failure_box.h"
 #include "components/msg_box.h"
 #include "components/user_session.h"
 #include "services/account.h"
+#include "services/change_sender.h"
 #include "updater/platform_info.h"
 
 #include <QHBoxLayout>
@@ -27,6 +29,13 @@ QString thanks_text()
 {
     return FeedbackDialog::tr("Thank you for your feedback. We will take your comments seriously and "
                               "respond accordingly. Thanks again!");
+}
+
+// The pending set's key of the signed-in user's note: one note of a user is on its way at a time.
+QString pending_key()
+{
+    return services::PendingChanges::pending_key(TokenManager::instance().user_id().toString(),
+                                                 QStringLiteral("feedback"));
 }
 
 QString unknown_text(services::UnknownCause cause)
@@ -96,6 +105,13 @@ FeedbackDialog::FeedbackDialog(QWidget *parent) : QDialog(parent)
     vbox->addLayout(hbox_content, 18);
     vbox->addLayout(hbox, 1);
     setLayout(vbox);
+
+    // A note on its way, or of unknown outcome, from this dialog or an earlier one, is not offered
+    // again until its outcome is known.
+    change_offer::follow(
+        btn_ok, pending_key, [this]() { return !sending_; },
+        tr("Your last feedback is on its way or its outcome is unknown: another "
+           "can be sent once its outcome is known."));
 }
 
 std::optional<qlonglong> FeedbackDialog::user_id_number(const QVariant &user_id)
@@ -169,13 +185,13 @@ void FeedbackDialog::reject()
 void FeedbackDialog::set_sending(bool sending)
 {
     sending_ = sending;
-    btn_ok->setEnabled(!sending);
+    btn_ok->setEnabled(!sending && !services::PendingChanges::is_pending(pending_key()));
     label_sending->setVisible(sending);
 }
 
 QWidget *FeedbackDialog::box_parent()
 {
-    return isVisible() ? this : parentWidget();
+    return change_offer::where_told(this, false);
 }
 
 void FeedbackDialog::request_add_feedback(const QVariant &user_id, const QString &mobile,
@@ -188,6 +204,9 @@ void FeedbackDialog::request_add_feedback(const QVariant &user_id, const QString
             this, tr("Failed to submit feedback:%1").arg(tr("please sign in before sending feedback")));
         return;
     }
+    const QString key = pending_key();
+    if (!services::PendingChanges::hold(key))
+        return; // a note of the user is on its way already: its button is not offered
     const QString prefix = tr("Failed to submit feedback:");
     // Judged by the status: 201 is accepted whatever the body; any other status shows the body's
     // `error`. Only a reply without any status is a transfer failure.
@@ -197,6 +216,9 @@ void FeedbackDialog::request_add_feedback(const QVariant &user_id, const QString
     // the request, and a log out does; the watch goes when the request ends.
     auto *watch = new QObject(UserSession::context());
     watch->setObjectName(QStringLiteral("feedback_watch"));
+    // Pending until the request ends (its answer, or its limit), or the session does (a log out).
+    connect(watch, &QObject::destroyed,
+            [key]() { services::PendingChanges::release(key, Qt::QueuedConnection); });
     QPointer<FeedbackDialog> self(this);
     QPointer<QWidget> host(parentWidget());
     // A dialog that is gone tells over its parent; one that is closed but kept (not deleted) too.
@@ -221,7 +243,8 @@ void FeedbackDialog::request_add_feedback(const QVariant &user_id, const QString
         [tell](const services::Failure &failure) {
             tell([failure](FeedbackDialog *dialog) { dialog->handle_add_feedback_response(failure); },
                  [failure](QWidget *parent) { show_feedback_failure(parent, failure); });
-        });
+        },
+        [key]() { services::PendingChanges::release(key); });
     // The watch (the request's context) stays until the request itself ends, also after its outcome
     // was told unknown at the time-out: it is heard until its total limit.
     if (reply)
@@ -235,7 +258,7 @@ void FeedbackDialog::handle_add_feedback_unknown(services::UnknownCause cause)
     // The service may have stored the note: sending it again could store it twice. Told as the
     // dialog closes (and is deleted), so over the window beneath it.
     set_sending(false);
-    MsgBox::information_box(parentWidget(), unknown_text(cause));
+    MsgBox::information_box(change_offer::where_told(this, true), unknown_text(cause));
     close();
 }
 
@@ -244,7 +267,7 @@ void FeedbackDialog::handle_add_feedback_response(const std::optional<services::
     set_sending(false);
     if (!failure) {
         // Told as the dialog closes (and is deleted), so over the window beneath it.
-        MsgBox::information_box(parentWidget(), thanks_text());
+        MsgBox::information_box(change_offer::where_told(this, true), thanks_text());
         close();
         return;
     }

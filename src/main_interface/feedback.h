@@ -22,9 +22,11 @@ class QTextEdit;
 // the dialog's parent (the main window), and its outcome is told over that parent when it comes. A
 // network failure, an unreadable reply or a refusal is shown, and an open dialog stays with the
 // inputs as they were. A 201 reply thanks the user and closes the dialog. A note without a reply by
-// the time-out may have been stored: the dialog says so at the time-out and closes, offering no
+// the one limit of every change may have been stored: the dialog says so then and closes, offering no
 // resend; the request is still heard until a change's total limit, and an answer that comes within
-// it (stored or refused) is told over the parent as it comes. A box told as the dialog closes goes
+// it (stored or refused) is told over the parent as it comes. Until then the note is pending
+// (services::PendingChanges, one note of a user at a time): no 意见反馈 dialog offers Submit, which
+// is disabled, greyed and says why in its tip (change_offer). A box told as the dialog closes goes
 // over the parent, since the dialog is deleted as it closes and its boxes would go with it.
 class FeedbackDialog : public QDialog
 {

@@ -386,6 +386,7 @@ void MyFollowedFundWidget::on_action_add_followed()
         this, fund_code, false, QStringLiteral("取消关注基金结果未知:"),
         QStringLiteral("删除本地我关注的基金数据失败。"),
         [this](const services::FollowedFunds &list, int stamp) { show_listed(list, stamp); });
+    change->set_view(fund_table);
     // One change of a fund at a time in the whole program: nothing is sent while one is pending.
     if (!change->claim())
         return;

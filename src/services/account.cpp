@@ -6,13 +6,13 @@
 #include "common/reply_check.h"
 #include "common/service_client.h"
 #include "common/settings.h"
+#include "services/change_sender.h"
 #include "services/readers/account_readers.h"
 #include "services/service_request.h"
 
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
-#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -74,31 +74,47 @@ Failure no_reply(const BlockingResponse &response)
     return failure;
 }
 
-// Sends `endpoint`; a passed check of a whole reply is done. A change timed out or cut after it may
-// have gone out, or a 2xx reply whose body cannot be read, was under way: the service may have
-// stored it, so its outcome is unknown, never a failure (a retry could store it twice). Only a change
-// that cannot have reached the service, or a whole reply that refuses it, fails. No notice comes
-// before the time-out: the call's own time-out ends it.
+// Sends `endpoint` through the one sender of changes; a passed check of a whole reply is done. A
+// change timed out or cut after it may have gone out, or a 2xx reply whose body cannot be read, was
+// under way: the service may have stored it, so its outcome is unknown, never a failure (a retry
+// could store it twice). Only a change that cannot have reached the service, or a whole reply that
+// refuses it, fails. At the one limit it is told unknown and still heard until the transfer's total
+// limit: a whole answer that comes within it is told as it comes (`done` or `failed`, once more); an
+// ending without one tells nothing new. `ended` runs once when the change is no longer pending
+// (its answer, or its limit).
 QNetworkReply *send_change(const net::Endpoint &endpoint, QObject *context, DoneHandler done,
-                           UnknownHandler unknown, FailureHandler failed)
+                           UnknownHandler unknown, FailureHandler failed, DoneHandler ended)
 {
-    return detail::send_heard_change(
-        endpoint, std::numeric_limits<int>::max(), context,
-        [done, unknown, failed](const net::ReplyResult &result, bool cut) {
-            const bool unreadable =
-                result.failed_at != net::Stage::None && !json::accept(result.raw.begin(), result.raw.end());
-            const detail::ChangeEnding ending =
-                cut ? detail::ChangeEnding::TimedOut : detail::change_ending(result, unreadable);
-            if (detail::tell_unknown(ending, unknown))
-                return;
-            if (result.ok) {
-                if (done)
-                    done();
-            } else if (failed) {
-                failed(detail::failure_of(result));
-            }
-        },
-        {}, {});
+    auto judge = [done, unknown, failed](const net::ReplyResult &result, bool cut, bool told) {
+        const bool unreadable =
+            result.failed_at != net::Stage::None && !json::accept(result.raw.begin(), result.raw.end());
+        const ChangeSender::Ending ending =
+            cut ? ChangeSender::Ending::TimedOut : ChangeSender::ending(result, unreadable);
+        if (ChangeSender::tell_unknown(ending, told ? UnknownHandler() : unknown))
+            return;
+        if (result.ok) {
+            if (done)
+                done();
+        } else if (failed) {
+            failed(detail::failure_of(result));
+        }
+    };
+    ChangeSender::Ends ends;
+    ends.end = [judge, ended](const net::ReplyResult &result, bool cut) {
+        judge(result, cut, false);
+        if (ended)
+            ended();
+    };
+    ends.told = [unknown]() {
+        if (unknown)
+            unknown(UnknownCause::TimedOut);
+    };
+    ends.late = [judge, ended](const net::ReplyResult &result, bool cut) {
+        judge(result, cut, true);
+        if (ended)
+            ended();
+    };
+    return ChangeSender::send(endpoint, context, std::move(ends));
 }
 
 // The text of a sign-in whose request got no whole reply, worded as what happened to it (`lead` is
@@ -256,7 +272,7 @@ QNetworkReply *sign_in_by_sms(const QString &mobile, const QString &sms_code, co
 
 QNetworkReply *register_user(const QString &username, const QString &password, const RegistrationTexts &texts,
                              QObject *context, DoneHandler done, UnknownHandler unknown,
-                             FailureHandler failed)
+                             FailureHandler failed, DoneHandler ended)
 {
     json body;
     body["username"] = username.toStdString();
@@ -265,7 +281,7 @@ QNetworkReply *register_user(const QString &username, const QString &password, c
     check.network_prefix = texts.network_prefix;
     check.missing_detail = texts.missing_detail;
     return send_change(net::Endpoint::post(QStringLiteral("/user/register"), body, check), context,
-                       std::move(done), std::move(unknown), std::move(failed));
+                       std::move(done), std::move(unknown), std::move(failed), std::move(ended));
 }
 
 QNetworkReply *send_sms_code(const QString &mobile, QObject *context, DoneHandler done,
@@ -273,8 +289,8 @@ QNetworkReply *send_sms_code(const QString &mobile, QObject *context, DoneHandle
 {
     json body;
     body["mobile"] = mobile.toStdString();
-    // A change: the service sends a message for it. It goes out once (never sent again by the
-    // network layer when a connection drops), and is heard until a change's total limit.
+    // A change: the service sends a message for it. It goes out once through the one sender of
+    // changes (never sent again by the network layer when a connection drops).
     net::Endpoint endpoint = net::Endpoint::post(SMS_CODE_PATH, body, net::ReplyCheck::plain(QString()));
     QNetworkRequest request = endpoint.request();
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -282,33 +298,42 @@ QNetworkReply *send_sms_code(const QString &mobile, QObject *context, DoneHandle
     request.setMaximumRedirectsAllowed(3);
     // A redirect is the service's whole answer refusing the request here, not a cut transfer.
     auto redirected = std::make_shared<int>(0);
-    QNetworkReply *reply = net::call(
-        endpoint.method, request, endpoint.body, endpoint.timeout_ms, endpoint.check, context,
-        [done](const net::ReplyResult &) {
+    auto judge = [done, unknown, failed, redirected](const net::ReplyResult &result, bool cut, bool told) {
+        if (result.ok) {
             if (done)
                 done();
-        },
-        [done, unknown, failed, redirected](const net::ReplyResult &result) {
-            if (*redirected != 0) {
-                if (failed) {
-                    Failure failure = detail::failure_of(result);
-                    failure.stage = Stage::Status;
-                    failure.http_status = *redirected;
-                    failed(failure);
-                }
-                return;
+            return;
+        }
+        if (*redirected != 0) {
+            if (failed) {
+                Failure failure = detail::failure_of(result);
+                failure.stage = Stage::Status;
+                failure.http_status = *redirected;
+                failed(failure);
             }
-            // A 200 sent the code whatever its body.
-            if (result.failed_at == net::Stage::Body) {
-                if (done)
-                    done();
-                return;
-            }
-            if (detail::tell_unknown(detail::change_ending(result, false), unknown))
-                return;
-            if (failed)
-                failed(detail::failure_of(result));
-        });
+            return;
+        }
+        // A 200 sent the code whatever its body.
+        if (result.failed_at == net::Stage::Body) {
+            if (done)
+                done();
+            return;
+        }
+        const ChangeSender::Ending ending =
+            cut ? ChangeSender::Ending::TimedOut : ChangeSender::ending(result, false);
+        if (ChangeSender::tell_unknown(ending, told ? UnknownHandler() : unknown))
+            return;
+        if (failed)
+            failed(detail::failure_of(result));
+    };
+    ChangeSender::Ends ends;
+    ends.end = [judge](const net::ReplyResult &result, bool cut) { judge(result, cut, false); };
+    ends.told = [unknown]() {
+        if (unknown)
+            unknown(UnknownCause::TimedOut);
+    };
+    ends.late = [judge](const net::ReplyResult &result, bool cut) { judge(result, cut, true); };
+    QNetworkReply *reply = ChangeSender::send(endpoint, request, context, std::move(ends));
     // A redirect is never confirmed: refuse it at once instead of leaving the reply waiting.
     if (reply) {
         QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, redirected](const QUrl &) {
@@ -423,7 +448,7 @@ QByteArray feedback_body(qlonglong user_id, const QString &mobile, const QString
 QNetworkReply *send_feedback(qlonglong user_id, const QString &mobile, const QString &app_platform,
                              const QString &version, const QString &app_name, const QString &content,
                              const QString &prefix, QObject *context, DoneHandler done,
-                             UnknownHandler unknown, FailureHandler failed)
+                             UnknownHandler unknown, FailureHandler failed, DoneHandler ended)
 {
     net::Endpoint endpoint;
     endpoint.method = "POST";
@@ -433,30 +458,8 @@ QNetworkReply *send_feedback(qlonglong user_id, const QString &mobile, const QSt
     endpoint.check = net::ReplyCheck::created(prefix);
     endpoint.check.status_before_network = true;
     endpoint.check.missing_detail.clear();
-    // Told unknown at its time-out, as a ledger change is, and heard on until the change's total
-    // limit: an answer that comes within it (stored or refused) is told when it comes, once; an
-    // ending without one says nothing new.
-    auto told = std::make_shared<bool>(false);
-    QNetworkReply *reply = send_change(
-        endpoint, context,
-        [done = std::move(done)]() {
-            if (done)
-                done();
-        },
-        [told, unknown](UnknownCause cause) {
-            if (!*told && unknown)
-                unknown(cause);
-        },
-        [failed = std::move(failed)](const Failure &failure) {
-            if (failed)
-                failed(failure);
-        });
-    net::when_overdue(reply, net::ServiceClient::default_timeout(), context, [told, unknown]() {
-        *told = true;
-        if (unknown)
-            unknown(UnknownCause::TimedOut);
-    });
-    return reply;
+    return send_change(endpoint, context, std::move(done), std::move(unknown), std::move(failed),
+                       std::move(ended));
 }
 
 } // namespace services

@@ -56,20 +56,23 @@ struct RegistrationTexts
 };
 
 // Registers `username` with `password`. Done when the service answers 201 (the account exists),
-// whatever the body says, in a whole reply. No whole reply before the time-out once the request was
-// under way, a connection closed or reset once it may have gone out (also after the status line), or
-// a 2xx other than 201 whose body cannot be read: `unknown` with its cause (the service may have
-// created the account), never `failed`. Only a request that cannot have reached the service, or a
-// whole reply that refuses it, fails.
+// whatever the body says, in a whole reply. No whole reply by the one limit of every change
+// (ChangeSender, services/change_sender.h) once the request was under way, a connection closed or reset once
+// it may have gone out (also after the status line), or a 2xx other than 201 whose body cannot be read:
+// `unknown` with its cause (the service may have created the account), never `failed`. Only a request that
+// cannot have reached the service, or a whole reply that refuses it, fails. Told unknown at the limit, it is
+// still heard until the transfer's total limit: a whole answer that comes within it is told as it comes
+// (`done` or `failed`). `ended` runs once when it is no longer pending (its answer, or that limit).
 QNetworkReply *register_user(const QString &username, const QString &password, const RegistrationTexts &texts,
                              QObject *context, DoneHandler done, UnknownHandler unknown,
-                             FailureHandler failed);
+                             FailureHandler failed, DoneHandler ended = {});
 
 // Asks the service to send a sign-in code to `mobile`: a change (a message is sent), so it goes out
-// once and is heard until a change's total limit. Only the status counts: a 200 sent the code
-// whatever its body (an unreadable body is no failure). No whole reply by that limit, or a
-// connection closed or reset once the request may have gone out: `unknown` with its cause (a code
-// may have been sent), never `failed`. A redirect is refused at once (`failed`, its status set).
+// once through the one sender of changes. Only the status counts: a 200 sent the code whatever its
+// body (an unreadable body is no failure). No whole reply by the one limit, or a connection closed
+// or reset once the request may have gone out: `unknown` with its cause (a code may have been
+// sent), never `failed`; an answer that comes later within the total limit is told as it comes. A redirect is
+// refused at once (`failed`, its status set).
 QNetworkReply *send_sms_code(const QString &mobile, QObject *context, DoneHandler done,
                              UnknownHandler unknown, FailureHandler failed);
 
@@ -119,15 +122,16 @@ QByteArray feedback_body(qlonglong user_id, const QString &mobile, const QString
 // Sends a feedback note with the sign-in token. Judged by the status: 201 is done whatever the
 // body; any other status fails with the body's `error` behind `prefix` (Status stage, an empty
 // detail when the body has none); only a request that cannot have reached the service is a transfer
-// failure. No whole reply by the time-out (the default time-out, counted as a read's idle limit is)
-// once the request was under way, or a connection closed or reset once it may have gone out (also
+// failure. No whole reply by the one limit of every change (ChangeSender) once the request was under
+// way, or a connection closed or reset once it may have gone out (also
 // after the status line): `unknown` with its cause (the service may have stored the note), never
-// `failed`. At the time-out the note is told unknown but still heard until a change's total limit:
+// `failed`. At the limit the note is told unknown but still heard until a change's total limit:
 // an answer that comes within it is told as it comes (`done` or `failed`, once); an ending without
-// a whole reply after that note tells nothing more.
+// a whole reply after that note tells nothing more. `ended` runs once when the note is no longer
+// pending (its answer, or the total limit).
 QNetworkReply *send_feedback(qlonglong user_id, const QString &mobile, const QString &app_platform,
                              const QString &version, const QString &app_name, const QString &content,
                              const QString &prefix, QObject *context, DoneHandler done,
-                             UnknownHandler unknown, FailureHandler failed);
+                             UnknownHandler unknown, FailureHandler failed, DoneHandler ended = {});
 
 } // namespace services

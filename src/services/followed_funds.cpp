@@ -3,6 +3,7 @@
 #include "common/json_text.h"
 #include "common/reply_check.h"
 #include "common/service_client.h"
+#include "services/change_sender.h"
 #include "services/readers/followed_funds_readers.h"
 #include "services/service_request.h"
 
@@ -18,9 +19,6 @@ using detail::json;
 
 namespace {
 
-constexpr int unfollow_timeout_ms = 10000;
-// < 0: a follow is told at the client's default time-out and an unfollow at unfollow_timeout_ms.
-int g_change_timeout_ms = -1;
 constexpr int shown_body_limit = 500;
 
 // The six-digit fund code text of `object`, or an empty text.
@@ -87,24 +85,16 @@ Failure failure(Stage stage, const QString &text, int http_status = 0)
     return result;
 }
 
-// When the user is told that a follow (`unfollow` false) or an unfollow has an unknown outcome.
-int told_after_ms(bool unfollow)
-{
-    if (g_change_timeout_ms >= 0)
-        return g_change_timeout_ms;
-    return unfollow ? unfollow_timeout_ms : net::ServiceClient::default_timeout();
-}
-
 // Sends a follow change and judges its reply with read (status and body together) by the rule of
-// every change (detail::change_ending): a change that cannot have reached the service fails; one
+// every change (ChangeSender::ending): a change that cannot have reached the service fails; one
 // cut after it may have gone out (before the status line, or in the middle of the body) is Cut; a
 // whole reply, or one whose body is no JSON, goes to `read`. A change without a reply at
-// `told_after` is TimedOut (it was under way: the service may still store it); while the
-// transfer's own limit is ahead, it is still heard and `late` runs when it ends. Where the limit
+// the one limit of every change is TimedOut (it was under way: the service may still store it);
+// it is still heard until the transfer's own limit and `late` runs when it ends. Where the limit
 // cut it, `again` runs recheck_after_cut_ms() later.
 template <typename Outcome, typename Read>
-QNetworkReply *call_judged(const net::Endpoint &endpoint, int told_after, QObject *context, Read read,
-                           Handler<Outcome> done, FailureHandler failed, DoneHandler late, DoneHandler again)
+QNetworkReply *call_judged(const net::Endpoint &endpoint, QObject *context, Read read, Handler<Outcome> done,
+                           FailureHandler failed, DoneHandler late, DoneHandler again)
 {
     auto judge = [read, done, failed](const net::ReplyResult &result) {
         Outcome outcome;
@@ -123,30 +113,35 @@ QNetworkReply *call_judged(const net::Endpoint &endpoint, int told_after, QObjec
         if (done)
             done(outcome);
     };
-    return detail::send_heard_change(
-        endpoint, told_after, context,
-        [judge, unknown, failed](const net::ReplyResult &result, bool cut) {
-            switch (cut ? detail::ChangeEnding::TimedOut : detail::change_ending(result, false)) {
-            case detail::ChangeEnding::TimedOut:
-                unknown(Outcome::Kind::TimedOut, false);
-                return;
-            case detail::ChangeEnding::Cut:
-                unknown(Outcome::Kind::Cut, false);
-                return;
-            case detail::ChangeEnding::NotSent:
-                if (failed)
-                    failed(detail::failure_of(result));
-                return;
-            case detail::ChangeEnding::Unreadable:
-            case detail::ChangeEnding::Judged:
-                break;
-            }
-            if (result.ok || result.failed_at == net::Stage::Body)
-                judge(result);
-            else if (failed)
+    ChangeSender::Ends ends;
+    ends.end = [judge, unknown, failed](const net::ReplyResult &result, bool cut) {
+        switch (cut ? ChangeSender::Ending::TimedOut : ChangeSender::ending(result, false)) {
+        case ChangeSender::Ending::TimedOut:
+            unknown(Outcome::Kind::TimedOut, false);
+            return;
+        case ChangeSender::Ending::Cut:
+            unknown(Outcome::Kind::Cut, false);
+            return;
+        case ChangeSender::Ending::NotSent:
+            if (failed)
                 failed(detail::failure_of(result));
-        },
-        [unknown]() { unknown(Outcome::Kind::TimedOut, true); }, std::move(late), std::move(again));
+            return;
+        case ChangeSender::Ending::Unreadable:
+        case ChangeSender::Ending::Judged:
+            break;
+        }
+        if (result.ok || result.failed_at == net::Stage::Body)
+            judge(result);
+        else if (failed)
+            failed(detail::failure_of(result));
+    };
+    ends.told = [unknown]() { unknown(Outcome::Kind::TimedOut, true); };
+    ends.late = [late = std::move(late)](const net::ReplyResult &, bool) {
+        if (late)
+            late();
+    };
+    ends.again = std::move(again);
+    return ChangeSender::send(endpoint, context, std::move(ends));
 }
 
 } // namespace
@@ -217,7 +212,7 @@ QNetworkReply *follow_fund(const QString &fund_code, QObject *context, Handler<F
     const net::Endpoint endpoint =
         net::Endpoint::post(QStringLiteral("/user/follow_fund"), body, check, net::Auth::Token);
     return call_judged<FollowOutcome>(
-        endpoint, told_after_ms(false), context,
+        endpoint, context,
         [fund_code](const net::ReplyResult &result, FollowOutcome &outcome, Failure &refusal) {
             return readers::follow_outcome(result, outcome, refusal, fund_code);
         },
@@ -239,16 +234,11 @@ QNetworkReply *unfollow_fund(const QString &fund_code, const UnfollowTexts &text
     const net::Endpoint endpoint = net::Endpoint::delete_(
         QStringLiteral("/user/follow_fund/") + net::path_segment(fund_code), check, net::Auth::Token);
     return call_judged<UnfollowOutcome>(
-        endpoint, told_after_ms(true), context,
+        endpoint, context,
         [texts, fund_code](const net::ReplyResult &result, UnfollowOutcome &outcome, Failure &refusal) {
             return readers::unfollow_outcome(result, texts, outcome, refusal, fund_code);
         },
         std::move(done), std::move(failed), std::move(late), std::move(again));
-}
-
-void set_follow_change_timeout_ms(int timeout_ms)
-{
-    g_change_timeout_ms = timeout_ms;
 }
 
 namespace readers {

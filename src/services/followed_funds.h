@@ -89,13 +89,12 @@ struct FollowOutcome
 // and the body of a whole reply are judged together: a refusal "already_followed" is AlreadyFollowed, any
 // other status outside 2xx fails ("添加关注基金失败."); a 2xx body that is no object is Unknown; a status
 // other than 201 fails; an `error` member fails ("添加我关注的基金失败:" + its `message`); a reply without a
-// six-digit `fund_code`, or naming another fund than `fund_code`, is Unknown. A follow without a reply by its
-// time-out is TimedOut, never a failure: a second follow could otherwise store it twice. Where the time-out
-// comes before the transfer's own limit (the client's default time-out), the request is still heard
-// (`still_open`) and `late` runs once when it ends, whatever it says; the follow's own time-out is that
-// limit, so only a shortened one (set_follow_change_timeout_ms) does so. Where the limit cut the follow,
-// `again` runs once recheck_after_cut_ms() later (while `context` lives): the service may have stored it
-// since.
+// six-digit `fund_code`, or naming another fund than `fund_code`, is Unknown. A follow without a reply by the
+// one limit of every change (ChangeSender::unknown_after_ms(), services/change_sender.h) is TimedOut, never a
+// failure: a second follow could otherwise store it twice. The request is still heard (`still_open`) until
+// the transfer's own total limit, and `late` runs once when it ends, whatever it says. Where that limit cut
+// the follow, `again` runs once recheck_after_cut_ms() later (while `context` lives): the service may have
+// stored it since.
 QNetworkReply *follow_fund(const QString &fund_code, QObject *context, Handler<FollowOutcome> done,
                            FailureHandler failed, DoneHandler late, DoneHandler again = {});
 
@@ -141,18 +140,13 @@ struct UnfollowOutcome
 // body_before_status), on a 2xx status other than texts.expected_status, and on a 2xx body with
 // an `error` member. A 404 with an error body is NotFollowed; a 2xx body that is no JSON object,
 // names no six-digit `fund_code` or names another fund than `fund_code` is Unknown. An unfollow
-// without a reply by its time-out (10 s) is TimedOut; the request is still heard up to the
-// transfer's own limit (the client's default time-out), and `late` runs once when it ends, whatever
+// without a reply by the one limit of every change (ChangeSender) is TimedOut; the request is still
+// heard up to the transfer's own total limit, and `late` runs once when it ends, whatever
 // it says (done, refused, unreadable, or cut at the limit), so the caller can show what the service
 // did after all; where the limit cut it, `again` runs once recheck_after_cut_ms() later. A transfer
 // cut after the request may have gone out is Cut. Nothing is sent again.
 QNetworkReply *unfollow_fund(const QString &fund_code, const UnfollowTexts &texts, QObject *context,
                              Handler<UnfollowOutcome> done, FailureHandler failed, DoneHandler late,
                              DoneHandler again = {});
-
-// The time-out of a follow (the client's default) and of an unfollow (10 s), after which the caller
-// is told that the outcome is unknown; the time runs once the request is on the wire. Tests shorten
-// both with one value (< 0: the usual ones again).
-void set_follow_change_timeout_ms(int timeout_ms);
 
 } // namespace services

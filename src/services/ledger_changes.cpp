@@ -5,6 +5,7 @@
 #include "common/json_read.h"
 #include "common/json_text.h"
 #include "common/service_client.h"
+#include "services/change_sender.h"
 #include "services/ledger_paths.h"
 #include "services/readers/ledger_readers.h"
 #include "services/service_request.h"
@@ -21,8 +22,6 @@ namespace services {
 using detail::json;
 
 namespace {
-
-int g_timeout_ms = 10000;
 
 bool is_2xx(int status)
 {
@@ -47,7 +46,7 @@ net::ReplyCheck change_check(const ChangeTexts &texts)
 
 enum class Outcome { Done, Failed, Unknown, Cut, TimedOut };
 
-// The outcome of a checked change (detail::change_ending). A status outside 2xx that the network
+// The outcome of a checked change (ChangeSender::ending). A status outside 2xx that the network
 // layer did not report as an error becomes a failure here. A change timed out or cut after it may
 // have gone out was under way: the service may have stored it, or still may, so its outcome is
 // unknown, never a failure.
@@ -55,16 +54,16 @@ Outcome judge(net::ReplyResult &result, const ChangeTexts &texts, bool timed_out
 {
     if (timed_out && !result.ok)
         return Outcome::TimedOut;
-    switch (detail::change_ending(result, result.failed_at == net::Stage::Body)) {
-    case detail::ChangeEnding::TimedOut:
+    switch (ChangeSender::ending(result, result.failed_at == net::Stage::Body)) {
+    case ChangeSender::Ending::TimedOut:
         return Outcome::TimedOut;
-    case detail::ChangeEnding::Cut:
+    case ChangeSender::Ending::Cut:
         return Outcome::Cut;
-    case detail::ChangeEnding::Unreadable:
+    case ChangeSender::Ending::Unreadable:
         return Outcome::Unknown;
-    case detail::ChangeEnding::NotSent:
+    case ChangeSender::Ending::NotSent:
         return Outcome::Failed;
-    case detail::ChangeEnding::Judged:
+    case ChangeSender::Ending::Judged:
         break;
     }
     if (result.failed_at == net::Stage::Network)
@@ -130,26 +129,25 @@ QNetworkReply *send_change(net::Endpoint endpoint, const ChangeTexts &texts, QOb
         }
         }
     };
-    return detail::send_heard_change(
-        std::move(endpoint), ledger_timeout_ms(), context, std::move(end),
-        [shared]() {
-            if (shared->unknown)
-                shared->unknown(Unknown{timed_out_change_text(), true});
-        },
-        [shared]() {
-            if (shared->late)
-                shared->late();
-        },
-        [shared]() {
-            if (shared->again)
-                shared->again();
-        },
-        shared->again_context,
-        [texts, shared](const net::ReplyResult &reply, bool cut) {
-            net::ReplyResult result = reply;
-            if (shared->late_stored && judge(result, texts, cut) == Outcome::Done)
-                shared->late_stored();
-        });
+    ChangeSender::Ends ends;
+    ends.end = std::move(end);
+    ends.told = [shared]() {
+        if (shared->unknown)
+            shared->unknown(Unknown{timed_out_change_text(), true});
+    };
+    ends.late = [texts, shared](const net::ReplyResult &reply, bool cut) {
+        net::ReplyResult result = reply;
+        if (shared->late_stored && judge(result, texts, cut) == Outcome::Done)
+            shared->late_stored();
+        if (shared->late)
+            shared->late();
+    };
+    ends.again = [shared]() {
+        if (shared->again)
+            shared->again();
+    };
+    ends.again_context = shared->again_context;
+    return ChangeSender::send(std::move(endpoint), context, std::move(ends));
 }
 
 // The check of the dialogs' reads: the network error and `code`, as for the changes; `data`
@@ -159,7 +157,7 @@ net::Endpoint read_endpoint(const QString &path, const QString &prefix)
     net::ReplyCheck check = net::ReplyCheck::api(prefix, false);
     check.payload_optional = true;
     net::Endpoint endpoint = net::Endpoint::get(path, {}, check, net::Auth::Token);
-    endpoint.timeout_ms = ledger_timeout_ms();
+    endpoint.timeout_ms = ChangeSender::unknown_after_ms();
     return endpoint;
 }
 
@@ -424,16 +422,6 @@ QString timed_out_change_text()
 QString cut_change_text()
 {
     return QStringLiteral("连接在完整应答前中断, 结果未知; 已重新载入, 请核对");
-}
-
-int ledger_timeout_ms()
-{
-    return g_timeout_ms;
-}
-
-void set_ledger_timeout_ms(int timeout_ms)
-{
-    g_timeout_ms = timeout_ms;
 }
 
 ChangeTexts ChangeTexts::one(const QString &prefix)

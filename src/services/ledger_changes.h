@@ -17,7 +17,7 @@ class QObject;
 // Every request that changes a ledger (ledgers, trades, holdings, holding groups) and the reads the
 // ledger dialogs make themselves (a ledger's name, the holding groups, the ungrouped holdings).
 //
-// A change is judged the same way everywhere (services::detail::change_ending):
+// A change is judged the same way everywhere (ChangeSender::ending, services/change_sender.h):
 //  - done: a whole reply with any 2xx status and a body whose `code` is 200;
 //  - failed: the change cannot have reached the service (connection refused, host not found, a
 //    secure connection that failed before the request went out), or a whole reply refuses it (a
@@ -25,16 +25,15 @@ class QObject;
 //    the change did not happen;
 //  - unknown: anything else. A 2xx status whose body cannot be read (an empty 204, an HTML page),
 //    a connection closed or reset once the request may have gone out (before the status line, or
-//    in the middle of the body), or no reply within ledger_timeout_ms() once the request was under
-//    way. The service may have stored it; sending again would risk a duplicate, so the caller
-//    reloads and says so (the text the handler gets: unknown_change_text(), cut_change_text() or
-//    timed_out_change_text()).
-// Every change goes out once (the network layer never re-sends it). Its time-out does not end it:
-// the request is still heard up to the transfer's own limit (the service client's default time-out),
-// and when it ends, whatever it says, the caller hears of it once more (ChangeHandlers::late) and
-// reloads again, so a change the service stored after the time-out shows. A change the limit cut
-// is looked at once more later still (ChangeHandlers::again). The dialogs' reads below are cut at
-// ledger_timeout_ms().
+//    in the middle of the body), or no reply within the one limit of every change
+//    (ChangeSender::unknown_after_ms()) once the request was under way. The service may have stored it;
+//    sending again would risk a duplicate, so the caller reloads and says so (the text the handler gets:
+//    unknown_change_text(), cut_change_text() or timed_out_change_text()).
+// Every change goes out once, through ChangeSender. Its limit does not end it: the request is still
+// heard up to the transfer's own total limit (ServiceClient::total_limit), and when it ends, whatever it
+// says, the caller hears of it once more (ChangeHandlers::late) and reloads again, so a change the service
+// stored after the time-out shows. A change the limit cut is looked at once more later still
+// (ChangeHandlers::again). The dialogs' reads below are cut at the same limit.
 namespace services {
 
 // "服务已接收请求, 但应答无法读取; 已重新载入, 请核对"
@@ -43,11 +42,6 @@ QString unknown_change_text();
 QString timed_out_change_text();
 // "连接在完整应答前中断, 结果未知; 已重新载入, 请核对"
 QString cut_change_text();
-
-// The time-out of the ledger's changes (after which their outcome is unknown) and of the dialogs'
-// reads (tests shorten it).
-int ledger_timeout_ms();
-void set_ledger_timeout_ms(int timeout_ms);
 
 // The texts of a failed change: `network` precedes the readable reason of a failed transfer or of
 // a status outside 2xx ("请求超时", "服务返回 HTTP 500", ...), `parse` the reason of a body that is

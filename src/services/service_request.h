@@ -48,36 +48,7 @@ inline net::ReplyCheck list_check(const ListTexts &texts,
 // The Failure of a failed checked reply (its stage, whole text and detail).
 Failure failure_of(const net::ReplyResult &result);
 
-// Sends a change (`endpoint`) whose caller is told at `told_after_ms` that its outcome is unknown,
-// while the request is still heard up to the transfer's own limit: the client's total limit of a
-// change, twice its default time-out (ServiceClient::total_limit), idle or not; the endpoint's own
-// time-out is not used. A caller is told only before the default time-out: with `told_after_ms` at
-// it or beyond, nothing is told, and an answer that comes before the total limit reaches `end` as
-// the change's answer. Exactly one of two things happens, unless `context` goes first:
-//  - the request ends before `told_after_ms`: `end` gets its result (passed or failed) and
-//    whether the limit cut it (only possible where nothing is told);
-//  - `told` runs at `told_after_ms` (counted as the time-out is), and `late` once when the
-//    request ends, whatever its reply says or when the limit cuts it.
-// Where the limit cut the request (told before or not), `again` runs once recheck_after_cut_ms()
-// later, while `again_context` (`context` when null) lives: the service may have acted since.
-// The change goes out once: nothing is sent again. How `end` judges its result: change_ending().
-// Where given, `late_end` gets the result of a request told of (and whether the limit cut it) just
-// before `late` runs, so the caller can say what became of the change after all.
-QNetworkReply *send_heard_change(net::Endpoint endpoint, int told_after_ms, QObject *context,
-                                 std::function<void(const net::ReplyResult &result, bool cut)> end,
-                                 DoneHandler told, DoneHandler late, DoneHandler again = {},
-                                 QObject *again_context = nullptr,
-                                 std::function<void(const net::ReplyResult &result, bool cut)> late_end = {});
-
-// How a change ended, by the one rule of every change path: it failed only when it cannot have
-// reached the service or a whole reply refuses it; it is unknown when it was timed out, cut after
-// it may have gone out, or answered 2xx with a body that cannot be read (`unreadable`: the path's
-// own reading failed); else the whole reply decides (Judged: passed or refused by the path's check).
-enum class ChangeEnding { Judged, NotSent, TimedOut, Cut, Unreadable };
-ChangeEnding change_ending(const net::ReplyResult &result, bool unreadable);
-// Tells `unknown` (where given) the cause of an ending whose outcome is unknown; false for an
-// ending that was judged or never sent, which the caller answers itself.
-bool tell_unknown(ChangeEnding ending, const UnknownHandler &unknown);
+// Every change is sent through ChangeSender (services/change_sender.h).
 
 // Sends `endpoint` and, when its reply passes the endpoint's check, reads it with `read`
 // (records, or std::nullopt with `error` set: a Records failure with `error` as its whole text).

@@ -4,6 +4,7 @@
 
 #include "signup_style.h"
 
+#include "components/change_offer.h"
 #include "components/msg_box.h"
 #include "services/account.h"
 
@@ -16,7 +17,7 @@
 
 RegWidget::RegWidget() : QWidget(nullptr)
 {
-    calls_ = new PageCalls(this, [this]() { restore_reg_button(); });
+    calls_ = new PageCalls(this, [this]() { registration_ended(); });
     init_ui();
 }
 
@@ -109,6 +110,7 @@ void RegWidget::on_reg_button_click()
     btn_reg->setEnabled(false);
     btn_reg->setText(QStringLiteral("注册中"));
     registering_ = username;
+    told_unknown_ = false;
     request_registry(username, password);
 }
 
@@ -120,20 +122,31 @@ void RegWidget::request_registry(const QString &username, const QString &passwor
     services::register_user(
         username, password, texts, calls_->context(), [this] { handle_registry_response(std::nullopt); },
         [this](services::UnknownCause cause) { handle_registry_unknown(cause); },
-        [this](const services::Failure &failure) { handle_registry_response(failure); });
+        [this](const services::Failure &failure) { handle_registry_response(failure); },
+        [this] { registration_ended(); });
+}
+
+void RegWidget::registration_ended()
+{
+    told_unknown_ = false;
+    restore_reg_button();
 }
 
 void RegWidget::restore_reg_button()
 {
-    btn_reg->setEnabled(true);
+    change_offer::offer(btn_reg, true);
     btn_reg->setText(tr("Sign up"));
 }
 
 void RegWidget::handle_registry_unknown(services::UnknownCause cause)
 {
     // The service may have created the account: a second registration is no way to find out, a
-    // sign-in is.
-    restore_reg_button();
+    // sign-in is. Not offered again until its outcome is known (its late answer or its limit).
+    told_unknown_ = true;
+    btn_reg->setText(tr("Sign up"));
+    change_offer::offer(btn_reg, false,
+                        tr("The registration sent is on its way and its outcome is unknown: you can "
+                           "register again once its outcome is known."));
     // Told as the page gives way to the sign-in page: the window beneath owns the box.
     MsgBox::simple_message_box(
         window(), tr("Information"),
@@ -157,6 +170,19 @@ void RegWidget::lead_to_sign_in()
 
 void RegWidget::handle_registry_response(const std::optional<services::Failure> &failure)
 {
+    if (told_unknown_) {
+        // The late answer of a registration told unknown: told where the user is now (the window),
+        // once; the page has led to the sign-in already.
+        if (failure)
+            MsgBox::simple_message_box(window(), tr("Error"), failure->text, MsgBoxType::Critical);
+        else
+            MsgBox::simple_message_box(window(), tr("Information"),
+                                       tr("The registration whose outcome was unknown has been answered: "
+                                          "your account was created. Please sign in with this mobile "
+                                          "number."),
+                                       MsgBoxType::Information);
+        return;
+    }
     restore_reg_button();
 
     if (failure) {

@@ -34,8 +34,12 @@ private:
     void request_registry(const QString &username, const QString &password);
     // Done when `failure` is nothing.
     void handle_registry_response(const std::optional<services::Failure> &failure);
-    // No reply before the time-out: the account may exist.
+    // No reply by the one limit of every change: the account may exist. The registration stays
+    // pending (its button not offered) until its late answer, which is told when it comes, or the
+    // transfer's limit.
     void handle_registry_unknown(services::UnknownCause cause);
+    // The registration is no longer pending: its button is offered again.
+    void registration_ended();
     void restore_reg_button();
     void switch_page(int index);
     // Hands the number being registered to the sign-in page and shows that page.
@@ -47,5 +51,6 @@ private:
     QPushButton *btn_reg = nullptr;
     QVBoxLayout *layout = nullptr;
     QString registering_;        // the number of the registration sent last
+    bool told_unknown_ = false;  // its outcome was told unknown: a late answer is told as it comes
     PageCalls *calls_ = nullptr; // dropped, with the pending registration, when the start window closes
 };

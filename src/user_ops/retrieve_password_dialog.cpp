@@ -113,7 +113,7 @@ void RetrievePasswordDialog::on_btn_get_verify_code_clicked()
 {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const services::ResetCodeOutcome outcome =
-        services::request_reset_code(edit_username->text(), request_timeout_ms_);
+        services::request_reset_code(edit_username->text(), request_timeout_ms());
     QGuiApplication::restoreOverrideCursor();
 
     if (outcome.kind == services::ResetCodeOutcome::Kind::Failed) {
@@ -174,7 +174,7 @@ void RetrievePasswordDialog::on_btn_modify_clicked()
 
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const services::ResetOutcome outcome = services::reset_password(edit_username->text().trimmed(), sms_code,
-                                                                    new_password, request_timeout_ms_);
+                                                                    new_password, request_timeout_ms());
     QGuiApplication::restoreOverrideCursor();
 
     if (outcome.kind == services::ResetOutcome::Kind::Unknown) {

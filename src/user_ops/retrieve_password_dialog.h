@@ -7,6 +7,7 @@
 #else
 #include "components/mica_window.h"
 #endif
+#include "services/change_sender.h"
 
 #include <QPointer>
 
@@ -34,14 +35,20 @@ public:
     ~RetrievePasswordDialog() override;
 
     static constexpr int COUNTDOWN_SECONDS = 60;
-    // How long each of the two calls may take.
-    static constexpr int REQUEST_TIMEOUT_MS = 10000;
+    // How long each of the two calls may take: the one limit of every change (the reset's answer
+    // is then told unknown); blocking calls are not heard beyond it.
+    static constexpr int REQUEST_TIMEOUT_MS = services::ChangeSender::UNKNOWN_AFTER_MS;
 
     int remainder_seconds_left() const { return remainder_seconds; }
     // The one-second timer that drives the countdown of the code button.
     QTimer *countdown_timer() const { return timer.get(); }
-    // Time-out of the two calls (REQUEST_TIMEOUT_MS; tests shorten it).
+    // Time-out of the two calls (the one limit, services::ChangeSender::unknown_after_ms(), unless
+    // set; tests shorten it).
     void set_request_timeout(int milliseconds) { request_timeout_ms_ = milliseconds; }
+    int request_timeout_ms() const
+    {
+        return request_timeout_ms_ > 0 ? request_timeout_ms_ : services::ChangeSender::unknown_after_ms();
+    }
 
 private:
     void init_ui();
@@ -56,6 +63,6 @@ private:
     QPushButton *btn_get_verify_code = nullptr;
     QLineEdit *edit_new_password = nullptr;
     QLineEdit *edit_new_password_confirm = nullptr;
-    int request_timeout_ms_ = REQUEST_TIMEOUT_MS;
-    QPointer<QWidget> beneath_; // owns the boxes told as the window closes
+    int request_timeout_ms_ = 0; // 0: the one limit
+    QPointer<QWidget> beneath_;  // owns the boxes told as the window closes
 };

@@ -14,6 +14,8 @@
 #include "fund_ledger/dialogs/new_group_dialog.h"
 #include "fund_ledger/dialogs/text_prompt.h"
 #include "fund_ledger/holding_detail_widget.h"
+#include "fund_ledger/ledger_pending.h"
+#include "service_fault.h"
 
 #include "common/service_client.h"
 #include "services/failure.h"
@@ -78,6 +80,7 @@ private slots:
     void detail_says_it_loads_data();
     void detail_says_it_loads();
     void detail_offers_no_removal_of_a_pending_holding();
+    void new_group_creation_holds_its_funds();
 
 private:
     // Puts holding `holding_id` into a new group `name`; the group's id.
@@ -1087,16 +1090,18 @@ void TestGroupDialogs::failed_reload_told_once_data()
     QTest::addColumn<bool>("cut"); // else no answer at all
     QTest::addColumn<QStringList>("texts");
     QTest::newRow("新增组合, cut") << "new group" << true
-                                   << QStringList{
-                                          QStringLiteral("连接在完整应答前中断, 结果未知; 重新载入失败: "
-                                                         "加载分组失败: 连接在应答前被关闭, 请稍后刷新核对")};
+                                   << QStringList{QStringLiteral(
+                                          "所选基金未加入组合, 组合载入后请核对并添加。创建组合: "
+                                          "连接在完整应答前中断, 结果未知; 重新载入失败: "
+                                          "加载分组失败: 连接在应答前被关闭, 请稍后刷新核对")};
     QTest::newRow("管理组合, cut") << "rename" << true
                                    << QStringList{QStringLiteral(
                                           "连接在完整应答前中断, 结果未知; 重新载入失败: 加载分组详情失败: "
                                           "连接在应答前被关闭, 请稍后刷新核对")};
     QTest::newRow("新增组合, no answer")
         << "new group" << false
-        << QStringList{QStringLiteral("请求超时, 结果未知; 重新载入失败: 加载分组失败: 请求超时, "
+        << QStringList{QStringLiteral("所选基金未加入组合, 组合载入后请核对并添加。创建组合: 请求超时, "
+                                      "结果未知; 重新载入失败: 加载分组失败: 请求超时, "
                                       "请稍后刷新核对。服务可能稍后才完成此更改, 届时页面会再次载入")};
     QTest::newRow("管理组合, no answer")
         << "rename" << false
@@ -1338,7 +1343,13 @@ void TestGroupDialogs::detail_offers_no_removal_of_a_pending_holding()
 
     QString button_text;
     bool button_enabled = true;
+    QString button_tip;
+    QString button_style;
+    bool enabled_after_rename = true;
     QStringList enabled;
+    TextPrompt::set_handler([](QWidget *, const QString &, const QString &, const QString &) {
+        return std::optional<QString>(QStringLiteral("新名字"));
+    });
     when_modal<GroupManagementDialog>([&](GroupManagementDialog *management) {
         end_later(management, 10000);
         QTRY_COMPARE(management->group_list->count(), 1);
@@ -1350,10 +1361,17 @@ void TestGroupDialogs::detail_offers_no_removal_of_a_pending_holding()
                 row->setSelected(true);
                 button_text = detail->btn_delete_asset->text();
                 button_enabled = detail->btn_delete_asset->isEnabled();
+                button_tip = detail->btn_delete_asset->toolTip();
+                button_style = detail->btn_delete_asset->styleSheet();
                 choose_in_next_menu(QStringLiteral("none"), &enabled);
                 emit detail->fund_list->customContextMenuRequested(
                     detail->fund_list->visualItemRect(row).center());
                 QTRY_VERIFY(!QApplication::activePopupWidget());
+                // Another change of the dialog, answered while the holding's stays on its way:
+                // its end offers the dialog's buttons again, never the pending holding's removal.
+                QTest::mouseClick(detail->btn_manage_group, Qt::LeftButton);
+                if (QTest::qWaitFor([detail] { return detail->btn_manage_group->isEnabled(); }, 3000))
+                    enabled_after_rename = detail->btn_delete_asset->isEnabled();
             }
             QTest::keyClick(detail, Qt::Key_Escape);
         });
@@ -1363,8 +1381,51 @@ void TestGroupDialogs::detail_offers_no_removal_of_a_pending_holding()
     QTest::mouseClick(page->btn_manage_group, Qt::LeftButton);
     QCOMPARE(button_text, QStringLiteral("删除资产"));
     QVERIFY(!button_enabled);
+    // It looks disabled, whatever the page's style sheet, and says why.
+    QVERIFY2(button_style.contains(QStringLiteral(":disabled")), qPrintable(button_style));
+    QVERIFY(!button_tip.isEmpty());
+    QVERIFY(!enabled_after_rename);
     QVERIFY2(!enabled.contains(QStringLiteral("删除资产")), qPrintable(enabled.join(QLatin1Char(','))));
     QCOMPARE(env->service->request_count(assign_path(h1)), 0);
+}
+
+// "新增组合" whose creation is told unknown at the one limit: the ticked fund is part of the
+// change, pending (offered nowhere) while the creation is still heard, and the box says that it was
+// not added; once the creation's answer has come, the fund is offered again.
+void TestGroupDialogs::new_group_creation_holds_its_funds()
+{
+    LedgerChangeDialog::set_request_timeout_ms(400);
+    std::unique_ptr<HoldingDetailWidget> page = holdings_page(*env, 3);
+    QVERIFY(page);
+    bool pending_while_heard = false;
+    when_modal<GroupManagementDialog>([&](GroupManagementDialog *management) {
+        end_later(management, 12000);
+        when_modal<NewGroupDialog>([&](NewGroupDialog *dialog) {
+            end_later(dialog);
+            QTRY_COMPARE(dialog->fund_list->topLevelItemCount(), 3);
+            fill_new_group(dialog, {0});
+            ServiceFault slow;
+            slow.delay_ms = 3000;
+            slow.route_after_delay = true;
+            slow.times = 1;
+            env->service->set_fault(groups_path(), slow);
+            QTest::mouseClick(ok(dialog->button_box), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), 3000);
+        });
+        QTest::mouseClick(management->btn_new, Qt::LeftButton);
+        QTRY_COMPARE(env->boxes.count(), 1);
+        pending_while_heard = LedgerPending::is_pending(LedgerPending::Kind::Holding, h1);
+        QTRY_VERIFY(!env->boxes.up());
+        // The creation's late answer ends it.
+        QTRY_VERIFY_WITH_TIMEOUT(!LedgerPending::is_pending(LedgerPending::Kind::Holding, h1), 8000);
+        QTest::mouseClick(management->btn_close, Qt::LeftButton);
+    });
+    QTest::mouseClick(page->btn_manage_group, Qt::LeftButton);
+    QVERIFY(pending_while_heard);
+    QCOMPARE(env->boxes.count(), 1);
+    QVERIFY2(env->boxes.texts().first().startsWith(QStringLiteral("所选基金未加入组合")),
+             qPrintable(env->boxes.texts().first()));
+    QCOMPARE(group_of(h1), 0); // nothing was assigned
 }
 
 QTEST_MAIN(TestGroupDialogs)

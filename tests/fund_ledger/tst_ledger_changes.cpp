@@ -304,6 +304,9 @@ void TestLedgerChanges::reply_outcome()
     QFETCH(QString, text);
     QFETCH(QString, outcome);
     QFETCH(int, delay_ms);
+    // A group whose creation is unknown names the funds it did not take.
+    if (dialog == QLatin1String("new group") && outcome == QLatin1String("unknown"))
+        text = NewGroupDialog::unknown_creation_text(text);
     Change change = open_change(dialog);
     QVERIFY(change.dialog);
     int late_reloads = 0;
@@ -387,8 +390,11 @@ void TestLedgerChanges::closed_then_answered_late()
     QTest::keyClick(change.dialog.get(), Qt::Key_Escape);
     QVERIFY(!change.dialog->isVisible());
     QTRY_COMPARE(env->boxes.count(), asked + 2);
+    const QString unknown = dialog == QLatin1String("new group")
+                                ? NewGroupDialog::unknown_creation_text(services::timed_out_change_text())
+                                : services::timed_out_change_text();
     QCOMPARE(env->boxes.texts().mid(asked),
-             QStringList({LedgerChangeDialog::closed_in_flight_text(), services::timed_out_change_text()}));
+             QStringList({LedgerChangeDialog::closed_in_flight_text(), unknown}));
     QCOMPARE(env->boxes.shown().last().parent, page.get());
     QCOMPARE(reloads, 1);
     if (page_closes) {

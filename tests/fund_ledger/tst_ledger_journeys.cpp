@@ -346,7 +346,8 @@ void TestLedgerJourneys::stored_change_with_failed_reload_data()
         << "交易记录删除成功; 重新载入失败: 交易记录查询请求失败: 服务器内部错误（HTTP 500）, 请稍后刷新";
     QTest::newRow("新增组合, creation and reload cut")
         << "new group"
-        << "连接在完整应答前中断, 结果未知; 重新载入失败: 加载分组失败: 连接在应答前被关闭, 请稍后刷新核对";
+        << "所选基金未加入组合, 组合载入后请核对并添加。创建组合: 连接在完整应答前中断, 结果未知; "
+           "重新载入失败: 加载分组失败: 连接在应答前被关闭, 请稍后刷新核对";
 }
 
 void TestLedgerJourneys::stored_change_with_failed_reload()

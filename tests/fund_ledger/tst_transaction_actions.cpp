@@ -553,8 +553,9 @@ void TestTransactionActions::unreadable_figures_sent_once_typed()
 
 // The holdings page's deletion of a transaction answered only after its time-out: no failure; the
 // page reloads and says the outcome is not known, and the deletion is not sent again. Cut by the
-// client's own time-out (30 s, shortened here), the late answer is not heard. Told at the page's
-// time-out while the service still holds it, the record stays listed and deleting it again asks
+// client's own time-out (30 s, shortened here to the one limit of every change), it is told at that
+// limit all the same, its late answer is not heard, and its end (the cut) reloads once more. Told at the
+// page's time-out while the service still holds it, the record stays listed and deleting it again asks
 // nothing and sends nothing until the first has ended; its late end reloads the page again.
 void TestTransactionActions::deletion_answered_late_data()
 {
@@ -603,7 +604,7 @@ void TestTransactionActions::deletion_answered_late()
         QCOMPARE(env->boxes.count(), asked + 1);
     }
     QTest::qWait(1200); // past the late answer
-    QTRY_COMPARE(holdings_loads(*env), loads + (cut ? 1 : 2));
+    QTRY_COMPARE(holdings_loads(*env), loads + 2);
     QCOMPARE(env->boxes.count(), asked + 1);
     QCOMPARE(env->service->requests_to(path).size(), 1);
 }

@@ -14,6 +14,7 @@
 #include "service_fault.h"
 #include "service_state.h"
 
+#include "services/change_sender.h"
 #include "services/failure.h"
 #include "services/followed_funds.h"
 #include "services/ledger_changes.h"
@@ -175,7 +176,7 @@ private slots:
 
     void cleanup()
     {
-        services::set_follow_change_timeout_ms(-1);
+        services::ChangeSender::set_unknown_after_ms(-1);
         services::set_recheck_after_cut_ms(-1);
         net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS);
         h.reset();
@@ -382,7 +383,7 @@ private slots:
         slow.delay_ms = 2000;
         slow.route_after_delay = true;
         service->service().set_fault(QStringLiteral("/user/follow_fund"), slow);
-        services::set_follow_change_timeout_ms(300);
+        services::ChangeSender::set_unknown_after_ms(300);
         net::ServiceClient::set_default_timeout(1500);
         services::set_recheck_after_cut_ms(600);
 
@@ -422,7 +423,7 @@ private slots:
         ServiceFault fault;
         fault.delay_ms = 900;
         service->service().set_fault(QStringLiteral("/user/follow_fund"), fault);
-        services::set_follow_change_timeout_ms(300);
+        services::ChangeSender::set_unknown_after_ms(300);
         net::ServiceClient::set_default_timeout(1500);
 
         change_from_menu(ranking, code);

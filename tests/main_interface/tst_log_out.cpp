@@ -8,6 +8,7 @@
 #include "components/delegated_table.h"
 #include "main_interface/feedback.h"
 #include "options/followed_set.h"
+#include "services/change_sender.h"
 #include "services/failure.h"
 #include "services/followed_funds.h"
 #include "services/ledger_changes.h"
@@ -64,7 +65,7 @@ class TestLogOut : public QObject
 private slots:
     void cleanup()
     {
-        services::set_follow_change_timeout_ms(-1);
+        services::ChangeSender::set_unknown_after_ms(-1);
         services::set_recheck_after_cut_ms(-1);
         net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS);
     }
@@ -99,7 +100,7 @@ private slots:
         // A read times out at 0.8 s; a change is told at 0.3 s and heard to 1.6 s; the rechecks after
         // a change's end come 0.2 s apart.
         net::ServiceClient::set_default_timeout(800);
-        services::set_follow_change_timeout_ms(300);
+        services::ChangeSender::set_unknown_after_ms(300);
         services::set_recheck_after_cut_ms(1200);
         h.sign_in(a);
 

@@ -11,6 +11,7 @@
 #include "my_fund/my_followed_fund_widget.h"
 #include "options/followed_set.h"
 #include "options/option_config.h"
+#include "services/change_sender.h"
 #include "services/followed_funds.h"
 #include "services/ledger_changes.h"
 
@@ -191,7 +192,7 @@ private slots:
     void cleanup()
     {
         services::set_recheck_after_cut_ms(-1);
-        services::set_follow_change_timeout_ms(-1);
+        services::ChangeSender::set_unknown_after_ms(-1);
         net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS);
         window.reset();
         MainWindow::set_start_window_factory({});
@@ -596,7 +597,7 @@ private slots:
     void unknown_boxes_do_not_stack()
     {
         service->service().set_no_answer(follow_path);
-        services::set_follow_change_timeout_ms(200);
+        services::ChangeSender::set_unknown_after_ms(200);
         // The page's lists wait behind its two hung follows until the limit cuts them.
         net::ServiceClient::set_default_timeout(1000);
         int open = 0;
@@ -756,7 +757,7 @@ private slots:
         fault.delay_ms = answer == 0 ? 0 : answer_ms;
         fault.route_after_delay = answer == 2;
         service->service().set_fault(path, fault);
-        services::set_follow_change_timeout_ms(300);
+        services::ChangeSender::set_unknown_after_ms(300);
         net::ServiceClient::set_default_timeout(1500); // the transfer's limit
         const int loads = service->service().request_count(rank_path);
         const int lists = service->service().request_count(list_path);
@@ -819,6 +820,46 @@ private slots:
         }
     }
 
+    // A change told unknown at the one limit whose list then fails: one box, the change's, that says
+    // both, never the list's failure in a box of its own; the rechecks' lists that fail later show
+    // nothing more in a box.
+    void unknown_with_failed_list_data()
+    {
+        QTest::addColumn<bool>("on_page");
+        QTest::addColumn<bool>("follow");
+        QTest::newRow("table follow") << false << true;
+        QTest::newRow("page unfollow") << true << false;
+    }
+    void unknown_with_failed_list()
+    {
+        QFETCH(bool, on_page);
+        QFETCH(bool, follow);
+        const QString code =
+            on_page ? QStringLiteral("000008") : DelegatedTable::row_fund_code(table()->topLevelItem(0));
+        MyFollowedFundWidget *page = nullptr;
+        open_for_change(on_page, follow, code, page);
+        if (QTest::currentTestFailed())
+            return;
+        const QString path = follow ? follow_path : "/user/follow_fund/" + code;
+        ServiceFault hung;
+        hung.no_answer = true;
+        service->service().set_fault(path, hung);
+        services::ChangeSender::set_unknown_after_ms(300);
+        net::ServiceClient::set_default_timeout(1500); // the transfer's limit
+        service->service().set_reply(list_path, 500, R"({"error":"boom"})");
+
+        change_from_menu(page, code);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes->count(), 1, 5000);
+        QVERIFY2(boxes->texts().first().startsWith(QStringLiteral("请求超时, 结果未知; 重新载入失败: ")),
+                 qPrintable(boxes->texts().first()));
+        QCOMPARE(boxes->titles(), QStringList{QStringLiteral("警告:")});
+        // Cut at the transfer's limit, then looked at again: every list fails, none in a box.
+        QTRY_VERIFY_WITH_TIMEOUT(page ? !page->is_pending(code) : !table()->is_pending(code), 10000);
+        QTRY_VERIFY(settled());
+        QCOMPARE(boxes->count(), 1);
+        QCOMPARE(service->service().request_count(path), 1);
+    }
+
     // An unfollow told of at its time-out whose reply comes after its page has closed or another
     // user has signed in: nothing more is shown, the local list keeps what the service holds, and
     // nothing crashes.
@@ -851,7 +892,7 @@ private slots:
         fault.delay_ms = 900;
         fault.route_after_delay = true;
         service->service().set_fault(path, fault);
-        services::set_follow_change_timeout_ms(300);
+        services::ChangeSender::set_unknown_after_ms(300);
         net::ServiceClient::set_default_timeout(1500);
         const int lists = service->service().request_count(list_path);
         QPointer<QWidget> shown = window->tabs_view->currentWidget();

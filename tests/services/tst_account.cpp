@@ -9,6 +9,7 @@
 #include "common/service_client.h"
 #include "common/token_manager.h"
 #include "services/account.h"
+#include "services/change_sender.h"
 
 #include <QNetworkReply>
 #include <QObject>
@@ -694,9 +695,11 @@ void TestAccount::limits_by_what_it_changes_data()
                                          // answer), "done"
     QTest::newRow("sign-in") << LOGIN << QStringLiteral("timed out");
     QTest::newRow("SMS sign-in") << SMS_LOGIN << QStringLiteral("timed out");
-    QTest::newRow("SMS code") << SMS << QStringLiteral("done");
+    // Every change is told unknown at the one limit, then its answer as it comes within the total
+    // limit (a registration was never told: a late answer reached nobody as a late one).
+    QTest::newRow("SMS code") << SMS << QStringLiteral("unknown");
     QTest::newRow("feedback") << FEEDBACK << QStringLiteral("unknown");
-    QTest::newRow("registration") << REGISTER << QStringLiteral("done");
+    QTest::newRow("registration") << REGISTER << QStringLiteral("unknown");
 }
 
 void TestAccount::limits_by_what_it_changes()
@@ -705,8 +708,11 @@ void TestAccount::limits_by_what_it_changes()
     QFETCH(QString, ending);
     const int timeout_ms = 1000;
     net::ServiceClient::set_default_timeout(timeout_ms);
-    const auto restore =
-        qScopeGuard([] { net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS); });
+    services::ChangeSender::set_unknown_after_ms(timeout_ms);
+    const auto restore = qScopeGuard([] {
+        net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS);
+        services::ChangeSender::set_unknown_after_ms(-1);
+    });
     const LocalServiceFixture::User user = service_.add_signed_in_user(MOBILE, QStringLiteral("pw-1"));
     TokenManager::instance().set_token(user.token);
     service_->clear_faults();
@@ -723,14 +729,14 @@ void TestAccount::limits_by_what_it_changes()
     } else if (path == SMS_LOGIN) {
         reply = services::sign_in_by_sms(MOBILE, QStringLiteral("000000"), QStringLiteral("请检查网络"),
                                          &context, signed_in.done(), outcome.failed());
-    } else if (path == SMS) {
-        reply = services::send_sms_code(MOBILE, &context, outcome.done(), {}, outcome.failed());
     } else {
         auto unknown = [&](services::UnknownCause told) {
             cause = cause_name(told);
             ++outcome.answers;
         };
-        if (path == FEEDBACK)
+        if (path == SMS)
+            reply = services::send_sms_code(MOBILE, &context, outcome.done(), unknown, outcome.failed());
+        else if (path == FEEDBACK)
             reply = services::send_feedback(7, QStringLiteral("138"), QStringLiteral("Linux"),
                                             QStringLiteral("1.0.0"), QStringLiteral("zoduru-roze"),
                                             QStringLiteral("好"), QStringLiteral("提交失败:"), &context,

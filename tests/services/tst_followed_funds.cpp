@@ -7,6 +7,7 @@
 #include "common/service_client.h"
 #include "common/token_manager.h"
 #include "service_fault.h"
+#include "services/change_sender.h"
 #include "services/followed_funds.h"
 
 #include <QObject>
@@ -457,7 +458,7 @@ void TestFollowedFundsService::timed_out()
     fault.route_after_delay = slow;
     fault.no_answer = delay == 0;
     service_->set_fault(path, fault);
-    services::set_follow_change_timeout_ms(told);
+    services::ChangeSender::set_unknown_after_ms(told);
     net::ServiceClient::set_default_timeout(800);
 
     QObject context;
@@ -474,7 +475,7 @@ void TestFollowedFundsService::timed_out()
     const bool answered = answers.wait();
     const bool ended = answered && (!still_open || late.wait());
     QTest::qWait(200);
-    services::set_follow_change_timeout_ms(-1);
+    services::ChangeSender::set_unknown_after_ms(-1);
     net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS);
     QVERIFY(answered);
     QVERIFY(ended);

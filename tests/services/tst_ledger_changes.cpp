@@ -5,6 +5,7 @@
 
 #include "common/service_client.h"
 #include "common/token_manager.h"
+#include "services/change_sender.h"
 #include "services/ledger_changes.h"
 
 #include <QElapsedTimer>
@@ -226,12 +227,12 @@ void TestLedgerChanges::initTestCase()
                                                                    {"description", "备注"}})
                       .id;
     });
-    services::set_ledger_timeout_ms(600);
+    services::ChangeSender::set_unknown_after_ms(600);
 }
 
 void TestLedgerChanges::cleanupTestCase()
 {
-    services::set_ledger_timeout_ms(10000);
+    services::ChangeSender::set_unknown_after_ms(10000);
     TokenManager::instance().set_token(QString());
 }
 

@@ -7,6 +7,7 @@
 #include "common/token_manager.h"
 #include "components/msg_box.h"
 #include "main_interface/feedback.h"
+#include "services/change_sender.h"
 
 #include <QAction>
 #include <QApplication>
@@ -293,10 +294,13 @@ private slots:
         } else if (fault == QLatin1String("late")) {
             // Answered between the time-out and the change's total limit (twice the time-out).
             net::ServiceClient::set_default_timeout(timeout_ms);
+            services::ChangeSender::set_unknown_after_ms(timeout_ms);
             service->set_delay(path, timeout_ms * 3 / 2);
         }
-        const auto restore = qScopeGuard(
-            [] { net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS); });
+        const auto restore = qScopeGuard([] {
+            net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS);
+            services::ChangeSender::set_unknown_after_ms(-1);
+        });
         MainWindowHarness h;
         const auto user = service.add_signed_in_user();
         sign_in(user.id, user.token);
@@ -335,8 +339,11 @@ private slots:
         const int timeout_ms = 1000;
         service->set_delay(QStringLiteral("/common/feedback"), timeout_ms * 3 / 2);
         net::ServiceClient::set_default_timeout(timeout_ms);
-        const auto restore = qScopeGuard(
-            [] { net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS); });
+        services::ChangeSender::set_unknown_after_ms(timeout_ms);
+        const auto restore = qScopeGuard([] {
+            net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS);
+            services::ChangeSender::set_unknown_after_ms(-1);
+        });
         MainWindowHarness h;
         const auto user = service.add_signed_in_user();
         sign_in(user.id, user.token);
@@ -372,6 +379,54 @@ private slots:
         QCOMPARE(h.boxes.texts().last(), thanks);
         QCOMPARE(h.boxes.shown().last().parent, static_cast<QWidget *>(h.window.get()));
         QCOMPARE(service->request_count(QStringLiteral("/common/feedback")), 1);
+    }
+
+    // A note told unknown at the one limit is pending until its answer: a new 意见反馈 dialog opened
+    // meanwhile does not offer Submit (disabled, greyed by its own rule, a tip saying why), so the
+    // service never holds the note twice; once the answer has come, Submit is offered again.
+    void unknown_note_is_not_offered_again()
+    {
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        const QString path = QStringLiteral("/common/feedback");
+        net::ServiceClient::set_default_timeout(3000);
+        services::ChangeSender::set_unknown_after_ms(500);
+        const auto restore = qScopeGuard([] {
+            net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS);
+            services::ChangeSender::set_unknown_after_ms(-1);
+        });
+        service->set_delay(path, 2500); // answered after the one limit, within the total limit
+        MainWindowHarness h;
+        const auto user = service.add_signed_in_user();
+        sign_in(user.id, user.token);
+
+        bool modal = true;
+        QPointer<FeedbackDialog> first = open_from_menu(*h.window, modal);
+        QVERIFY(first);
+        QTest::keyClicks(first->edit_content, QStringLiteral("first note"));
+        QTest::mouseClick(first->btn_ok, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(h.boxes.count(), 1, 10000); // told unknown at the limit
+        QTRY_VERIFY_WITH_TIMEOUT(!first, 5000);
+
+        QPointer<FeedbackDialog> second = open_from_menu(*h.window, modal);
+        QVERIFY(second);
+        QTest::keyClicks(second->edit_content, QStringLiteral("second note"));
+        QVERIFY(!second->btn_ok->isEnabled());
+        QVERIFY(second->btn_ok->styleSheet().contains(QStringLiteral(":disabled")));
+        QVERIFY(!second->btn_ok->toolTip().isEmpty());
+        QTest::mouseClick(second->btn_ok, Qt::LeftButton);
+        QTest::keyClick(second->btn_ok, Qt::Key_Space);
+
+        // The first note's answer: told once, and Submit is offered again (without the tip).
+        QTRY_COMPARE_WITH_TIMEOUT(h.boxes.count(), 2, 10000);
+        QCOMPARE(h.boxes.texts().last(), thanks);
+        QTRY_VERIFY_WITH_TIMEOUT(second->btn_ok->isEnabled(), 5000);
+        QVERIFY(second->btn_ok->toolTip().isEmpty());
+        QCOMPARE(service->request_count(path), 1);
+        int stored = 0;
+        service->with_state([&](ServiceState &state) { stored = int(state.feedback.size()); });
+        QCOMPARE(stored, 1);
+        second->close();
     }
 
     // The dialog closes while its note is under way (Cancel, Escape or the close button), saying

@@ -7,6 +7,7 @@
 #include "common/service_client.h"
 #include "components/msg_box.h"
 #include "options/option_config.h"
+#include "services/change_sender.h"
 #include "user_ops/login_widget.h"
 #include "user_ops/reg_widget.h"
 #include "user_ops/remembered_login.h"
@@ -37,6 +38,7 @@ private slots:
     void checked_before_sending_data();
     void checked_before_sending();
     void timed_out_leads_to_sign_in();
+    void late_answer_is_told();
     void cut_after_storing_leads_to_sign_in_data();
     void cut_after_storing_leads_to_sign_in();
 
@@ -266,6 +268,45 @@ void TestRegistration::timed_out_leads_to_sign_in()
     QCOMPARE(service->service().request_count(QStringLiteral("/user/register")), 1);
     QVERIFY(child<QPushButton>("btn_reg")->isEnabled());
     QCOMPARE(child<QPushButton>("btn_reg")->text(), QStringLiteral("Sign up"));
+}
+
+// A registration without its answer by the one limit of every change is told unknown then, and
+// not offered again while it is still heard; its answer, which comes within the transfer's limit,
+// is told as it comes, over the window the user is in, and the page offers registering again.
+void TestRegistration::late_answer_is_told()
+{
+    net::ServiceClient::set_default_timeout(4000);
+    services::ChangeSender::set_unknown_after_ms(300);
+    const auto restore = qScopeGuard([] {
+        net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS);
+        services::ChangeSender::set_unknown_after_ms(-1);
+    });
+    const QString path = QStringLiteral("/user/register");
+    service->service().set_delay(path, 2000);
+    fill(QStringLiteral("13700000001"), QStringLiteral("secret"), QStringLiteral("secret"));
+    QTest::mouseClick(child<QPushButton>("btn_reg"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes->count(), 1, 5000);
+    QCOMPARE(
+        boxes->shown().first().text,
+        QStringLiteral("The registration request timed out and its outcome is unknown: the account may have "
+                       "been created. Please try to log in with this mobile number before registering "
+                       "again."));
+    verify_sign_in_page_holds(QStringLiteral("13700000001"));
+    // Still heard: registering again is not offered, and the button says why.
+    auto *reg = child<QPushButton>("btn_reg");
+    QVERIFY(!reg->isEnabled());
+    QVERIFY(!reg->toolTip().isEmpty());
+    QVERIFY(reg->styleSheet().contains(QStringLiteral(":disabled")));
+
+    QTRY_COMPARE_WITH_TIMEOUT(boxes->count(), 2, 10000);
+    QCOMPARE(boxes->shown().last().title, QStringLiteral("Information"));
+    QCOMPARE(boxes->shown().last().text,
+             QStringLiteral("The registration whose outcome was unknown has been answered: your account was "
+                            "created. Please sign in with this mobile number."));
+    QCOMPARE(boxes->shown().last().parent, static_cast<QWidget *>(stack.get()));
+    QVERIFY(reg->isEnabled());
+    QVERIFY(reg->toolTip().isEmpty());
+    QCOMPARE(service->service().request_count(path), 1);
 }
 
 // A registration the service stores, then its connection cut (before the status line, or in the

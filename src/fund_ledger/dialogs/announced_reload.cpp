@@ -1,5 +1,6 @@
 #include "fund_ledger/dialogs/announced_reload.h"
 
+#include "components/change_offer.h"
 #include "components/followed_funds_settle.h"
 #include "components/msg_box.h"
 
@@ -7,22 +8,6 @@
 #include <QTimer>
 
 #include <utility>
-
-namespace {
-
-const QString reloaded_clause = QStringLiteral("已重新载入, 请核对");
-
-int answer_wait = AnnouncedReload::default_answer_wait_ms;
-
-// A failure text without its closing full stop, so that more can follow it.
-QString without_stop(QString text)
-{
-    while (text.endsWith(QLatin1Char('.')) || text.endsWith(QChar(0x3002)))
-        text.chop(1);
-    return text;
-}
-
-} // namespace
 
 void AnnouncedReload::run(const std::shared_ptr<AnnouncedReload> &announced, const Reload &reload)
 {
@@ -50,12 +35,12 @@ std::shared_ptr<AnnouncedReload> AnnouncedReload::unasked()
 
 int AnnouncedReload::answer_wait_ms()
 {
-    return answer_wait;
+    return change_offer::answer_wait_ms();
 }
 
 void AnnouncedReload::set_answer_wait_ms(int wait_ms)
 {
-    answer_wait = wait_ms;
+    change_offer::set_answer_wait_ms(wait_ms);
 }
 
 AnnouncedReload::Reload AnnouncedReload::plain(std::function<void()> reload)
@@ -85,10 +70,11 @@ void AnnouncedReload::start_waiting()
     if (waiting_)
         return;
     waiting_ = true;
-    QTimer::singleShot(answer_wait, QCoreApplication::instance(), [self = shared_from_this()] {
-        self->waited_ = true;
-        self->tell_if_due();
-    });
+    QTimer::singleShot(change_offer::answer_wait_ms(), QCoreApplication::instance(),
+                       [self = shared_from_this()] {
+                           self->waited_ = true;
+                           self->tell_if_due();
+                       });
 }
 
 void AnnouncedReload::when_back(std::function<void(bool failed)> step)
@@ -136,23 +122,12 @@ QString AnnouncedReload::stored_text()
 
 QString AnnouncedReload::with_failed_reload(const QString &change, const QString &failure)
 {
-    const QString reason = without_stop(failure);
-    if (change.contains(reloaded_clause)) {
-        QString text = change;
-        return text.replace(reloaded_clause,
-                            QStringLiteral("重新载入失败: ") + reason + QStringLiteral(", 请稍后刷新核对"));
-    }
-    return without_stop(change) + QStringLiteral("; 重新载入失败: ") + reason +
-           QStringLiteral(", 请稍后刷新");
+    return change_offer::with_failed_reload(change, failure);
 }
 
 QString AnnouncedReload::with_reload_under_way(const QString &change)
 {
-    if (change.contains(reloaded_clause)) {
-        QString text = change;
-        return text.replace(reloaded_clause, QStringLiteral("正在重新载入, 载入后请在页面上核对"));
-    }
-    return change;
+    return change_offer::with_reload_under_way(change);
 }
 
 std::shared_ptr<AnnouncedReload::Load>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "components/change_offer.h"
+
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -50,7 +52,7 @@ public:
     static void set_answer_wait_ms(int wait_ms);
     // About half a second: a reload on a normal link is back by then and told in the change's box;
     // the box never waits much longer for one that is not.
-    static constexpr int default_answer_wait_ms = 500;
+    static constexpr int default_answer_wait_ms = change_offer::default_answer_wait_ms;
 
     // Tells `text`, what became of the change, on `page` when the change's answer has come (see
     // above): in `box` when every load came back (no box when empty: the figures show it), else in

@@ -48,6 +48,12 @@ GroupDetailDialog::GroupDetailDialog(services::LedgerId ledger_id_, qlonglong gr
     load_group_detail();
 }
 
+void GroupDetailDialog::offer_changes()
+{
+    offer_group_changes();
+    update_delete_button_state();
+}
+
 void GroupDetailDialog::offer_group_changes()
 {
     LedgerPending::offer(btn_manage_group, LedgerPending::Kind::Group, group_id, LedgerPending::Change::Edit,

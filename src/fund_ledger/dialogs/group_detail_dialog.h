@@ -51,6 +51,9 @@ public:
     QPushButton *btn_dissolve = nullptr;
     QPushButton *btn_close = nullptr;
 
+protected:
+    void offer_changes() override;
+
 private:
     void init_ui();
     void show_group(const services::HoldingGroup &data);

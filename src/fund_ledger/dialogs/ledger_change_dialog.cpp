@@ -6,6 +6,7 @@
 #include "components/user_session.h"
 #include "fund_ledger/dialogs/ledger_form.h"
 #include "fund_ledger/ledger_change_outcome.h"
+#include "services/change_sender.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>
@@ -29,12 +30,12 @@ LedgerChangeDialog::ChangeWatch::ChangeWatch(LedgerChangeDialog *dialog_)
 
 int LedgerChangeDialog::request_timeout_ms()
 {
-    return services::ledger_timeout_ms();
+    return services::ChangeSender::unknown_after_ms();
 }
 
 void LedgerChangeDialog::set_request_timeout_ms(int timeout_ms)
 {
-    services::set_ledger_timeout_ms(timeout_ms);
+    services::ChangeSender::set_unknown_after_ms(timeout_ms);
 }
 
 LedgerChangeDialog::LedgerChangeDialog(QWidget *parent) : QDialog(parent) {}
@@ -119,6 +120,8 @@ void LedgerChangeDialog::set_submitting(bool submitting)
         if (button)
             button->setEnabled(!submitting);
     }
+    if (!submitting)
+        offer_changes();
     update_ok_state();
 }
 

@@ -62,7 +62,8 @@ class LedgerChangeDialog : public QDialog
 
 public:
     // The time-out of every change these dialogs send (after it the outcome is unknown) and of
-    // their look-ups (services::ledger_timeout_ms; tests shorten it).
+    // their look-ups (services::ChangeSender::unknown_after_ms, the one limit of every change; tests shorten
+    // it).
     static int request_timeout_ms();
     static void set_request_timeout_ms(int timeout_ms);
 
@@ -115,6 +116,10 @@ protected:
 
     // The buttons locked while a change is in flight (never the one that closes the dialog).
     void set_action_buttons(const QList<QAbstractButton *> &buttons);
+    // Offers the action buttons again once no change of the dialog is in flight: a dialog whose
+    // buttons change items that may be pending from elsewhere (LedgerPending) offers those again
+    // by the pending set, so none looks offered while its change waits.
+    virtual void offer_changes() {}
 
     // The OK ("确定") and Cancel ("取消") buttons at the end of `layout`: OK runs `on_ok` (it never
     // closes the dialog by itself) and is the action button, Cancel rejects.

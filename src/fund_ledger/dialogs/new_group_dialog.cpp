@@ -2,6 +2,7 @@
 
 #include "components/view_notice.h"
 
+#include "common/token_manager.h"
 #include "components/msg_box.h"
 #include "fund_ledger/dialogs/group_assignment.h"
 #include "fund_ledger/ledger_pending.h"
@@ -16,6 +17,10 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <functional>
+#include <memory>
+#include <utility>
 
 NewGroupDialog::NewGroupDialog(services::LedgerId ledger_id_, QWidget *parent)
     : LedgerChangeDialog(parent), ledger_id(ledger_id_)
@@ -86,6 +91,11 @@ QString NewGroupDialog::unassigned_group_text()
 QString NewGroupDialog::created_with_unknown_assignment_text(const QString &unknown)
 {
     return QStringLiteral("组合已创建; 添加基金到组合: ") + unknown;
+}
+
+QString NewGroupDialog::unknown_creation_text(const QString &unknown)
+{
+    return QStringLiteral("所选基金未加入组合, 组合载入后请核对并添加。创建组合: ") + unknown;
 }
 
 void NewGroupDialog::warn(const QString &text)
@@ -167,13 +177,35 @@ void NewGroupDialog::create_group(const QString &group_name, const QList<qlonglo
 {
     if (is_submitting())
         return;
-    // The creation and the assignment of the chosen funds are one change under one watch: when the
-    // dialog is closed meanwhile, the watch (a child of the opener) still assigns the funds to the
+    // The creation and the assignment of the chosen funds are one change under one watch, a child
+    // of the session: when the dialog is closed meanwhile, the watch still assigns the funds to the
     // stored group, and the opener reloads once they are answered, so no empty group is left.
     ChangeWatch *watch = begin_change();
     const services::LedgerId ledger = ledger_id;
+    // The ticked funds are part of the change from its sending: they are pending (offered nowhere)
+    // until the creation's outcome is known, then their assignments hold them in turn.
+    const QVariant user_id = TokenManager::instance().user_id();
+    QList<qlonglong> held;
+    for (const qlonglong id : selected_funds) {
+        if (LedgerPending::begin(user_id, LedgerPending::Kind::Holding, id, LedgerPending::Change::Edit))
+            held.append(id);
+    }
+    auto release = std::make_shared<std::function<void()>>([user_id, held]() {
+        for (const qlonglong id : held)
+            LedgerPending::end(user_id, LedgerPending::Kind::Holding, id);
+    });
+    const auto release_once = [release]() {
+        if (*release)
+            std::exchange(*release, {})();
+    };
+    // A log out (the watch gone) ends them too.
+    QObject::connect(watch, &QObject::destroyed, [release]() {
+        if (*release)
+            std::exchange(*release, {})();
+    });
     services::ChangeHandlers handlers;
-    handlers.done = [watch, selected_funds](const services::Changed &changed) {
+    handlers.done = [watch, selected_funds, release_once](const services::Changed &changed) {
+        release_once();
         if (!changed.id) {
             // Stored, but which group it is cannot be read: nothing can be assigned to it, and OK
             // must not make a second one. The dialog closes, the opener reloads and shows what the
@@ -191,13 +223,19 @@ void NewGroupDialog::create_group(const QString &group_name, const QList<qlonglo
             [watch](const group_assignment::Assigned &result) { end_assignment(watch, true, result); },
             follower(watch));
     };
-    // Whether the group was made is not known (nor its id): nothing is assigned; the list of groups
-    // reloads and shows what was stored.
-    handlers.unknown = [watch](const services::Unknown &unknown) {
-        if (auto *dialog = qobject_cast<NewGroupDialog *>(settle(watch, Outcome{false, unknown.text, {}})))
-            dialog->close_after_unknown(unknown.text);
+    // Whether the group was made is not known (nor its id): nothing is assigned, and the box says
+    // so; the list of groups reloads and shows what was stored. The funds stay pending while the
+    // creation is still heard.
+    handlers.unknown = [watch, release_once](const services::Unknown &unknown) {
+        if (!unknown.still_open)
+            release_once();
+        const QString text = unknown_creation_text(unknown.text);
+        if (auto *dialog = qobject_cast<NewGroupDialog *>(settle(watch, Outcome{false, text, {}})))
+            dialog->close_after_unknown(text);
     };
-    handlers.failed = [watch](const services::Failure &failure) {
+    handlers.late = release_once;
+    handlers.failed = [watch, release_once](const services::Failure &failure) {
+        release_once();
         if (auto *dialog = qobject_cast<NewGroupDialog *>(settle(watch, Outcome{false, {}, {failure.text}})))
             dialog->warn(failure.text);
     };

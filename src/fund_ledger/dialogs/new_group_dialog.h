@@ -44,6 +44,9 @@ public:
     // The group was created but what became of (some of) its funds' assignment is unknown
     // (`unknown` tells it): "组合已创建; 添加基金到组合: <unknown>".
     static QString created_with_unknown_assignment_text(const QString &unknown);
+    // The group's creation has an unknown outcome (`unknown` tells it): the ticked funds were not
+    // added ("所选基金未加入组合, 组合载入后请核对并添加。创建组合: <unknown>").
+    static QString unknown_creation_text(const QString &unknown);
 
 private:
     void init_ui();
