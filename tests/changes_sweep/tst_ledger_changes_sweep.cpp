@@ -31,6 +31,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 using json = nlohmann::ordered_json;
 
@@ -72,6 +73,8 @@ struct Walk
     std::function<void(SweepEnv &, Sent &)> send;
     // How many times the service holds the change.
     std::function<int(SweepEnv &)> stored;
+    // What the change changes, made before the page loads (the trade it edits, in `sweep.trade`).
+    std::function<void(SweepEnv &)> prepare = {};
     // Where a stored change is not yet told as the rule says: the fault (an expected failure).
     QString stored_fault = QStringLiteral("a stored change is told by no box: its dialog closes without one");
 };
@@ -109,14 +112,49 @@ bool choose_held(SweepEnv &sweep)
     return QTest::qWaitFor([&] { return sweep.page->transaction_tree->topLevelItemCount() > 0; }, 5000);
 }
 
-// Chooses `entry` in the menu of the first trade of the chosen holding.
+// Chooses `entry` in the menu of the trade `sweep.trade` of the chosen holding.
 void trade_menu(SweepEnv &sweep, const QString &entry)
 {
     QTreeWidget *trades = sweep.page->transaction_tree;
     QTreeWidgetItem *row = trades->topLevelItem(0);
+    for (int i = 0; i < trades->topLevelItemCount(); ++i) {
+        const auto trade = ledger_view::row_transaction(trades->topLevelItem(i));
+        if (trade && trade->id == sweep.trade)
+            row = trades->topLevelItem(i);
+    }
     trades->setCurrentItem(row);
     choose_in_next_menu(entry);
     emit trades->customContextMenuRequested(trades->visualItemRect(row).center());
+}
+
+// A figure of the stored trade `sweep.trade`, as a number (-1 without the trade).
+double stored_figure(SweepEnv &sweep, const char *key)
+{
+    double value = -1;
+    sweep.env.service->with_state([&](ServiceState &state) {
+        if (const ServiceState::Transaction *trade = state.transaction_of(sweep.env.user.id, sweep.trade)) {
+            const json &figure = (*trade->record)[key];
+            value = figure.is_string()   ? QString::fromStdString(figure.get<std::string>()).toDouble()
+                    : figure.is_number() ? figure.get<double>()
+                                         : -1;
+        }
+    });
+    return value;
+}
+
+// Opens the edit form of the trade `sweep.trade` ("修改" in its menu) and sends it with `edit`.
+template <typename D> void edit_trade(SweepEnv &sweep, Sent &sent, std::function<QAbstractButton *(D *)> edit)
+{
+    if (!choose_held(sweep))
+        return;
+    when_modal<D>(
+        [&sweep, &sent, edit](D *dialog) {
+            end_later(dialog, 8000);
+            QAbstractButton *ok = edit(dialog);
+            send_and_leave(sweep, dialog, ok, sent);
+        },
+        &sent.shown);
+    trade_menu(sweep, QStringLiteral("修改"));
 }
 
 int trades_of_type(SweepEnv &sweep, const QString &type)
@@ -326,7 +364,8 @@ const QList<Walk> &walks()
              });
              return there ? 0 : 1;
          },
-         {}},
+         {},
+         {}}, // its success is told in a box of its own
         // Not walked here yet (see the report of this sweep): each row names its change.
         {"POST",
          "/user/register",
@@ -409,16 +448,80 @@ const QList<Walk> &walks()
          {}},
         {"PUT",
          "/fund_ledger/{ledger}/conversion/{id}",
-         "not walked yet: conversion edit (tests/fund_ledger/tst_conversion_dialog.cpp)",
          {},
-         {},
-         {}},
+         [](SweepEnv &s) {
+             return QStringLiteral("/fund_ledger/%1/conversion/%2").arg(s.env.ledger_id).arg(s.trade);
+         },
+         [](SweepEnv &s, Sent &sent) {
+             edit_trade<ConversionDialog>(s, sent, [](ConversionDialog *dialog) {
+                 type_into(dialog->convert_shares_edit, QStringLiteral("20"));
+                 return dialog->btn_ok;
+             });
+         },
+         [](SweepEnv &s) { return stored_figure(s, "trade_shares") == 20.0 ? 1 : 0; },
+         [](SweepEnv &s) {
+             // A conversion of 10 units into OTHER, both at net value 1.
+             s.env.service->with_state([&](ServiceState &state) {
+                 ServiceState::Holding *out = state.holding_of(s.env.user.id, s.holding);
+                 ServiceState::Holding *in = state.holding_for_fund(s.env.user.id, s.env.ledger_id, OTHER,
+                                                                    QStringLiteral("青岚稳健债券"));
+                 const json common{
+                     {"trade_date", "2026-05-26"}, {"confirm_date", "2026-05-27"}, {"fee", 0.0}};
+                 json out_record{{"fund_code", HELD.toStdString()},
+                                 {"fund_abbr", "青岚成长混合A"},
+                                 {"trade_type", "转出"},
+                                 {"trade_shares", 10.0},
+                                 {"trade_amount", 10.0},
+                                 {"trade_net_value", 1.0},
+                                 {"target_fund_code", OTHER.toStdString()},
+                                 {"target_fund_abbr", "青岚稳健债券"},
+                                 {"target_shares", 10.0},
+                                 {"target_amount", 10.0},
+                                 {"target_net_value", 1.0}};
+                 json in_record{{"fund_code", OTHER.toStdString()},
+                                {"fund_abbr", "青岚稳健债券"},
+                                {"trade_type", "转入"},
+                                {"trade_shares", 10.0},
+                                {"trade_amount", 10.0},
+                                {"trade_net_value", 1.0}};
+                 out_record.update(common);
+                 in_record.update(common);
+                 ServiceState::Transaction &stored_in = state.add_transaction(*in, in_record);
+                 out_record["pair_id"] = stored_in.id;
+                 (*stored_in.record)["pair_id"] = 0;
+                 ServiceState::Transaction &stored_out = state.add_transaction(*out, out_record);
+                 (*stored_in.record)["pair_id"] = stored_out.id;
+                 s.trade = stored_out.id;
+             });
+         }},
         {"PUT",
          "/fund_ledger/transactions/{id}/dividend",
-         "not walked yet: dividend edit (tests/fund_ledger/tst_dividend_dialog.cpp)",
          {},
-         {},
-         {}},
+         [](SweepEnv &s) { return QStringLiteral("/fund_ledger/transactions/%1/dividend").arg(s.trade); },
+         [](SweepEnv &s, Sent &sent) {
+             edit_trade<DividendDialog>(s, sent, [](DividendDialog *dialog) {
+                 type_into(dialog->amount_edit, QStringLiteral("5"));
+                 return ok_of(dialog->button_box);
+             });
+         },
+         [](SweepEnv &s) { return stored_figure(s, "dividend_amount") == 5.0 ? 1 : 0; },
+         [](SweepEnv &s) {
+             // A cash dividend of 2 on HELD.
+             s.env.service->with_state([&](ServiceState &state) {
+                 ServiceState::Holding *holding = state.holding_of(s.env.user.id, s.holding);
+                 s.trade = state
+                               .add_transaction(*holding, json{{"fund_code", HELD.toStdString()},
+                                                               {"fund_abbr", "青岚成长混合A"},
+                                                               {"trade_type", "分红"},
+                                                               {"trade_date", "2026-05-20"},
+                                                               {"dividend_type", "cash"},
+                                                               {"dividend_amount", 2.0},
+                                                               {"dividend_shares", 0.0},
+                                                               {"trade_amount", 2.0},
+                                                               {"trade_shares", 0.0}})
+                               .id;
+             });
+         }},
     };
     return list;
 }
@@ -511,7 +614,13 @@ void TestLedgerChangesSweep::change()
     sweep.env.service->with_state([&](ServiceState &state) {
         sweep.trade = state.transactions_of(sweep.env.user.id, sweep.env.ledger_id).first()->id;
     });
-    sweep.page = holdings_page(sweep.env, 1);
+    if (walk->prepare)
+        walk->prepare(sweep);
+    int listed = 0;
+    sweep.env.service->with_state([&](ServiceState &state) {
+        listed = state.holdings_of(sweep.env.user.id, sweep.env.ledger_id).size();
+    });
+    sweep.page = holdings_page(sweep.env, listed);
     QVERIFY(sweep.page);
     const QString path = walk->path(sweep);
     switch (answer) {
