@@ -11,18 +11,25 @@
 #include "typed_keys.h"
 
 #include "common/clock.h"
+#include "fund_ledger/dialogs/add_asset_dialog.h"
 #include "fund_ledger/dialogs/conversion_dialog.h"
 #include "fund_ledger/dialogs/delete_dialog.h"
 #include "fund_ledger/dialogs/dividend_dialog.h"
+#include "fund_ledger/dialogs/group_detail_dialog.h"
+#include "fund_ledger/dialogs/group_management_dialog.h"
+#include "fund_ledger/dialogs/new_group_dialog.h"
 #include "fund_ledger/dialogs/redemption_dialog.h"
 #include "fund_ledger/dialogs/transaction_dialog.h"
 #include "fund_ledger/ledger_view_format.h"
 #include "options/option_config.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QInputDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSet>
@@ -50,6 +57,7 @@ struct SweepEnv
     std::unique_ptr<HoldingDetailWidget> page;
     int holding = 0;
     int trade = 0;
+    int group = 0;
 };
 
 // What the walk saw while the change was sent.
@@ -87,12 +95,29 @@ QPushButton *ok_of(QDialogButtonBox *box)
 // Clicks `ok` and notes whether it locked; then leaves the dialog once it has its outcome (it closes
 // itself on a stored change or an unknown outcome; a refused one stays open under its box and is
 // closed here, as the user does once the box is read).
+// The boxes that told something (a question is the user's step, not an outcome).
+int outcome_boxes(SweepEnv &sweep)
+{
+    int count = 0;
+    for (const MsgBox::Shown &box : sweep.env.boxes.shown())
+        count += box.icon != QMessageBox::Question ? 1 : 0;
+    return count;
+}
+
 void send_and_leave(SweepEnv &sweep, QDialog *dialog, QAbstractButton *ok, Sent &sent)
 {
-    const int boxes = sweep.env.boxes.count();
+    const int boxes = outcome_boxes(sweep);
+    const int asked = sweep.env.boxes.count() - boxes;
     QTest::mouseClick(ok, Qt::LeftButton);
     sent.locked = !ok->isEnabled();
-    if (!QTest::qWaitFor([&] { return !dialog->isVisible() || sweep.env.boxes.count() > boxes; }, 5000))
+    if (!sent.locked && sweep.env.boxes.count() - outcome_boxes(sweep) > asked) {
+        // It asked first: the change goes out from the answer, and is locked from then on, which
+        // is seen where it stays on its way.
+        if (!QTest::qWaitFor([] { return !MsgBox::waiting(); }, 5000))
+            qWarning("the question stayed up");
+        sent.locked = sent.hung ? QTest::qWaitFor([ok] { return !ok->isEnabled(); }, 3000) : true;
+    }
+    if (!QTest::qWaitFor([&] { return !dialog->isVisible() || outcome_boxes(sweep) > boxes; }, 5000))
         qWarning("the dialog neither closed nor told an outcome");
     // The user reads the box (its turn ends) before closing the dialog beneath it.
     if (!QTest::qWaitFor([] { return !MsgBox::waiting(); }, 5000))
@@ -155,6 +180,69 @@ template <typename D> void edit_trade(SweepEnv &sweep, Sent &sent, std::function
         },
         &sent.shown);
     trade_menu(sweep, QStringLiteral("修改"));
+}
+
+// 管理分组 on the page, then in it `act` (which gives the button it pressed, or null when it left the
+// dialog itself); the dialog is closed once the change has its outcome.
+void in_group_management(SweepEnv &sweep, Sent &sent,
+                         std::function<QAbstractButton *(GroupManagementDialog *)> act)
+{
+    when_modal<GroupManagementDialog>(
+        [&sweep, &sent, act](GroupManagementDialog *management) {
+            end_later(management, 12000);
+            if (QAbstractButton *pressed = act(management))
+                send_and_leave(sweep, management, pressed, sent);
+            if (management->isVisible())
+                QTest::mouseClick(management->btn_close, Qt::LeftButton);
+        },
+        &sent.shown);
+    QTest::mouseClick(sweep.page->btn_manage_group, Qt::LeftButton);
+}
+
+// The group of the ledger opened from 管理分组 (a click on its row), and in it `act`, which gives the
+// button that sends.
+void in_group(SweepEnv &sweep, Sent &sent, std::function<QAbstractButton *(GroupDetailDialog *)> act)
+{
+    in_group_management(
+        sweep, sent, [&sweep, &sent, act](GroupManagementDialog *management) -> QAbstractButton * {
+            if (!QTest::qWaitFor([management] { return management->group_list->count() > 0; }, 5000))
+                return nullptr;
+            bool opened = false;
+            when_modal<GroupDetailDialog>(
+                [&sweep, &sent, act](GroupDetailDialog *detail) {
+                    end_later(detail, 10000);
+                    if (!QTest::qWaitFor([detail] { return detail->btn_dissolve->isEnabled(); }, 5000))
+                        return;
+                    if (QAbstractButton *send = act(detail))
+                        send_and_leave(sweep, detail, send, sent);
+                    if (detail->isVisible())
+                        QTest::mouseClick(detail->btn_close, Qt::LeftButton);
+                },
+                &opened);
+            QListWidget *groups = management->group_list;
+            QTest::mouseClick(groups->viewport(), Qt::LeftButton, {},
+                              groups->visualItemRect(groups->item(0)).center());
+            sent.shown = sent.shown && opened;
+            return nullptr;
+        });
+}
+
+// A group "旧组合" of the ledger, holding HELD when `with_held`.
+void add_group(SweepEnv &sweep, bool with_held)
+{
+    sweep.env.service->with_state([&](ServiceState &state) {
+        sweep.group = state.add_group(sweep.env.ledger_id, QStringLiteral("旧组合")).id;
+        if (with_held)
+            state.holding_of(sweep.env.user.id, sweep.holding)->group_id = sweep.group;
+    });
+}
+
+int group_of_held(SweepEnv &sweep)
+{
+    int group = -1;
+    sweep.env.service->with_state(
+        [&](ServiceState &state) { group = state.holding_of(sweep.env.user.id, sweep.holding)->group_id; });
+    return group;
 }
 
 int trades_of_type(SweepEnv &sweep, const QString &type)
@@ -418,33 +506,125 @@ const QList<Walk> &walks()
          {}},
         {"POST",
          "/fund_ledger/{ledger}/holding-groups",
-         "not walked yet: new group (tests/fund_ledger/tst_group_dialogs.cpp)",
          {},
+         [](SweepEnv &s) { return QStringLiteral("/fund_ledger/%1/holding-groups").arg(s.env.ledger_id); },
+         [](SweepEnv &s, Sent &sent) {
+             in_group_management(
+                 s, sent, [&s, &sent](GroupManagementDialog *management) -> QAbstractButton * {
+                     bool opened = false;
+                     when_modal<NewGroupDialog>(
+                         [&s, &sent](NewGroupDialog *dialog) {
+                             end_later(dialog, 8000);
+                             if (!QTest::qWaitFor(
+                                     [dialog] { return dialog->fund_list->topLevelItemCount() > 0; }, 5000))
+                                 return;
+                             type_into(dialog->name_edit, QStringLiteral("新组合"));
+                             auto *tick = qobject_cast<QCheckBox *>(
+                                 dialog->fund_list->itemWidget(dialog->fund_list->topLevelItem(0), 0));
+                             if (tick)
+                                 QTest::mouseClick(tick, Qt::LeftButton, {}, QPoint(6, tick->height() / 2));
+                             send_and_leave(s, dialog, ok_of(dialog->button_box), sent);
+                         },
+                         &opened);
+                     QTest::mouseClick(management->btn_new, Qt::LeftButton);
+                     sent.shown = sent.shown && opened;
+                     return nullptr;
+                 });
+         },
+         [](SweepEnv &s) {
+             int groups = 0;
+             s.env.service->with_state([&](ServiceState &state) {
+                 groups = state.groups_of(s.env.user.id, s.env.ledger_id).size();
+             });
+             return groups;
+         },
          {},
          {}},
         {"PUT",
          "/fund_ledger/holding-groups/{group}",
-         "not walked yet: group rename (tests/fund_ledger/tst_group_dialogs.cpp)",
          {},
-         {},
+         [](SweepEnv &s) { return QStringLiteral("/fund_ledger/holding-groups/%1").arg(s.group); },
+         [](SweepEnv &s, Sent &sent) {
+             in_group(s, sent, [](GroupDetailDialog *detail) -> QAbstractButton * {
+                 // The new name typed into the form that asks for it.
+                 when_modal<QInputDialog>([](QInputDialog *prompt) {
+                     type_into(prompt->findChild<QLineEdit *>(), QStringLiteral("新名字"));
+                     QTest::mouseClick(prompt->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok),
+                                       Qt::LeftButton);
+                 });
+                 return detail->btn_manage_group;
+             });
+         },
+         [](SweepEnv &s) {
+             QString name;
+             s.env.service->with_state([&](ServiceState &state) {
+                 if (const ServiceState::HoldingGroup *group = state.group_of(s.env.user.id, s.group))
+                     name = group->group_name;
+             });
+             return name == QStringLiteral("新名字") ? 1 : 0;
+         },
+         [](SweepEnv &s) { add_group(s, true); },
          {}},
         {"DELETE",
          "/fund_ledger/holding-groups/{group}",
-         "not walked yet: group dissolution (tests/fund_ledger/tst_group_dialogs.cpp)",
          {},
-         {},
+         [](SweepEnv &s) { return QStringLiteral("/fund_ledger/holding-groups/%1").arg(s.group); },
+         [](SweepEnv &s, Sent &sent) {
+             s.env.boxes.answer(QMessageBox::Yes); // "解散" asked, and confirmed
+             in_group(s, sent,
+                      [](GroupDetailDialog *detail) -> QAbstractButton * { return detail->btn_dissolve; });
+         },
+         [](SweepEnv &s) {
+             bool there = false;
+             s.env.service->with_state(
+                 [&](ServiceState &state) { there = state.group_of(s.env.user.id, s.group) != nullptr; });
+             return there ? 0 : 1;
+         },
+         [](SweepEnv &s) { add_group(s, true); },
          {}},
         {"PUT",
          "/fund_ledger/holdings/{holding}/group",
-         "not walked yet: assignment (tests/fund_ledger/tst_group_dialogs.cpp)",
          {},
-         {},
+         [](SweepEnv &s) { return QStringLiteral("/fund_ledger/holdings/%1/group").arg(s.holding); },
+         [](SweepEnv &s, Sent &sent) {
+             in_group(s, sent, [&s, &sent](GroupDetailDialog *detail) -> QAbstractButton * {
+                 bool opened = false;
+                 when_modal<AddAssetDialog>(
+                     [&s, &sent](AddAssetDialog *dialog) {
+                         end_later(dialog, 8000);
+                         if (!QTest::qWaitFor([dialog] { return dialog->fund_list->count() > 0; }, 5000))
+                             return;
+                         QListWidget *funds = dialog->fund_list;
+                         QTest::mouseClick(funds->viewport(), Qt::LeftButton, {},
+                                           funds->visualItemRect(funds->item(0)).center());
+                         send_and_leave(s, dialog, ok_of(dialog->button_box), sent);
+                     },
+                     &opened);
+                 QTest::mouseClick(detail->btn_add_asset, Qt::LeftButton);
+                 sent.shown = sent.shown && opened;
+                 return nullptr;
+             });
+         },
+         [](SweepEnv &s) { return group_of_held(s) == s.group ? 1 : 0; },
+         [](SweepEnv &s) { add_group(s, false); },
          {}},
         {"DELETE",
          "/fund_ledger/holdings/{holding}/group",
-         "not walked yet: assignment removal (tests/fund_ledger/tst_group_dialogs.cpp)",
          {},
-         {},
+         [](SweepEnv &s) { return QStringLiteral("/fund_ledger/holdings/%1/group").arg(s.holding); },
+         [](SweepEnv &s, Sent &sent) {
+             s.env.boxes.answer(QMessageBox::Yes); // the removal asked, and confirmed
+             in_group(s, sent, [](GroupDetailDialog *detail) -> QAbstractButton * {
+                 if (!QTest::qWaitFor([detail] { return detail->fund_list->count() > 0; }, 5000))
+                     return nullptr;
+                 QListWidget *funds = detail->fund_list;
+                 QTest::mouseClick(funds->viewport(), Qt::LeftButton, {},
+                                   funds->visualItemRect(funds->item(0)).center());
+                 return detail->btn_delete_asset;
+             });
+         },
+         [](SweepEnv &s) { return group_of_held(s) == 0 ? 1 : 0; },
+         [](SweepEnv &s) { add_group(s, true); },
          {}},
         {"PUT",
          "/fund_ledger/{ledger}/conversion/{id}",
@@ -623,19 +803,25 @@ void TestLedgerChangesSweep::change()
     sweep.page = holdings_page(sweep.env, listed);
     QVERIFY(sweep.page);
     const QString path = walk->path(sweep);
+    // The answer of the change alone: the reads of the same path (a group's detail) answer as usual.
+    ServiceFault fault;
+    fault.method = method;
     switch (answer) {
     case Answer::Stored:
         break;
     case Answer::Refused:
-        sweep.env.service->set_reply(path, 400, REFUSAL);
+        fault.status = 400;
+        fault.body = REFUSAL;
         break;
     case Answer::Cut:
-        sweep.env.service->set_drop_after_route(path);
+        fault.drop_after_route = true;
         break;
     case Answer::Hung:
-        sweep.env.service->set_no_answer(path);
+        fault.no_answer = true;
         break;
     }
+    if (answer != Answer::Stored)
+        sweep.env.service->set_fault(path, fault);
     // Boxes that ask (the deletion's question) are the user's step, not the outcome.
     const auto told = [&sweep] {
         QList<MsgBox::Shown> outcome;
@@ -649,7 +835,14 @@ void TestLedgerChangesSweep::change()
     sent.hung = answer == Answer::Hung;
     walk->send(sweep, sent);
     QVERIFY2(sent.shown, "the dialog did not come up");
-    QCOMPARE(sweep.env.service->request_count(path), 1);
+    // The path may also be read (a group's detail): only the change's own method counts.
+    const auto sent_count = [&sweep, &path, &method] {
+        int count = 0;
+        for (const ServiceRequest &request : sweep.env.service->requests_to(path))
+            count += request.method == method ? 1 : 0;
+        return count;
+    };
+    QCOMPARE(sent_count(), 1);
     // Not offered again while it is on its way.
     QVERIFY(sent.locked);
 
@@ -660,7 +853,7 @@ void TestLedgerChangesSweep::change()
         QTRY_VERIFY_WITH_TIMEOUT(!told().isEmpty(), 10000);
     QTest::qWait(300); // a second box would come with the reload that follows the answer
     QCOMPARE(walk->stored(sweep), stored ? 1 : 0);
-    QCOMPARE(sweep.env.service->request_count(path), 1);
+    QCOMPARE(sent_count(), 1);
     QVERIFY(page_shows_service(sweep));
 
     const QList<MsgBox::Shown> boxes = told();

@@ -4,13 +4,16 @@
 // focus.
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QString>
 #include <QTest>
 #include <QWidget>
 
 // Clicks into `field` and types `text` over what it holds: a date field selects its whole text on
-// the click; a line edit is selected with Ctrl+A. False when the field took no focus.
+// the click; a line edit is selected with Ctrl+A. Chinese text comes as an input method commits it.
+// False when the field took no focus.
 inline bool type_into(QWidget *field, const QString &text)
 {
     QTest::mouseClick(field, Qt::LeftButton);
@@ -19,7 +22,16 @@ inline bool type_into(QWidget *field, const QString &text)
     QWidget *keys = QApplication::focusWidget();
     if (qobject_cast<QLineEdit *>(field))
         QTest::keyClick(keys, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(keys, text);
+    bool ascii = true;
+    for (const QChar c : text)
+        ascii = ascii && c.unicode() < 0x80;
+    if (ascii) {
+        QTest::keyClicks(keys, text);
+    } else {
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QCoreApplication::sendEvent(keys, &commit);
+    }
     return true;
 }
 
