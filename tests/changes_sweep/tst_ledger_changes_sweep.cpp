@@ -17,9 +17,11 @@
 #include "fund_ledger/dialogs/dividend_dialog.h"
 #include "fund_ledger/dialogs/group_detail_dialog.h"
 #include "fund_ledger/dialogs/group_management_dialog.h"
+#include "fund_ledger/dialogs/ledger_edit_dialog.h"
 #include "fund_ledger/dialogs/new_group_dialog.h"
 #include "fund_ledger/dialogs/redemption_dialog.h"
 #include "fund_ledger/dialogs/transaction_dialog.h"
+#include "fund_ledger/ledger_selector_widget.h"
 #include "fund_ledger/ledger_view_format.h"
 #include "options/option_config.h"
 
@@ -58,6 +60,8 @@ struct SweepEnv
     int holding = 0;
     int trade = 0;
     int group = 0;
+    // The ledger selector of the ledger page (the ledgers' own changes).
+    std::unique_ptr<LedgerSelectorWidget> selector;
 };
 
 // What the walk saw while the change was sent.
@@ -83,6 +87,8 @@ struct Walk
     std::function<int(SweepEnv &)> stored;
     // What the change changes, made before the page loads (the trade it edits, in `sweep.trade`).
     std::function<void(SweepEnv &)> prepare = {};
+    // Whether the views show what the service holds now (by default the holdings page's rows).
+    std::function<bool(SweepEnv &)> shows = {};
     // Where a stored change is not yet told as the rule says: the fault (an expected failure).
     QString stored_fault = QStringLiteral("a stored change is told by no box: its dialog closes without one");
 };
@@ -243,6 +249,77 @@ int group_of_held(SweepEnv &sweep)
     sweep.env.service->with_state(
         [&](ServiceState &state) { group = state.holding_of(sweep.env.user.id, sweep.holding)->group_id; });
     return group;
+}
+
+// The ledger selector, shown with the user's ledgers.
+void open_selector(SweepEnv &sweep)
+{
+    sweep.selector = std::make_unique<LedgerSelectorWidget>();
+    sweep.selector->show();
+    sweep.selector->load_ledgers();
+    if (!QTest::qWaitFor([&] { return sweep.selector->ledger_combo->count() == 2; }, 5000))
+        qWarning("the ledgers did not load");
+}
+
+// "账本管理" from the selector; in it `act` gives the button that sends (the ledger of the
+// environment highlighted first); the dialog is closed once the change has its outcome.
+void in_ledger_management(SweepEnv &sweep, Sent &sent, std::function<QAbstractButton *()> act)
+{
+    when_modal<QDialog>(
+        [&sweep, &sent, act](QDialog *management) {
+            end_later(management, 12000);
+            QListWidget *ledgers = sweep.selector->ledger_list;
+            if (!ledgers || !QTest::qWaitFor([ledgers] { return ledgers->count() > 0; }, 5000))
+                return;
+            QTest::mouseClick(ledgers->viewport(), Qt::LeftButton, {},
+                              ledgers->visualItemRect(ledgers->item(0)).center());
+            if (QAbstractButton *send = act())
+                send_and_leave(sweep, management, send, sent);
+            if (management->isVisible())
+                management->reject();
+        },
+        &sent.shown);
+    QTest::mouseClick(sweep.selector->btn_manage, Qt::LeftButton);
+}
+
+// The ledger edit form opened by `opener` in 账本管理, its name typed, sent.
+QAbstractButton *edit_ledger(SweepEnv &sweep, Sent &sent, QAbstractButton *opener, const QString &name)
+{
+    bool opened = false;
+    when_modal<LedgerEditDialog>(
+        [&sweep, &sent, name](LedgerEditDialog *dialog) {
+            end_later(dialog, 8000);
+            type_into(dialog->name_edit, name);
+            send_and_leave(sweep, dialog, ok_of(dialog->button_box), sent);
+        },
+        &opened);
+    QTest::mouseClick(opener, Qt::LeftButton);
+    sent.shown = sent.shown && opened;
+    return nullptr;
+}
+
+QStringList ledger_names(SweepEnv &sweep)
+{
+    QStringList names;
+    sweep.env.service->with_state([&](ServiceState &state) {
+        for (const ServiceState::Ledger *ledger : state.ledgers_of(sweep.env.user.id))
+            names << QString::fromStdString(ledger->record->value("ledger_name", std::string()));
+    });
+    return names;
+}
+
+// Whether the selector lists the service's ledgers (after "账户汇总").
+bool selector_shows_service(SweepEnv &sweep)
+{
+    const QStringList names = ledger_names(sweep);
+    QComboBox *combo = sweep.selector->ledger_combo;
+    if (combo->count() != names.size() + 1)
+        return false;
+    for (const QString &name : names) {
+        if (combo->findText(name) < 0)
+            return false;
+    }
+    return true;
 }
 
 int trades_of_type(SweepEnv &sweep, const QString &type)
@@ -453,6 +530,7 @@ const QList<Walk> &walks()
              return there ? 0 : 1;
          },
          {},
+         {},
          {}}, // its success is told in a box of its own
         // Not walked here yet (see the report of this sweep): each row names its change.
         {"POST",
@@ -488,21 +566,39 @@ const QList<Walk> &walks()
          {}},
         {"POST",
          "/fund_ledger/ledger",
-         "not walked yet: new ledger (tests/fund_ledger/tst_ledger_edit_dialog.cpp)",
          {},
-         {},
-         {}},
+         [](SweepEnv &) { return QStringLiteral("/fund_ledger/ledger"); },
+         [](SweepEnv &s, Sent &sent) {
+             in_ledger_management(s, sent, [&s, &sent] {
+                 return edit_ledger(s, sent, s.selector->btn_new, QStringLiteral("新账本"));
+             });
+         },
+         [](SweepEnv &s) { return ledger_names(s).count(QStringLiteral("新账本")); },
+         open_selector,
+         selector_shows_service},
         {"PUT",
          "/fund_ledger/ledger/{ledger}",
-         "not walked yet: ledger edit (tests/fund_ledger/tst_ledger_edit_dialog.cpp)",
          {},
-         {},
-         {}},
+         [](SweepEnv &s) { return QStringLiteral("/fund_ledger/ledger/%1").arg(s.env.ledger_id); },
+         [](SweepEnv &s, Sent &sent) {
+             in_ledger_management(s, sent, [&s, &sent] {
+                 return edit_ledger(s, sent, s.selector->btn_edit, QStringLiteral("改名账本"));
+             });
+         },
+         [](SweepEnv &s) { return ledger_names(s).count(QStringLiteral("改名账本")); },
+         open_selector,
+         selector_shows_service},
         {"DELETE",
          "/fund_ledger/ledger/{ledger}",
-         "not walked yet: ledger deletion (tests/fund_ledger/tst_fund_ledger_page.cpp)",
          {},
-         {},
+         [](SweepEnv &s) { return QStringLiteral("/fund_ledger/ledger/%1").arg(s.env.ledger_id); },
+         [](SweepEnv &s, Sent &sent) {
+             s.env.boxes.answer(QMessageBox::Yes); // "确认删除" asked, and confirmed
+             in_ledger_management(s, sent, [&s]() -> QAbstractButton * { return s.selector->btn_delete; });
+         },
+         [](SweepEnv &s) { return 1 - int(ledger_names(s).size()); },
+         open_selector,
+         selector_shows_service,
          {}},
         {"POST",
          "/fund_ledger/{ledger}/holding-groups",
@@ -539,6 +635,7 @@ const QList<Walk> &walks()
              return groups;
          },
          {},
+         {},
          {}},
         {"PUT",
          "/fund_ledger/holding-groups/{group}",
@@ -564,6 +661,7 @@ const QList<Walk> &walks()
              return name == QStringLiteral("新名字") ? 1 : 0;
          },
          [](SweepEnv &s) { add_group(s, true); },
+         {},
          {}},
         {"DELETE",
          "/fund_ledger/holding-groups/{group}",
@@ -581,6 +679,7 @@ const QList<Walk> &walks()
              return there ? 0 : 1;
          },
          [](SweepEnv &s) { add_group(s, true); },
+         {},
          {}},
         {"PUT",
          "/fund_ledger/holdings/{holding}/group",
@@ -607,6 +706,7 @@ const QList<Walk> &walks()
          },
          [](SweepEnv &s) { return group_of_held(s) == s.group ? 1 : 0; },
          [](SweepEnv &s) { add_group(s, false); },
+         {},
          {}},
         {"DELETE",
          "/fund_ledger/holdings/{holding}/group",
@@ -625,6 +725,7 @@ const QList<Walk> &walks()
          },
          [](SweepEnv &s) { return group_of_held(s) == 0 ? 1 : 0; },
          [](SweepEnv &s) { add_group(s, true); },
+         {},
          {}},
         {"PUT",
          "/fund_ledger/{ledger}/conversion/{id}",
@@ -831,6 +932,9 @@ void TestLedgerChangesSweep::change()
         return outcome;
     };
 
+    const auto shows = [&sweep, walk] {
+        return walk->shows ? walk->shows(sweep) : page_shows_service(sweep);
+    };
     Sent sent;
     sent.hung = answer == Answer::Hung;
     walk->send(sweep, sent);
@@ -848,13 +952,13 @@ void TestLedgerChangesSweep::change()
 
     const bool stored = answer == Answer::Stored || answer == Answer::Cut;
     if (stored)
-        QTRY_VERIFY_WITH_TIMEOUT(page_shows_service(sweep) && walk->stored(sweep) == 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shows() && walk->stored(sweep) == 1, 10000);
     if (answer != Answer::Stored)
         QTRY_VERIFY_WITH_TIMEOUT(!told().isEmpty(), 10000);
     QTest::qWait(300); // a second box would come with the reload that follows the answer
     QCOMPARE(walk->stored(sweep), stored ? 1 : 0);
     QCOMPARE(sent_count(), 1);
-    QVERIFY(page_shows_service(sweep));
+    QVERIFY(shows());
 
     const QList<MsgBox::Shown> boxes = told();
     QStringList texts;
