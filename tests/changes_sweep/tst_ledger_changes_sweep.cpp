@@ -93,6 +93,13 @@ struct Walk
     QString stored_fault = QStringLiteral("a stored change is told by no box: its dialog closes without one");
 };
 
+// type_into, telling in the log where the field took no keys (the row then fails on what was sent).
+void typed(QWidget *field, const QString &text)
+{
+    if (!type_into(field, text))
+        qWarning("%s took no focus, so not %s", field->metaObject()->className(), qPrintable(text));
+}
+
 QPushButton *ok_of(QDialogButtonBox *box)
 {
     return box->button(QDialogButtonBox::Ok);
@@ -289,7 +296,7 @@ QAbstractButton *edit_ledger(SweepEnv &sweep, Sent &sent, QAbstractButton *opene
     when_modal<LedgerEditDialog>(
         [&sweep, &sent, name](LedgerEditDialog *dialog) {
             end_later(dialog, 8000);
-            type_into(dialog->name_edit, name);
+            typed(dialog->name_edit, name);
             send_and_leave(sweep, dialog, ok_of(dialog->button_box), sent);
         },
         &opened);
@@ -371,13 +378,13 @@ const QList<Walk> &walks()
                  [&](TransactionDialog *dialog) {
                      sent.shown = true;
                      end_later(dialog, 8000);
-                     type_into(dialog->code_edit, OTHER);
+                     typed(dialog->code_edit, OTHER);
                      tab_on();
                      QPushButton *ok = ok_of(dialog->button_box);
                      if (!QTest::qWaitFor([ok] { return ok->isEnabled(); }, 5000))
                          qWarning("OK stayed disabled");
-                     type_into(dialog->amount_edit, QStringLiteral("1000"));
-                     type_into(dialog->nav_edit, QStringLiteral("1"));
+                     typed(dialog->amount_edit, QStringLiteral("1000"));
+                     typed(dialog->nav_edit, QStringLiteral("1"));
                      send_and_leave(s, dialog, ok, sent);
                  },
                  &sent.shown);
@@ -394,8 +401,8 @@ const QList<Walk> &walks()
              when_modal<RedemptionDialog>(
                  [&](RedemptionDialog *dialog) {
                      end_later(dialog, 8000);
-                     type_into(dialog->redeem_shares_edit, QStringLiteral("10"));
-                     type_into(dialog->nav_edit, QStringLiteral("1"));
+                     typed(dialog->redeem_shares_edit, QStringLiteral("10"));
+                     typed(dialog->nav_edit, QStringLiteral("1"));
                      send_and_leave(s, dialog, ok_of(dialog->button_box), sent);
                  },
                  &sent.shown);
@@ -412,11 +419,11 @@ const QList<Walk> &walks()
              when_modal<ConversionDialog>(
                  [&](ConversionDialog *dialog) {
                      end_later(dialog, 8000);
-                     type_into(dialog->convert_shares_edit, QStringLiteral("40"));
-                     type_into(dialog->to_fund_code_edit, OTHER);
+                     typed(dialog->convert_shares_edit, QStringLiteral("40"));
+                     typed(dialog->to_fund_code_edit, OTHER);
                      tab_on();
-                     type_into(dialog->from_nav_edit, QStringLiteral("1"));
-                     type_into(dialog->to_nav_edit, QStringLiteral("1"));
+                     typed(dialog->from_nav_edit, QStringLiteral("1"));
+                     typed(dialog->to_nav_edit, QStringLiteral("1"));
                      send_and_leave(s, dialog, dialog->btn_ok, sent);
                  },
                  &sent.shown);
@@ -434,9 +441,9 @@ const QList<Walk> &walks()
                  [&](DividendDialog *dialog) {
                      end_later(dialog, 8000);
                      dialog->type_combo->setCurrentIndex(1); // "红利再投资"
-                     type_into(dialog->amount_edit, QStringLiteral("3"));
-                     type_into(dialog->shares_edit, QStringLiteral("3"));
-                     type_into(dialog->nav_edit, QStringLiteral("1"));
+                     typed(dialog->amount_edit, QStringLiteral("3"));
+                     typed(dialog->shares_edit, QStringLiteral("3"));
+                     typed(dialog->nav_edit, QStringLiteral("1"));
                      send_and_leave(s, dialog, ok_of(dialog->button_box), sent);
                  },
                  &sent.shown);
@@ -475,7 +482,7 @@ const QList<Walk> &walks()
              when_modal<TransactionDialog>(
                  [&](TransactionDialog *dialog) {
                      end_later(dialog, 8000);
-                     type_into(dialog->amount_edit, QStringLiteral("150"));
+                     typed(dialog->amount_edit, QStringLiteral("150"));
                      send_and_leave(s, dialog, ok_of(dialog->button_box), sent);
                  },
                  &sent.shown);
@@ -614,7 +621,7 @@ const QList<Walk> &walks()
                              if (!QTest::qWaitFor(
                                      [dialog] { return dialog->fund_list->topLevelItemCount() > 0; }, 5000))
                                  return;
-                             type_into(dialog->name_edit, QStringLiteral("新组合"));
+                             typed(dialog->name_edit, QStringLiteral("新组合"));
                              auto *tick = qobject_cast<QCheckBox *>(
                                  dialog->fund_list->itemWidget(dialog->fund_list->topLevelItem(0), 0));
                              if (tick)
@@ -645,7 +652,7 @@ const QList<Walk> &walks()
              in_group(s, sent, [](GroupDetailDialog *detail) -> QAbstractButton * {
                  // The new name typed into the form that asks for it.
                  when_modal<QInputDialog>([](QInputDialog *prompt) {
-                     type_into(prompt->findChild<QLineEdit *>(), QStringLiteral("新名字"));
+                     typed(prompt->findChild<QLineEdit *>(), QStringLiteral("新名字"));
                      QTest::mouseClick(prompt->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok),
                                        Qt::LeftButton);
                  });
@@ -735,7 +742,7 @@ const QList<Walk> &walks()
          },
          [](SweepEnv &s, Sent &sent) {
              edit_trade<ConversionDialog>(s, sent, [](ConversionDialog *dialog) {
-                 type_into(dialog->convert_shares_edit, QStringLiteral("20"));
+                 typed(dialog->convert_shares_edit, QStringLiteral("20"));
                  return dialog->btn_ok;
              });
          },
@@ -781,7 +788,7 @@ const QList<Walk> &walks()
          [](SweepEnv &s) { return QStringLiteral("/fund_ledger/transactions/%1/dividend").arg(s.trade); },
          [](SweepEnv &s, Sent &sent) {
              edit_trade<DividendDialog>(s, sent, [](DividendDialog *dialog) {
-                 type_into(dialog->amount_edit, QStringLiteral("5"));
+                 typed(dialog->amount_edit, QStringLiteral("5"));
                  return ok_of(dialog->button_box);
              });
          },
