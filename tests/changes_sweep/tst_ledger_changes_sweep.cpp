@@ -555,7 +555,7 @@ const QList<Walk> &walks()
          {}},
         {"POST",
          "/common/feedback",
-         "not walked yet: feedback (tests/updater/tst_feedback_dialog.cpp)",
+         "walked in tests/changes_sweep/tst_session_changes_sweep.cpp",
          {},
          {},
          {}},
