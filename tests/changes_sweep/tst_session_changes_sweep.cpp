@@ -10,16 +10,20 @@
 
 #include "common/service_client.h"
 #include "common/token_manager.h"
+#include "components/delegated_table.h"
 #include "components/msg_box.h"
 #include "main_interface/feedback.h"
 #include "services/change_sender.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QMessageBox>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -41,6 +45,8 @@ class TestSessionChangesSweep : public QObject
 private slots:
     void feedback_data();
     void feedback();
+    void follow_data();
+    void follow();
 };
 
 // "意见反馈" from the Help menu: a note typed and sent.
@@ -117,6 +123,118 @@ void TestSessionChangesSweep::feedback()
     case Answer::Cut:
     case Answer::Hung:
         QVERIFY2(texts.first().contains(QStringLiteral("outcome is unknown")), qPrintable(texts.first()));
+        break;
+    }
+}
+
+// The follow and the unfollow of a fund from the menu of its row on the open-end ranking.
+void TestSessionChangesSweep::follow_data()
+{
+    QTest::addColumn<bool>("follow"); // else unfollow
+    QTest::addColumn<Answer>("answer");
+    for (const bool follow : {true, false}) {
+        const QString route = follow ? QStringLiteral("POST /user/follow_fund")
+                                     : QStringLiteral("DELETE /user/follow_fund/{code}");
+        QTest::newRow(qPrintable(route + QStringLiteral(": stored"))) << follow << Answer::Stored;
+        QTest::newRow(qPrintable(route + QStringLiteral(": refused"))) << follow << Answer::Refused;
+        QTest::newRow(qPrintable(route + QStringLiteral(": cut after storing"))) << follow << Answer::Cut;
+        QTest::newRow(qPrintable(route + QStringLiteral(": hung past the limit"))) << follow << Answer::Hung;
+    }
+}
+
+void TestSessionChangesSweep::follow()
+{
+    QFETCH(bool, follow);
+    QFETCH(Answer, answer);
+    LocalServiceFixture service;
+    QVERIFY(service.isValid());
+    services::ChangeSender::set_unknown_after_ms(600);
+    net::ServiceClient::set_default_timeout(1200);
+    const auto restore = qScopeGuard([] {
+        net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS);
+        services::ChangeSender::set_unknown_after_ms(-1);
+    });
+    MainWindowHarness h;
+    const auto user = service.add_signed_in_user();
+    h.sign_in(user);
+    const auto settled = [] {
+        return net::ServiceClient::manager()->findChildren<QNetworkReply *>().isEmpty() && !MsgBox::waiting();
+    };
+    h.window->act_open_end_fund_rank->trigger();
+    const auto table = [&h] { return h.window->tabs_view->currentWidget()->findChild<DelegatedTable *>(); };
+    QTRY_VERIFY_WITH_TIMEOUT(table() && table()->topLevelItemCount() > 0 && settled(), 10000);
+    const QString code = DelegatedTable::row_fund_code(table()->topLevelItem(0));
+    const auto row = [&] {
+        for (int i = 0; i < table()->topLevelItemCount(); ++i)
+            if (DelegatedTable::row_fund_code(table()->topLevelItem(i)) == code)
+                return table()->topLevelItem(i);
+        return static_cast<QTreeWidgetItem *>(nullptr);
+    };
+    // The entry of the row's menu, as a right click on the row opens it.
+    const auto choose_entry = [&] {
+        QTreeWidgetItem *item = row();
+        item->treeWidget()->setCurrentItem(item);
+        std::unique_ptr<QMenu> menu(table()->build_context_menu(item));
+        if (menu && !menu->actions().isEmpty())
+            menu->actions().first()->trigger();
+    };
+    if (!follow) {
+        choose_entry(); // followed first, answered normally
+        QTRY_VERIFY_WITH_TIMEOUT(service->followed_codes(user.id).contains(code) && settled() && row() &&
+                                     DelegatedTable::row_followed(row()),
+                                 10000);
+        h.boxes.clear();
+        service->clear_requests();
+    }
+    const QString path =
+        follow ? QStringLiteral("/user/follow_fund") : QStringLiteral("/user/follow_fund/") + code;
+    switch (answer) {
+    case Answer::Stored:
+        break;
+    case Answer::Refused:
+        service->set_reply(path, 400, REFUSAL);
+        break;
+    case Answer::Cut:
+        service->set_drop_after_route(path);
+        break;
+    case Answer::Hung:
+        service->set_no_answer(path);
+        break;
+    }
+    choose_entry();
+    // Not offered again while it is on its way.
+    QVERIFY(DelegatedTable::is_pending(code));
+    const bool said_stored = answer == Answer::Stored || answer == Answer::Cut;
+    if (answer != Answer::Stored)
+        QTRY_VERIFY_WITH_TIMEOUT(h.boxes.count() > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!DelegatedTable::is_pending(code) || answer == Answer::Hung, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(settled() || answer == Answer::Hung, 10000);
+    QTest::qWait(300); // a second box would follow the first
+
+    const bool followed = service->followed_codes(user.id).contains(code);
+    QCOMPARE(followed, follow == said_stored);
+    QCOMPARE(service->request_count(path), 1);
+    // The row shows what the service holds.
+    if (answer != Answer::Hung)
+        QTRY_VERIFY_WITH_TIMEOUT(row() && DelegatedTable::row_followed(row()) == followed, 10000);
+    const QStringList texts = h.boxes.texts();
+    switch (answer) {
+    case Answer::Stored:
+        QEXPECT_FAIL("", "a stored follow is told by no box: its row's star shows it", Continue);
+        QCOMPARE(texts.size(), 1);
+        break;
+    case Answer::Refused:
+        QVERIFY2(texts.size() == 1, qPrintable(texts.join(u'|')));
+        if (follow)
+            QEXPECT_FAIL("",
+                         "a refused follow is told as \"添加关注基金失败.\", without the refusal's message",
+                         Continue);
+        QVERIFY2(texts.first().contains(QStringLiteral("测试拒绝")), qPrintable(texts.first()));
+        break;
+    case Answer::Cut:
+    case Answer::Hung:
+        QVERIFY2(texts.size() == 1, qPrintable(texts.join(u'|')));
+        QVERIFY2(texts.first().contains(QStringLiteral("结果未知")), qPrintable(texts.first()));
         break;
     }
 }
