@@ -540,12 +540,7 @@ const QList<Walk> &walks()
          {},
          {}}, // its success is told in a box of its own
         // Not walked here yet (see the report of this sweep): each row names its change.
-        {"POST",
-         "/user/register",
-         "not walked yet: registration (tests/user_ops/tst_registration.cpp)",
-         {},
-         {},
-         {}},
+        {"POST", "/user/register", "walked in tests/changes_sweep/tst_session_changes_sweep.cpp", {}, {}, {}},
         {"POST", "/sms_code/", "not walked yet: the SMS code (tests/user_ops/tst_sms_login.cpp)", {}, {}, {}},
         {"PUT",
          "/mobile_update_pwd/",

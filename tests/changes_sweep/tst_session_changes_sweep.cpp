@@ -13,10 +13,16 @@
 #include "components/delegated_table.h"
 #include "components/msg_box.h"
 #include "main_interface/feedback.h"
+#include "options/option_config.h"
 #include "services/change_sender.h"
+#include "temp_home.h"
+#include "typed_keys.h"
+#include "user_ops/signup_widget.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QNetworkReply>
@@ -47,6 +53,8 @@ private slots:
     void feedback();
     void follow_data();
     void follow();
+    void registration_data();
+    void registration();
 };
 
 // "意见反馈" from the Help menu: a note typed and sent.
@@ -235,6 +243,85 @@ void TestSessionChangesSweep::follow()
     case Answer::Hung:
         QVERIFY2(texts.size() == 1, qPrintable(texts.join(u'|')));
         QVERIFY2(texts.first().contains(QStringLiteral("结果未知")), qPrintable(texts.first()));
+        break;
+    }
+}
+
+// A registration from the sign-up window's registration page: number and password typed twice.
+void TestSessionChangesSweep::registration_data()
+{
+    QTest::addColumn<Answer>("answer");
+    QTest::newRow("POST /user/register: stored") << Answer::Stored;
+    QTest::newRow("POST /user/register: refused") << Answer::Refused;
+    QTest::newRow("POST /user/register: cut after storing") << Answer::Cut;
+    QTest::newRow("POST /user/register: hung past the limit") << Answer::Hung;
+}
+
+void TestSessionChangesSweep::registration()
+{
+    QFETCH(Answer, answer);
+    TempHome home;
+    const QString folder = home.path() + QStringLiteral("/zodururoze/config");
+    QVERIFY(QDir().mkpath(folder));
+    OptionConfig config;
+    QVERIFY(OptionConfig::init_db(folder + QStringLiteral("/config.db")));
+    LocalServiceFixture service(10);
+    QVERIFY(service.isValid());
+    services::ChangeSender::set_unknown_after_ms(600);
+    net::ServiceClient::set_default_timeout(1200);
+    const auto restore = qScopeGuard([] {
+        net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS);
+        services::ChangeSender::set_unknown_after_ms(-1);
+    });
+    const QString path = QStringLiteral("/user/register");
+    switch (answer) {
+    case Answer::Stored:
+        break;
+    case Answer::Refused:
+        service->set_reply(path, 400, REFUSAL);
+        break;
+    case Answer::Cut:
+        service->set_drop_after_route(path);
+        break;
+    case Answer::Hung:
+        service->set_no_answer(path);
+        break;
+    }
+    MsgBox::Recorder boxes;
+    SignupWidget stack(nullptr, nullptr);
+    stack.show();
+    stack.setCurrentIndex(SignupWidget::RegistrationPage);
+    QWidget *page = stack.currentWidget();
+    const auto field = [page](const char *name) { return page->findChild<QLineEdit *>(QLatin1String(name)); };
+    QVERIFY(type_into(field("edit_username"), QStringLiteral("13700000001")));
+    QVERIFY(type_into(field("edit_password"), QStringLiteral("secret-7")));
+    QVERIFY(type_into(field("edit_password_another"), QStringLiteral("secret-7")));
+    auto *send = page->findChild<QPushButton *>(QStringLiteral("btn_reg"));
+    QTest::mouseClick(send, Qt::LeftButton);
+    // Not offered again while it is on its way.
+    QVERIFY(!send->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(boxes.count() > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!MsgBox::waiting(), 10000);
+    QTest::qWait(300); // a second box would follow the first
+
+    bool registered = false;
+    service->with_state([&](ServiceState &state) {
+        registered = state.user_by_name(QStringLiteral("13700000001")) != nullptr;
+    });
+    QCOMPARE(registered, answer == Answer::Stored || answer == Answer::Cut);
+    QCOMPARE(service->request_count(path), 1);
+    const QStringList texts = boxes.texts();
+    QVERIFY2(texts.size() == 1, qPrintable(texts.join(u'|')));
+    switch (answer) {
+    case Answer::Stored:
+        QCOMPARE(boxes.shown().first().icon, QMessageBox::Information);
+        break;
+    case Answer::Refused:
+        QVERIFY2(texts.first().contains(QStringLiteral("测试拒绝")), qPrintable(texts.first()));
+        break;
+    case Answer::Cut:
+    case Answer::Hung:
+        QVERIFY2(texts.first().contains(QStringLiteral("unknown")), qPrintable(texts.first()));
         break;
     }
 }
