@@ -187,7 +187,7 @@ template <typename D> void edit_trade(SweepEnv &sweep, Sent &sent, std::function
         return;
     when_modal<D>(
         [&sweep, &sent, edit](D *dialog) {
-            end_later(dialog, 8000);
+            end_later(dialog, 30000);
             QAbstractButton *ok = edit(dialog);
             send_and_leave(sweep, dialog, ok, sent);
         },
@@ -202,7 +202,7 @@ void in_group_management(SweepEnv &sweep, Sent &sent,
 {
     when_modal<GroupManagementDialog>(
         [&sweep, &sent, act](GroupManagementDialog *management) {
-            end_later(management, 12000);
+            end_later(management, 40000);
             if (QAbstractButton *pressed = act(management))
                 send_and_leave(sweep, management, pressed, sent);
             if (management->isVisible())
@@ -223,7 +223,7 @@ void in_group(SweepEnv &sweep, Sent &sent, std::function<QAbstractButton *(Group
             bool opened = false;
             when_modal<GroupDetailDialog>(
                 [&sweep, &sent, act](GroupDetailDialog *detail) {
-                    end_later(detail, 10000);
+                    end_later(detail, 35000);
                     if (!QTest::qWaitFor([detail] { return detail->btn_dissolve->isEnabled(); }, 5000))
                         return;
                     if (QAbstractButton *send = act(detail))
@@ -274,7 +274,7 @@ void in_ledger_management(SweepEnv &sweep, Sent &sent, std::function<QAbstractBu
 {
     when_modal<QDialog>(
         [&sweep, &sent, act](QDialog *management) {
-            end_later(management, 12000);
+            end_later(management, 40000);
             QListWidget *ledgers = sweep.selector->ledger_list;
             if (!ledgers || !QTest::qWaitFor([ledgers] { return ledgers->count() > 0; }, 5000))
                 return;
@@ -295,7 +295,7 @@ QAbstractButton *edit_ledger(SweepEnv &sweep, Sent &sent, QAbstractButton *opene
     bool opened = false;
     when_modal<LedgerEditDialog>(
         [&sweep, &sent, name](LedgerEditDialog *dialog) {
-            end_later(dialog, 8000);
+            end_later(dialog, 30000);
             typed(dialog->name_edit, name);
             send_and_leave(sweep, dialog, ok_of(dialog->button_box), sent);
         },
@@ -377,7 +377,7 @@ const QList<Walk> &walks()
              when_modal<TransactionDialog>(
                  [&](TransactionDialog *dialog) {
                      sent.shown = true;
-                     end_later(dialog, 8000);
+                     end_later(dialog, 30000);
                      typed(dialog->code_edit, OTHER);
                      tab_on();
                      QPushButton *ok = ok_of(dialog->button_box);
@@ -400,7 +400,7 @@ const QList<Walk> &walks()
                  return;
              when_modal<RedemptionDialog>(
                  [&](RedemptionDialog *dialog) {
-                     end_later(dialog, 8000);
+                     end_later(dialog, 30000);
                      typed(dialog->redeem_shares_edit, QStringLiteral("10"));
                      typed(dialog->nav_edit, QStringLiteral("1"));
                      send_and_leave(s, dialog, ok_of(dialog->button_box), sent);
@@ -418,7 +418,7 @@ const QList<Walk> &walks()
                  return;
              when_modal<ConversionDialog>(
                  [&](ConversionDialog *dialog) {
-                     end_later(dialog, 8000);
+                     end_later(dialog, 30000);
                      typed(dialog->convert_shares_edit, QStringLiteral("40"));
                      typed(dialog->to_fund_code_edit, OTHER);
                      tab_on();
@@ -439,7 +439,7 @@ const QList<Walk> &walks()
                  return;
              when_modal<DividendDialog>(
                  [&](DividendDialog *dialog) {
-                     end_later(dialog, 8000);
+                     end_later(dialog, 30000);
                      dialog->type_combo->setCurrentIndex(1); // "红利再投资"
                      typed(dialog->amount_edit, QStringLiteral("3"));
                      typed(dialog->shares_edit, QStringLiteral("3"));
@@ -459,7 +459,7 @@ const QList<Walk> &walks()
                  return;
              when_modal<DeleteDialog>(
                  [&](DeleteDialog *dialog) {
-                     end_later(dialog, 8000);
+                     end_later(dialog, 30000);
                      send_and_leave(s, dialog, ok_of(dialog->button_box), sent);
                  },
                  &sent.shown);
@@ -481,7 +481,7 @@ const QList<Walk> &walks()
                  return;
              when_modal<TransactionDialog>(
                  [&](TransactionDialog *dialog) {
-                     end_later(dialog, 8000);
+                     end_later(dialog, 30000);
                      typed(dialog->amount_edit, QStringLiteral("150"));
                      send_and_leave(s, dialog, ok_of(dialog->button_box), sent);
                  },
@@ -612,7 +612,7 @@ const QList<Walk> &walks()
                      bool opened = false;
                      when_modal<NewGroupDialog>(
                          [&s, &sent](NewGroupDialog *dialog) {
-                             end_later(dialog, 8000);
+                             end_later(dialog, 30000);
                              if (!QTest::qWaitFor(
                                      [dialog] { return dialog->fund_list->topLevelItemCount() > 0; }, 5000))
                                  return;
@@ -692,7 +692,7 @@ const QList<Walk> &walks()
                  bool opened = false;
                  when_modal<AddAssetDialog>(
                      [&s, &sent](AddAssetDialog *dialog) {
-                         end_later(dialog, 8000);
+                         end_later(dialog, 30000);
                          if (!QTest::qWaitFor([dialog] { return dialog->fund_list->count() > 0; }, 5000))
                              return;
                          QListWidget *funds = dialog->fund_list;

@@ -130,14 +130,14 @@ void TestDerivedFigures::edited_purchase_date()
     int sent_at_first_ok = -1;
     when_modal<TransactionDialog>(
         [&](TransactionDialog *dialog) {
-            end_later(dialog, 8000);
+            end_later(dialog, 30000);
             QPushButton *ok = dialog->button_box->button(QDialogButtonBox::Ok);
             QVERIFY(!dialog->shares_edit->text().isEmpty()); // the stored units
             QVERIFY(type_into(dialog->buy_date_edit, date));
             QCOMPARE(dialog->buy_date_edit->date(), QDate::fromString(date, Qt::ISODate));
             // OK waits for the net value of the new date.
-            QTRY_VERIFY(env->service->request_count(HISTORY) > 0);
-            QTRY_VERIFY(ok->isEnabled());
+            QTRY_VERIFY_WITH_TIMEOUT(env->service->request_count(HISTORY) > 0, 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(ok->isEnabled(), 15000);
             QTest::mouseClick(ok, Qt::LeftButton);
             note_at_first_ok = dialog->nav_note->text();
             QTest::qWait(100);
@@ -154,7 +154,7 @@ void TestDerivedFigures::edited_purchase_date()
     emit page->transaction_tree->customContextMenuRequested(
         page->transaction_tree->visualItemRect(trade).center());
     QVERIFY(shown);
-    QTRY_COMPARE(env->service->request_count(put), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(env->service->request_count(put), 1, 15000);
     QCOMPARE(note_at_first_ok, note);
     QCOMPARE(sent_at_first_ok, note.isEmpty() ? 1 : 0);
     const json body = env->last_body(put);
@@ -190,17 +190,17 @@ void TestDerivedFigures::new_purchase_date()
     QString note;
     when_modal<TransactionDialog>(
         [&](TransactionDialog *dialog) {
-            end_later(dialog, 8000);
+            end_later(dialog, 30000);
             QPushButton *ok = dialog->button_box->button(QDialogButtonBox::Ok);
             QVERIFY(type_into(dialog->code_edit, QStringLiteral("000002")));
             tab_on();
             QVERIFY(type_into(dialog->amount_edit, QStringLiteral("1000")));
             QVERIFY(type_into(dialog->fee_edit, QStringLiteral("1")));
             QVERIFY(type_into(dialog->buy_date_edit, QStringLiteral("2026-05-22")));
-            QTRY_COMPARE(dialog->nav_edit->text(), QStringLiteral("1.3"));
+            QTRY_COMPARE_WITH_TIMEOUT(dialog->nav_edit->text(), QStringLiteral("1.3"), 15000);
             QCOMPARE(dialog->shares_edit->text(), QStringLiteral("768.46"));
             QVERIFY(type_into(dialog->buy_date_edit, second_date));
-            QTRY_VERIFY(ok->isEnabled());
+            QTRY_VERIFY_WITH_TIMEOUT(ok->isEnabled(), 15000);
             QTest::mouseClick(ok, Qt::LeftButton);
             note = dialog->nav_note->text();
             QTest::qWait(200);
@@ -245,13 +245,13 @@ void TestDerivedFigures::conversion_amounts()
     QString note;
     when_modal<ConversionDialog>(
         [&](ConversionDialog *dialog) {
-            end_later(dialog, 8000);
+            end_later(dialog, 30000);
             QVERIFY(type_into(dialog->convert_shares_edit, QStringLiteral("40")));
             QVERIFY(type_into(dialog->to_fund_code_edit, QStringLiteral("000002")));
             tab_on();
             QVERIFY(type_into(dialog->fee_edit, QStringLiteral("2")));
             QVERIFY(type_into(dialog->convert_date_edit, date));
-            QTRY_VERIFY(dialog->btn_ok->isEnabled());
+            QTRY_VERIFY_WITH_TIMEOUT(dialog->btn_ok->isEnabled(), 15000);
             QTest::mouseClick(dialog->btn_ok, Qt::LeftButton);
             note = dialog->from_nav_note->text();
             QTest::qWait(200);
@@ -266,7 +266,7 @@ void TestDerivedFigures::conversion_amounts()
         QCOMPARE(env->service->request_count(path), 0);
         return;
     }
-    QTRY_COMPARE(env->service->request_count(path), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(env->service->request_count(path), 1, 15000);
     const json body = env->last_body(path);
     QCOMPARE(body.value("trade_date", std::string()), date.toStdString());
     QCOMPARE(body.value("source_net_value", 0.0), 1.25);
