@@ -49,11 +49,14 @@ private slots:
 
 private:
     QString path() const { return QStringLiteral("/fund_ledger/%1/conversion_v2").arg(env->ledger_id); }
+    // A conversion that passes every check; the amounts and in shares follow the net values.
     void fill_valid()
     {
         dialog->convert_shares_edit->setText("100.004");
         dialog->to_fund_code_edit->setText("000002");
         dialog->to_fund_name_edit->setText("青岚稳健债券");
+        dialog->from_nav_edit->setText("1");
+        dialog->to_nav_edit->setText("1");
     }
 };
 
@@ -82,35 +85,34 @@ void TestConversionDialog::form()
     QCOMPARE(odd.available_shares_label->text(), QStringLiteral("1234.57"));
 }
 
-// The chain of two-decimal previews (ties to even on the double's exact value).
+// The chain of two-decimal previews (ties to even on the double's exact value), following each
+// figure as it is typed; a figure whose sources do not read is emptied, never kept from others.
 void TestConversionDialog::previews()
 {
     dialog->convert_shares_edit->setText("100");
     dialog->from_nav_edit->setText("1.2345");
-    emit dialog->from_nav_edit->editingFinished();
     QCOMPARE(dialog->from_amount_edit->text(), QStringLiteral("123.45"));
+    QCOMPARE(dialog->to_amount_edit->text(), QStringLiteral("123.45"));
+    QVERIFY(dialog->to_share_edit->text().isEmpty()); // no in net value yet
     dialog->fee_edit->setText("5");
     dialog->to_nav_edit->setText("2");
-    emit dialog->fee_edit->editingFinished();
     QCOMPARE(dialog->from_amount_edit->text(), QStringLiteral("123.45"));
-    QVERIFY(dialog->to_amount_edit->text().isEmpty()); // the in side waits for the out amount
-    emit dialog->from_amount_edit->editingFinished();
     QCOMPARE(dialog->to_amount_edit->text(), QStringLiteral("118.45"));
     QCOMPARE(dialog->to_share_edit->text(), QStringLiteral("59.23"));
 
     dialog->from_amount_edit->setText("10");
     dialog->fee_edit->setText("12.5");
-    dialog->to_nav_edit->setText("0");
-    emit dialog->from_amount_edit->editingFinished();
     QCOMPARE(dialog->to_amount_edit->text(), QStringLiteral("-2.50"));
-    QCOMPARE(dialog->to_share_edit->text(), QStringLiteral("59.23")); // no in net value: kept
-    dialog->to_nav_edit->setText("2");
-    emit dialog->to_amount_edit->editingFinished();
     QCOMPARE(dialog->to_share_edit->text(), QStringLiteral("-1.25"));
+    dialog->to_nav_edit->setText("0");
+    QVERIFY(dialog->to_share_edit->text().isEmpty());
+    dialog->to_nav_edit->setText("2");
+    dialog->to_amount_edit->setText("7");
+    QCOMPARE(dialog->to_share_edit->text(), QStringLiteral("3.50"));
 
     dialog->from_amount_edit->setText("abc");
-    emit dialog->from_amount_edit->editingFinished();
-    QCOMPARE(dialog->to_amount_edit->text(), QStringLiteral("-2.50"));
+    QVERIFY(dialog->to_amount_edit->text().isEmpty());
+    QVERIFY(dialog->to_share_edit->text().isEmpty());
 }
 
 void TestConversionDialog::in_fund_name_from_archive()
@@ -118,10 +120,16 @@ void TestConversionDialog::in_fund_name_from_archive()
     dialog->to_fund_code_edit->setText("000002");
     emit dialog->to_fund_code_edit->editingFinished();
     QCOMPARE(dialog->to_fund_name_edit->text(), QStringLiteral("青岚稳健债券"));
+    QTRY_COMPARE(env->service->request_count(HISTORY), 1);
     dialog->to_fund_code_edit->setText("999999");
     emit dialog->to_fund_code_edit->editingFinished();
     QVERIFY(dialog->to_fund_name_edit->text().isEmpty()); // never the previous fund's name
-    QVERIFY(env->service->requests().isEmpty());
+    // Each new in fund's net value of the trade date is read (the out fund's stays as it was).
+    QTRY_COMPARE(env->service->request_count(HISTORY), 2);
+    QCOMPARE(env->service->last_request(HISTORY).query_value("fund_code"), QStringLiteral("999999"));
+    emit dialog->to_fund_code_edit->editingFinished(); // the same fund again: nothing new to read
+    QTest::qWait(100);
+    QCOMPARE(env->service->request_count(HISTORY), 2);
 }
 
 void TestConversionDialog::saves_once_and_accepts()
@@ -129,7 +137,8 @@ void TestConversionDialog::saves_once_and_accepts()
     env->delay(path(), 300);
     fill_valid();
     dialog->convert_shares_edit->setText("99.5");
-    dialog->from_amount_edit->setText("120");
+    dialog->from_nav_edit->setText("1.2");
+    dialog->from_amount_edit->setText("120"); // typed over 119.40
     dialog->to_nav_edit->setText("2");
     dialog->remark_edit->setPlainText("  <b>r</b> ");
     QTest::mouseClick(dialog->btn_ok, Qt::LeftButton);
@@ -140,10 +149,10 @@ void TestConversionDialog::saves_once_and_accepts()
     QCOMPARE(env->service->last_request(path()).method, QByteArray("POST"));
     QCOMPARE(QString::fromStdString(env->last_body(path()).dump()),
              QStringLiteral(R"({"source_fund_code":"000001","source_fund_abbr":"青岚<b>成长</b>",)"
-                            R"("convert_shares":99.5,"convert_amount":120.0,"source_net_value":0.0,)"
+                            R"("convert_shares":99.5,"convert_amount":120.0,"source_net_value":1.2,)"
                             R"("trade_date":"2026-05-26","confirm_date":"2026-05-26",)"
                             R"("target_fund_code":"000002","target_fund_abbr":"青岚稳健债券",)"
-                            R"("target_shares":0.0,"target_amount":0.0,"target_net_value":2.0,"fee":0.0,)"
+                            R"("target_shares":60.0,"target_amount":120.0,"target_net_value":2.0,"fee":0.0,)"
                             R"("remark":"<b>r</b>"})"));
     QCOMPARE(env->boxes.count(), 0);
     // A click after the success does nothing.
@@ -380,6 +389,8 @@ void TestConversionDialog::whole_holding_converts()
             conversion->convert_shares_edit->setText(typed);
             conversion->to_fund_code_edit->setText("000002");
             emit conversion->to_fund_code_edit->editingFinished();
+            for (QLineEdit *field : {conversion->from_nav_edit, conversion->to_nav_edit})
+                field->setText("1");
             QTest::mouseClick(conversion->btn_ok, Qt::LeftButton);
             boxes = env->boxes.texts();
             if (!conversion->is_submitting())

@@ -2046,7 +2046,8 @@ void TestHoldingDetailWidget::net_value_lookup_headers_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("lookups");
     QTest::addColumn<QByteArray>("content_type"); // empty: none
-    QTest::newRow("加仓") << QStringLiteral("加仓") << 1 << QByteArray("application/json;charset=UTF-8");
+    // "加仓": the held fund's net value of the date shown, then of the date chosen.
+    QTest::newRow("加仓") << QStringLiteral("加仓") << 2 << QByteArray("application/json;charset=UTF-8");
     QTest::newRow("赎回") << QStringLiteral("赎回") << 1 << QByteArray();
     QTest::newRow("转换") << QStringLiteral("转换") << 2 << QByteArray();
 }
@@ -2071,6 +2072,9 @@ void TestHoldingDetailWidget::net_value_lookup_headers()
     when_modal<QDialog>(
         [&](QDialog *dialog) {
             if (auto *purchase = qobject_cast<TransactionDialog *>(dialog)) {
+                const bool first =
+                    QTest::qWaitFor([&] { return !env->service->requests_to(history).isEmpty(); }, 3000);
+                Q_UNUSED(first); // counted below
                 purchase->buy_date_edit->setDate(trade_date);
             } else if (auto *redemption = qobject_cast<RedemptionDialog *>(dialog)) {
                 redemption->redeem_date_edit->setDate(trade_date);

@@ -61,6 +61,7 @@ const QList<std::pair<const char *, Opener>> &openers()
              dialog->code_edit->setText("000001");
              dialog->name_edit->setText(QStringLiteral("青岚成长"));
              dialog->amount_edit->setText("1000");
+             dialog->nav_edit->setText("1");
              Change change{nullptr, ok_of(dialog->button_box),
                            QStringLiteral("/fund_ledger/%1/transactions").arg(env.ledger_id),
                            dialog->amount_edit};
@@ -87,7 +88,8 @@ const QList<std::pair<const char *, Opener>> &openers()
              dialog->convert_shares_edit->setText("10");
              dialog->to_fund_code_edit->setText("000002");
              dialog->to_fund_name_edit->setText(QStringLiteral("青岚稳健"));
-             dialog->from_amount_edit->setText("12");
+             dialog->from_nav_edit->setText("1.2");
+             dialog->to_nav_edit->setText("1");
              Change change{nullptr, dialog->btn_ok,
                            QStringLiteral("/fund_ledger/%1/conversion_v2").arg(env.ledger_id),
                            dialog->from_amount_edit};

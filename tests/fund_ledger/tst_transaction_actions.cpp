@@ -274,7 +274,7 @@ void TestTransactionActions::stored_dates()
     QCOMPARE(ok->isEnabled(), trade.isValid());
     if (!trade.isValid()) {
         dates.first()->setDate(QDate(2026, 5, 20)); // the user chooses a trade date
-        QVERIFY(ok->isEnabled());
+        QTRY_VERIFY(ok->isEnabled());               // once the date's net value is read
     }
 }
 
@@ -308,8 +308,12 @@ void TestTransactionActions::bad_date_keeps_the_stored_purchase()
     QCOMPARE(date->calendarWidget()->yearShown(), 2026);
     QCOMPARE(date->calendarWidget()->monthShown(), 5);
     date->calendarWidget()->window()->close();
+    // The chosen date's net value is read again (the stored one here), and the units follow it.
+    env->service->set_reply(HISTORY, 200,
+                            R"({"code":200,"data":[{"净值日期":"2026-05-06","单位净值":"1.2345"}]})");
     purchase->buy_date_edit->setDate(QDate(2026, 5, 6));
     QCOMPARE(purchase->confirm_date_edit->date(), QDate(2026, 5, 7));
+    QTRY_VERIFY(ok_of(*purchase)->isEnabled());
     QTest::mouseClick(ok_of(*purchase), Qt::LeftButton);
     QTRY_COMPARE(purchase->result(), int(QDialog::Accepted));
     QCOMPARE(env->service->request_count(path), 1);

@@ -54,6 +54,8 @@ private slots:
     void refused_before_sending();
     void sent_as_typed_data();
     void sent_as_typed();
+    void derived_figures_refused_data();
+    void derived_figures_refused();
     void failure_keeps_dialog_open_data();
     void failure_keeps_dialog_open();
     void edit_mode_fills_without_lookup();
@@ -64,7 +66,9 @@ private slots:
     void stored_after_the_limit_shows();
 
 private:
-    void fill(const QString &code, const QString &amount);
+    // The fund and the amount, then the net value the user types (none when empty), once the form
+    // has read the fund's own.
+    void fill(const QString &code, const QString &amount, const QString &nav = QStringLiteral("1"));
     QString transactions_path() const
     {
         return QStringLiteral("/fund_ledger/%1/transactions").arg(env->ledger_id);
@@ -85,11 +89,15 @@ void TestTransactionDialog::init()
     open();
 }
 
-void TestTransactionDialog::fill(const QString &code, const QString &amount)
+void TestTransactionDialog::fill(const QString &code, const QString &amount, const QString &nav)
 {
     dialog->code_edit->setText(code);
     emit dialog->code_edit->editingFinished();
+    // OK waits while the net value of the new fund is read.
+    QTRY_VERIFY(ok()->isEnabled());
     dialog->amount_edit->setText(amount);
+    if (!nav.isEmpty())
+        dialog->nav_edit->setText(nav);
 }
 
 void TestTransactionDialog::add_mode_starts_empty()
@@ -128,7 +136,9 @@ void TestTransactionDialog::trade_date_fetches_net_value()
 {
     env->service->set_reply(HISTORY, 200,
                             history({{"2026-05-21", "1.1"}, {"2026-05-22", "1.2345"}, {"2026-05-22", "9"}}));
-    fill("000001", "1000");
+    fill("000001", "1000", QString());
+    // No row of today's date: the field stays empty and says so.
+    QCOMPARE(dialog->nav_note->text(), QStringLiteral("2026-05-26 没有净值, 请输入当日净值"));
     dialog->buy_date_edit->setDate(QDate(2026, 5, 22));
     QCOMPARE(dialog->confirm_date_edit->date(), QDate(2026, 5, 25));
     QTRY_COMPARE(dialog->nav_edit->text(), QStringLiteral("1.2345"));
@@ -136,21 +146,23 @@ void TestTransactionDialog::trade_date_fetches_net_value()
     QCOMPARE(request.query_value("fund_code"), QStringLiteral("000001"));
     QCOMPARE(request.query_value("indicator"), QStringLiteral("单位净值走势"));
 
-    // A date without a row, and a matching row with a zero value, leave the field alone.
+    // A matching row with a zero value is no net value: the earlier date's value does not stay.
     env->service->set_reply(HISTORY, 200, history({{"2026-05-20", "0"}}));
     dialog->buy_date_edit->setDate(QDate(2026, 5, 20));
-    QVERIFY(env->service.wait_for_requests(2, 5000, HISTORY));
-    QTest::qWait(50);
-    QCOMPARE(dialog->nav_edit->text(), QStringLiteral("1.2345"));
+    QVERIFY(dialog->nav_edit->text().isEmpty());
+    QTRY_COMPARE(dialog->nav_note->text(), QStringLiteral("2026-05-20 没有净值, 请输入当日净值"));
+    QVERIFY(ok()->isEnabled());
 
-    // An unreadable reply is one box; a refusal is silent.
+    // An unreadable reply is one box; a refusal is silent. Neither leaves a value behind.
     env->service->set_reply(HISTORY, 200, R"({"code":500,"message":"x"})");
     dialog->buy_date_edit->setDate(QDate(2026, 5, 19));
-    QVERIFY(env->service.wait_for_requests(3, 5000, HISTORY));
+    QTRY_COMPARE(dialog->nav_note->text(), QStringLiteral("2026-05-19 没有净值, 请输入当日净值"));
     env->service->set_reply(HISTORY, 200, "not json");
     dialog->buy_date_edit->setDate(QDate(2026, 5, 18));
     QTRY_COMPARE(env->boxes.count(), 1);
     QCOMPARE(env->boxes.texts().first(), QStringLiteral("解析API响应失败: 返回内容不是有效的 JSON"));
+    QVERIFY(dialog->nav_edit->text().isEmpty());
+    QCOMPARE(env->service->request_count(HISTORY), 5);
 }
 
 void TestTransactionDialog::money_market_fund_needs_no_lookup()
@@ -162,16 +174,19 @@ void TestTransactionDialog::money_market_fund_needs_no_lookup()
     QVERIFY(env->service->requests_to(HISTORY).isEmpty());
 }
 
-// A reply for a code or date the form no longer shows is dropped.
+// A reply for a code or date the form no longer shows is dropped: a new code reads its own.
 void TestTransactionDialog::stale_net_value_reply_is_dropped()
 {
     env->delay(HISTORY, 300, history({{"2026-05-22", "1.5"}}));
-    fill("000001", "1000");
+    fill("000001", "1000", QString());
     dialog->buy_date_edit->setDate(QDate(2026, 5, 22));
-    QVERIFY(env->service.wait_for_requests(1, 5000, HISTORY));
-    fill("000002", "1000"); // a new code, no new look-up
-    QTest::qWait(600);
-    QVERIFY(dialog->nav_edit->text().isEmpty());
+    QVERIFY(env->service.wait_for_requests(2, 5000, HISTORY));
+    dialog->code_edit->setText("000002");
+    emit dialog->code_edit->editingFinished();
+    QVERIFY(dialog->nav_edit->text().isEmpty() && !ok()->isEnabled());
+    QTRY_COMPARE(dialog->nav_edit->text(), QStringLiteral("1.5"));
+    QCOMPARE(env->service->last_request(HISTORY).query_value("fund_code"), QStringLiteral("000002"));
+    QCOMPARE(env->service->request_count(HISTORY), 3);
 
     // Two dates in a row: only the second one's value lands.
     env->delay(HISTORY, 300, history({{"2026-05-21", "1.1"}, {"2026-05-22", "1.5"}}));
@@ -183,21 +198,21 @@ void TestTransactionDialog::stale_net_value_reply_is_dropped()
     QCOMPARE(env->boxes.count(), 0);
 }
 
+// The units follow amount, fee and net value as they are typed; without a net value there are none.
 void TestTransactionDialog::units_from_amount_fee_and_net_value()
 {
     dialog->amount_edit->setText("1000");
     dialog->fee_edit->setText("1.5");
-    emit dialog->fee_edit->editingFinished();
     QVERIFY(dialog->shares_edit->text().isEmpty()); // no net value, no units
     dialog->nav_edit->setText("1.2345");
-    emit dialog->fee_edit->editingFinished();
     QCOMPARE(dialog->shares_edit->text(), QStringLiteral("808.83"));
     dialog->amount_edit->setText("2000");
-    QCOMPARE(dialog->shares_edit->text(), QStringLiteral("808.83"));
+    QCOMPARE(dialog->shares_edit->text(), QStringLiteral("1618.87"));
+    dialog->nav_edit->clear();
+    QVERIFY(dialog->shares_edit->text().isEmpty());
     dialog->amount_edit->setText("1");
     dialog->fee_edit->setText("7.1725");
     dialog->nav_edit->setText("1.2345");
-    emit dialog->fee_edit->editingFinished();
     QCOMPARE(dialog->shares_edit->text(), QStringLiteral("-5.00"));
 }
 
@@ -205,8 +220,7 @@ void TestTransactionDialog::units_from_amount_fee_and_net_value()
 void TestTransactionDialog::saves_once_and_accepts()
 {
     env->delay(transactions_path(), 300);
-    fill("000001", "1000");
-    dialog->nav_edit->setText(".5");
+    fill("000001", "1000", ".5");
     dialog->remark_edit->setPlainText("  <b>备注</b> ");
     QTest::mouseClick(ok(), Qt::LeftButton);
     QVERIFY(!ok()->isEnabled());
@@ -221,7 +235,7 @@ void TestTransactionDialog::saves_once_and_accepts()
              QStringLiteral(
                  R"({"ledger_id":"%1","fund_code":"000001","fund_abbr":"青岚成长混合A","trade_type":"申购",)"
                  R"("trade_date":"2026-05-26","confirm_date":"2026-05-26","trade_amount":"1000",)"
-                 R"("trade_shares":"0.0","trade_net_value":".5","fee":"0","remark":"<b>备注</b>"})")
+                 R"("trade_shares":"2000.00","trade_net_value":".5","fee":"0","remark":"<b>备注</b>"})")
                  .arg(env->ledger_id));
     int holdings = 0;
     env->service->with_state(
@@ -292,21 +306,21 @@ void TestTransactionDialog::refused_before_sending()
     QFETCH(QString, warning);
     if (no_ledger)
         dialog->ledger_id.reset();
-    fill(code, amount);
+    fill(code, amount, QString());
     if (code.size() == 5)
         dialog->name_edit->setText("x");
-    dialog->shares_edit->setText(shares);
     dialog->nav_edit->setText(nav);
     dialog->fee_edit->setText(fee);
+    dialog->shares_edit->setText(shares);
     QTest::mouseClick(ok(), Qt::LeftButton);
     QCOMPARE(env->boxes.texts(), QStringList{warning});
     QCOMPARE(env->boxes.titles(), QStringList{"警告:"});
-    QVERIFY(env->service->requests().isEmpty());
+    QVERIFY(env->service->requests_to(transactions_path()).isEmpty());
     QVERIFY(dialog->isVisible() && ok()->isEnabled());
 }
 
-// What passes the checks goes out exactly as typed: 0, a trailing point, units below 0 (a fee above
-// the amount). A stored purchase (edit mode) needs only its code, name and amount to be there.
+// What passes the checks goes out exactly as typed: a trailing point, units typed over the ones
+// worked out. A stored purchase (edit mode) whose figures the user leaves alone goes out as stored.
 void TestTransactionDialog::sent_as_typed_data()
 {
     QTest::addColumn<bool>("edit");
@@ -315,26 +329,21 @@ void TestTransactionDialog::sent_as_typed_data()
     QTest::addColumn<QString>("shares");
     QTest::addColumn<QString>("nav");
     QTest::addColumn<QString>("fee");
-    QTest::newRow("zero") << false << "000001"
-                          << "0"
-                          << "0"
-                          << "0"
-                          << "0";
     QTest::newRow("trailing points") << false << "000001"
                                      << "12."
                                      << "5."
                                      << "1."
                                      << "0.";
-    QTest::newRow("units below zero") << false << "000001"
+    QTest::newRow("units typed over") << false << "000001"
+                                      << "1000"
+                                      << "999.5"
                                       << "1"
-                                      << "-5.00"
-                                      << "1"
-                                      << "6";
+                                      << "0";
     QTest::newRow("edit: as stored") << true << "000001"
-                                     << "."
-                                     << "abc"
-                                     << "."
-                                     << "--";
+                                     << "12."
+                                     << "5."
+                                     << "1."
+                                     << "0.";
 }
 
 void TestTransactionDialog::sent_as_typed()
@@ -348,28 +357,29 @@ void TestTransactionDialog::sent_as_typed()
     std::unique_ptr<TransactionDialog> stored;
     TransactionDialog *form = dialog.get();
     QString target = transactions_path();
+    env->service->set_reply(target, 200, R"({"code":200,"data":null})");
     if (edit) {
         const json record{{"id", 77},
                           {"fund_code", code.toStdString()},
                           {"fund_abbr", "青岚"},
                           {"trade_type", "申购"},
                           {"trade_date", "2026-05-26"},
-                          {"trade_amount", 1}};
+                          {"trade_amount", amount.toStdString()},
+                          {"trade_shares", shares.toStdString()},
+                          {"trade_net_value", nav.toStdString()},
+                          {"fee", fee.toStdString()}};
         stored = TransactionDialog::for_record(services::read_ledger_trade(record), env->ledger_id, nullptr,
                                                nullptr);
         stored->show();
         form = stored.get();
         target = QStringLiteral("/fund_ledger/transactions/77");
         env->service->set_reply(target, 200, R"({"code":200,"data":null})");
-        form->amount_edit->setText(amount);
+        form->remark_edit->setPlainText(QStringLiteral("只改备注"));
     } else {
-        // The stand-in refuses a purchase of 0; the form sends it as the service may take it.
-        env->service->set_reply(target, 200, R"({"code":200,"data":null})");
-        fill(code, amount);
+        fill(code, amount, nav);
+        form->fee_edit->setText(fee);
+        form->shares_edit->setText(shares); // typed over the units worked out
     }
-    form->shares_edit->setText(shares);
-    form->nav_edit->setText(nav);
-    form->fee_edit->setText(fee);
     QTest::mouseClick(form->button_box->button(QDialogButtonBox::Ok), Qt::LeftButton);
     QTRY_VERIFY2(form->result() == int(QDialog::Accepted), qPrintable(env->boxes.texts().join(u'|')));
     QCOMPARE(env->boxes.count(), 0);
@@ -380,6 +390,43 @@ void TestTransactionDialog::sent_as_typed()
     QVERIFY(body["trade_net_value"] == nav.toStdString());
     QVERIFY(body["fee"] == fee.toStdString());
     QCOMPARE(env->service->requests_to(target).size(), 1);
+}
+
+// A net value or units that cannot be (0, or units below 0 from a fee above the amount) are refused
+// beside their field, without a box, and nothing is sent.
+void TestTransactionDialog::derived_figures_refused_data()
+{
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("nav");
+    QTest::addColumn<QString>("fee");
+    QTest::addColumn<bool>("on_nav"); // else beside the units
+    QTest::addColumn<QString>("note");
+    QTest::newRow("net value 0") << "1000"
+                                 << "0"
+                                 << "0" << true << "当日净值必须大于0";
+    QTest::newRow("amount 0") << "0"
+                              << "1"
+                              << "0" << false << "交易份额必须大于0";
+    QTest::newRow("fee above the amount") << "1"
+                                          << "1"
+                                          << "6" << false << "交易份额必须大于0";
+}
+
+void TestTransactionDialog::derived_figures_refused()
+{
+    QFETCH(QString, amount);
+    QFETCH(QString, nav);
+    QFETCH(QString, fee);
+    QFETCH(bool, on_nav);
+    QFETCH(QString, note);
+    fill("000001", amount, nav);
+    dialog->fee_edit->setText(fee);
+    QTest::mouseClick(ok(), Qt::LeftButton);
+    QCOMPARE((on_nav ? dialog->nav_note : dialog->shares_note)->text(), note);
+    QTest::qWait(100);
+    QCOMPARE(env->boxes.count(), 0);
+    QCOMPARE(env->service->request_count(transactions_path()), 0);
+    QVERIFY(dialog->isVisible() && ok()->isEnabled());
 }
 
 void TestTransactionDialog::failure_keeps_dialog_open_data()

@@ -474,7 +474,7 @@ void LocalService::handle(const QHttpServerRequest &request, QTcpSocket *socket)
         if (!note.isEmpty())
             notes_.append(note);
         auto it = fault_for(record.path);
-        if (it != faults_.end()) {
+        if (it != faults_.end() && (it->method.isEmpty() || it->method == record.method)) {
             fault = it.value();
             has_fault = true;
             if (it->times > 0 && --it->times == 0)

@@ -53,4 +53,7 @@ struct ServiceFault
     QList<QPair<QString, QByteArray>> set_values;
     int only_row = -1;
     int times = -1; // how many requests it applies to; -1 = until cleared
+    // Not empty: it applies only to requests of this method ("PUT"), so a path that is also read
+    // (a group's detail and its rename) keeps answering its reads.
+    QByteArray method;
 };

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRect>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -25,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -45,24 +47,150 @@ ConversionDialog::ConversionDialog(const QString &fund_code_, const QString &fun
                                    qint64 total_shares_hundredths_, QWidget *parent, const QString &mode_,
                                    std::optional<qlonglong> transaction_id_)
     : LedgerChangeDialog(parent), fund_code(fund_code_), fund_name(fund_name_),
-      total_shares_hundredths(total_shares_hundredths_), mode(mode_), transaction_id(transaction_id_)
+      total_shares_hundredths(total_shares_hundredths_), mode(mode_), transaction_id(transaction_id_),
+      figures_follow_(mode_ == QStringLiteral("add"))
 {
     init_ui();
     load_style();
     // A net value is applied only for the fund and trade date the form still shows.
-    from_lookup_ = new NetValueLookup(this, services::ContentType::None, QStringLiteral("API请求失败: "),
-                                      QStringLiteral("解析API响应失败: "),
-                                      [this](const QString &code, const QDate &date, const QString &value) {
-                                          if (code == fund_code && convert_date_edit->date() == date)
-                                              from_nav_edit->setText(value);
-                                      });
-    to_lookup_ = new NetValueLookup(this, services::ContentType::None, QStringLiteral("API请求失败: "),
-                                    QStringLiteral("解析API响应失败: "),
-                                    [this](const QString &code, const QDate &date, const QString &value) {
-                                        if (code == to_fund_code_edit->text().trimmed() &&
-                                            convert_date_edit->date() == date)
-                                            to_nav_edit->setText(value);
-                                    });
+    for (const bool in_fund : {false, true}) {
+        QLineEdit *nav = in_fund ? to_nav_edit : from_nav_edit;
+        QLabel *note = in_fund ? to_nav_note : from_nav_note;
+        auto shown = [this, in_fund](const QString &code, const QDate &date) {
+            return code == (in_fund ? to_fund_code_edit->text().trimmed() : fund_code) &&
+                   convert_date_edit->date() == date;
+        };
+        auto *lookup = new NetValueLookup(
+            this, services::ContentType::None, QStringLiteral("API请求失败: "),
+            QStringLiteral("解析API响应失败: "),
+            [this, nav, note, in_fund, shown](const QString &code, const QDate &date, const QString &value) {
+                if (shown(code, date)) {
+                    note->clear();
+                    write(nav, value);
+                    if (in_fund)
+                        recompute_to_share();
+                    else
+                        recompute_from_amount();
+                }
+                update_ok_state();
+            });
+        lookup->set_missing([this, note, shown](const QString &code, const QDate &date) {
+            if (shown(code, date))
+                note->setText(date.toString(QStringLiteral("yyyy-MM-dd")) +
+                              QStringLiteral(" 没有净值, 请输入净值"));
+            update_ok_state();
+        });
+        (in_fund ? to_lookup_ : from_lookup_) = lookup;
+    }
+}
+
+QString ConversionDialog::figures_pending() const
+{
+    const bool reading =
+        (from_lookup_ && from_lookup_->is_pending()) || (to_lookup_ && to_lookup_->is_pending());
+    return reading ? QStringLiteral("正在读取净值") : QString();
+}
+
+void ConversionDialog::write(QLineEdit *edit, const QString &text)
+{
+    const bool was = std::exchange(writing_, true);
+    edit->setText(text);
+    writing_ = was;
+}
+
+void ConversionDialog::source_changed()
+{
+    figures_follow_ = true;
+}
+
+void ConversionDialog::read_net_value(bool in_fund)
+{
+    const QString code = in_fund ? to_fund_code_edit->text().trimmed() : fund_code;
+    NetValueLookup *lookup = in_fund ? to_lookup_ : from_lookup_;
+    QLabel *note = in_fund ? to_nav_note : from_nav_note;
+    if (in_fund)
+        to_nav_code_ = code;
+    note->clear();
+    if (!ledger_form::is_fund_code(code)) {
+        lookup->cancel();
+        update_ok_state();
+        return;
+    }
+    // Until the value of the new date (or fund) is read, no other's stands in for it.
+    write(in_fund ? to_nav_edit : from_nav_edit, QString());
+    if (in_fund)
+        recompute_to_share();
+    else
+        recompute_from_amount();
+    note->setText(QStringLiteral("正在读取净值..."));
+    lookup->start(code, convert_date_edit->date());
+    update_ok_state();
+}
+
+void ConversionDialog::recompute_from_amount()
+{
+    from_amount_note->clear();
+    if (figures_follow_) {
+        const std::optional<double> shares = ledger_form::number_value(convert_shares_edit->text());
+        const std::optional<double> net_value = ledger_form::number_value(from_nav_edit->text());
+        write(from_amount_edit,
+              shares && net_value ? ledger_form::two_decimals(*shares * *net_value) : QString());
+    }
+    recompute_to_amount();
+}
+
+void ConversionDialog::recompute_to_amount()
+{
+    to_amount_note->clear();
+    if (figures_follow_) {
+        const std::optional<double> out_amount = ledger_form::number_value(from_amount_edit->text(), true);
+        const QString fee_text = fee_edit->text().trimmed();
+        const std::optional<double> fee = fee_text.isEmpty() ? 0.0 : ledger_form::number_value(fee_text);
+        write(to_amount_edit, out_amount && fee ? ledger_form::two_decimals(*out_amount - *fee) : QString());
+    }
+    recompute_to_share();
+}
+
+void ConversionDialog::recompute_to_share()
+{
+    to_share_note->clear();
+    if (!figures_follow_)
+        return;
+    const std::optional<double> in_amount = ledger_form::number_value(to_amount_edit->text(), true);
+    const std::optional<double> in_net_value = ledger_form::number_value(to_nav_edit->text());
+    write(to_share_edit, in_amount && in_net_value && *in_net_value > 0
+                             ? ledger_form::two_decimals(*in_amount / *in_net_value)
+                             : QString());
+}
+
+bool ConversionDialog::refuse_derived_figures()
+{
+    if (!figures_follow_)
+        return false;
+    struct Figure
+    {
+        QLineEdit *edit;
+        QLabel *note;
+        QString name;
+        bool derived;
+    };
+    for (const Figure &figure :
+         {Figure{convert_shares_edit, shares_note, QStringLiteral("转换份额"), false},
+          Figure{from_nav_edit, from_nav_note, QStringLiteral("转出基金净值"), true},
+          Figure{to_nav_edit, to_nav_note, QStringLiteral("转入基金净值"), true},
+          Figure{from_amount_edit, from_amount_note, QStringLiteral("转出金额"), false},
+          Figure{to_amount_edit, to_amount_note, QStringLiteral("转入金额"), false},
+          Figure{to_share_edit, to_share_note, QStringLiteral("转入份额"), false}}) {
+        const std::optional<double> value = ledger_form::number_value(figure.edit->text(), true);
+        if (value && *value > 0)
+            continue;
+        // A look-up that found no value has said so beside the field already.
+        if (!figure.derived || !figure.edit->text().trimmed().isEmpty() || figure.note->text().isEmpty())
+            figure.note->setText(figure.name + QStringLiteral("必须大于0"));
+        figure.edit->setFocus();
+        return true;
+    }
+    return false;
 }
 
 ConversionDialog::~ConversionDialog()
@@ -87,6 +215,16 @@ void ConversionDialog::init_ui()
     layout->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scrolled_form::wrap(form, this), 1);
     QValidator *decimal = ledger_form::decimal_validator(this);
+    // A field with its note beside it.
+    auto noted = [](QWidget *field, QLabel **note) {
+        auto *line = new QHBoxLayout;
+        *note = new QLabel;
+        (*note)->setTextFormat(Qt::PlainText);
+        (*note)->setStyleSheet(QStringLiteral("color:red;"));
+        line->addWidget(field, 1);
+        line->addWidget(*note);
+        return line;
+    };
     auto box = [form, layout](const QString &title) {
         auto *group = new QGroupBox(title, form);
         group->setStyleSheet(GROUP_BOX_STYLE);
@@ -104,7 +242,7 @@ void ConversionDialog::init_ui()
     available_shares_label->setStyleSheet(QStringLiteral("font-weight: bold; color: orange;"));
     out_form->addRow(QStringLiteral("可用份额:"), available_shares_label);
     convert_shares_edit = ledger_form::line_edit(QStringLiteral("请输入转换份额"), decimal);
-    out_form->addRow(QStringLiteral("转换份额:"), convert_shares_edit);
+    out_form->addRow(QStringLiteral("转换份额:"), noted(convert_shares_edit, &shares_note));
     to_fund_code_edit =
         ledger_form::line_edit(QStringLiteral("请输入转入基金代码"), ledger_form::code_validator(this));
     connect(to_fund_code_edit, &QLineEdit::editingFinished, this,
@@ -124,9 +262,9 @@ void ConversionDialog::init_ui()
     from_nav_edit = ledger_form::line_edit(QStringLiteral("请输入转出基金净值"), decimal);
     connect(from_nav_edit, &QLineEdit::editingFinished, this,
             &ConversionDialog::from_nav_edit_editing_finished);
-    value_form->addRow(QStringLiteral("转出基金净值:"), from_nav_edit);
+    value_form->addRow(QStringLiteral("转出基金净值:"), noted(from_nav_edit, &from_nav_note));
     to_nav_edit = ledger_form::line_edit(QStringLiteral("请输入转入基金净值"), decimal);
-    value_form->addRow(QStringLiteral("转入基金净值:"), to_nav_edit);
+    value_form->addRow(QStringLiteral("转入基金净值:"), noted(to_nav_edit, &to_nav_note));
 
     QGroupBox *box_fee = box(QStringLiteral("比例与费用"));
     auto *fee_form = new QFormLayout(box_fee);
@@ -145,13 +283,52 @@ void ConversionDialog::init_ui()
     from_amount_edit = new QLineEdit;
     connect(from_amount_edit, &QLineEdit::editingFinished, this,
             &ConversionDialog::from_amount_edit_editing_finished);
-    result_form->addRow(QStringLiteral("转出金额:"), from_amount_edit);
+    result_form->addRow(QStringLiteral("转出金额:"), noted(from_amount_edit, &from_amount_note));
     to_amount_edit = new QLineEdit;
     connect(to_amount_edit, &QLineEdit::editingFinished, this,
             &ConversionDialog::to_amount_edit_editing_finished);
-    result_form->addRow(QStringLiteral("转入金额:"), to_amount_edit);
+    result_form->addRow(QStringLiteral("转入金额:"), noted(to_amount_edit, &to_amount_note));
     to_share_edit = new QLineEdit;
-    result_form->addRow(QStringLiteral("转入份额:"), to_share_edit);
+    result_form->addRow(QStringLiteral("转入份额:"), noted(to_share_edit, &to_share_note));
+
+    // What the user types into a figure others come from recomputes them; a net value typed while
+    // its look-up runs is the user's own, and the look-up is dropped.
+    auto on_typed = [this](QLineEdit *edit, auto then) {
+        connect(edit, &QLineEdit::textChanged, this, [this, then] {
+            if (writing_)
+                return;
+            source_changed();
+            (this->*then)();
+            update_ok_state();
+        });
+    };
+    on_typed(convert_shares_edit, &ConversionDialog::recompute_from_amount);
+    on_typed(from_nav_edit, &ConversionDialog::recompute_from_amount);
+    on_typed(fee_edit, &ConversionDialog::recompute_to_amount);
+    on_typed(from_amount_edit, &ConversionDialog::recompute_to_amount);
+    on_typed(to_nav_edit, &ConversionDialog::recompute_to_share);
+    on_typed(to_amount_edit, &ConversionDialog::recompute_to_share);
+    connect(convert_shares_edit, &QLineEdit::textChanged, this, [this] { shares_note->clear(); });
+    connect(to_share_edit, &QLineEdit::textChanged, this, [this] {
+        if (!writing_)
+            to_share_note->clear();
+    });
+    connect(from_nav_edit, &QLineEdit::textChanged, this, [this] {
+        if (!writing_) {
+            from_lookup_->cancel();
+            from_nav_note->clear();
+            update_ok_state();
+        }
+    });
+    connect(to_nav_edit, &QLineEdit::textChanged, this, [this] {
+        if (!writing_) {
+            // The user's own net value, of the in fund the form shows.
+            to_lookup_->cancel();
+            to_nav_code_ = to_fund_code_edit->text().trimmed();
+            to_nav_note->clear();
+            update_ok_state();
+        }
+    });
 
     QGroupBox *box_remark = box(QStringLiteral("交易备注"));
     auto *remark_layout = new QHBoxLayout(box_remark);
@@ -188,34 +365,17 @@ void ConversionDialog::load_style()
 
 void ConversionDialog::from_nav_edit_editing_finished()
 {
-    const std::optional<double> shares = ledger_form::number_value(convert_shares_edit->text());
-    const std::optional<double> net_value = ledger_form::number_value(from_nav_edit->text());
-    if (!shares || !net_value)
-        return;
-    from_amount_edit->setText(ledger_form::two_decimals(*shares * *net_value));
+    recompute_from_amount();
 }
 
 void ConversionDialog::from_amount_edit_editing_finished()
 {
-    const std::optional<double> out_amount = ledger_form::number_value(from_amount_edit->text(), true);
-    const std::optional<double> fee = ledger_form::number_value(fee_edit->text());
-    if (!out_amount || !fee)
-        return;
-    const double in_amount = *out_amount - *fee;
-    to_amount_edit->setText(ledger_form::two_decimals(in_amount));
-    const std::optional<double> in_net_value = ledger_form::number_value(to_nav_edit->text());
-    if (!in_net_value || *in_net_value == 0)
-        return;
-    to_share_edit->setText(ledger_form::two_decimals(in_amount / *in_net_value));
+    recompute_to_amount();
 }
 
 void ConversionDialog::to_amount_edit_editing_finished()
 {
-    const std::optional<double> in_amount = ledger_form::number_value(to_amount_edit->text(), true);
-    const std::optional<double> in_net_value = ledger_form::number_value(to_nav_edit->text());
-    if (!in_amount || !in_net_value || *in_net_value == 0)
-        return;
-    to_share_edit->setText(ledger_form::two_decimals(*in_amount / *in_net_value));
+    recompute_to_share();
 }
 
 void ConversionDialog::on_to_fund_code_editing_finished()
@@ -227,20 +387,19 @@ void ConversionDialog::on_to_fund_code_editing_finished()
     const std::optional<OpenFundArchive> archive =
         ledger_form::is_fund_code(code) ? OptionConfig::query_fund_archive_by_code(code) : std::nullopt;
     to_fund_name_edit->setText(archive ? archive->fund_abbr.toString() : QString());
+    // Another in fund: its net value (and the in shares) are its own, read again.
+    if (code != to_nav_code_) {
+        source_changed();
+        read_net_value(true);
+    }
 }
 
 void ConversionDialog::on_convert_date_changed(const QDate &date)
 {
+    source_changed();
     confirm_date_edit->setDate(ledger_form::confirm_date_for(date));
-    if (ledger_form::is_fund_code(fund_code))
-        from_lookup_->start(fund_code, date);
-    else
-        from_lookup_->cancel();
-    const QString to_code = to_fund_code_edit->text().trimmed();
-    if (ledger_form::is_fund_code(to_code))
-        to_lookup_->start(to_code, date);
-    else
-        to_lookup_->cancel();
+    read_net_value(false);
+    read_net_value(true);
 }
 
 QString ConversionDialog::check_form() const
@@ -298,6 +457,8 @@ void ConversionDialog::on_ok()
         MsgBox::error_box(this, missing);
         return;
     }
+    if (refuse_derived_figures())
+        return;
     using ledger_form::number_or_zero;
     services::ConversionFields fields;
     fields.source_fund_code = fund_code;
@@ -344,6 +505,8 @@ bool ConversionDialog::fill_from_record(const services::LedgerTrade &record, QSt
         return true;
     // Signals blocked: filling a stored record starts no look-up and recomputes nothing.
     const QSignalBlocker block_date(convert_date_edit);
+    const bool was = std::exchange(writing_, true);
+    const auto done = qScopeGuard([this, was] { writing_ = was; });
     // A value that could not be read opens empty and must be typed before OK sends (check_form).
     using ledger_form::fill_stored;
     fill_stored(convert_shares_edit, record, "trade_shares", record.trade_shares);
@@ -351,6 +514,7 @@ bool ConversionDialog::fill_from_record(const services::LedgerTrade &record, QSt
     fill_stored(from_nav_edit, record, "trade_net_value", record.trade_net_value);
     fill_stored(to_fund_code_edit, record, "target_fund_code", record.target_fund_code);
     to_fund_name_edit->setText(record.target_fund_abbr);
+    to_nav_code_ = to_fund_code_edit->text().trimmed();
     const bool dates_ok = ledger_form::fill_record_dates(record, convert_date_edit, confirm_date_edit, error);
     fill_stored(to_nav_edit, record, "target_net_value", record.target_net_value);
     fill_stored(to_amount_edit, record, "target_amount", record.target_amount);

@@ -78,6 +78,17 @@ public:
     QTextEdit *remark_edit = nullptr;
     QPushButton *btn_ok = nullptr;
     QPushButton *btn_cancel = nullptr;
+    // Beside the figures derived from what the user typed: why one is missing or refused (red),
+    // or that a net value of the chosen date is being read.
+    QLabel *shares_note = nullptr;
+    QLabel *from_nav_note = nullptr;
+    QLabel *to_nav_note = nullptr;
+    QLabel *from_amount_note = nullptr;
+    QLabel *to_amount_note = nullptr;
+    QLabel *to_share_note = nullptr;
+
+protected:
+    QString figures_pending() const override;
 
 private:
     void init_ui();
@@ -94,8 +105,27 @@ private:
     // The available shares as shown and named by the refusal.
     QString available_text() const;
 
+    // The figures derived from what the user typed follow it: each net value from its fund and
+    // the trade date (read again whenever either changes), the out amount from shares and out net
+    // value, the in amount from out amount and fee, the in shares from in amount and in net value.
+    // A figure whose sources do not read is emptied, never left from other sources.
+    void read_net_value(bool in_fund);
+    void recompute_from_amount();
+    void recompute_to_amount();
+    void recompute_to_share();
+    // A source of the derived figures changed (not while a stored record is filled in).
+    void source_changed();
+    void write(QLineEdit *edit, const QString &text);
+    // The refusal of a figure that is missing or not above 0 (shown beside its field), else false.
+    bool refuse_derived_figures();
+
     std::optional<double> held_shares_;
     bool is_closing_ = false;
+    bool writing_ = false;
+    // Whether the derived figures must be there when OK sends: always for a new conversion, for a
+    // stored one once a figure they come from has changed.
+    bool figures_follow_ = false;
+    QString to_nav_code_; // the in fund whose net value the form shows (or reads)
     NetValueLookup *from_lookup_ = nullptr;
     NetValueLookup *to_lookup_ = nullptr;
 };

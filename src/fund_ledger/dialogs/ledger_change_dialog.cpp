@@ -150,8 +150,9 @@ void LedgerChangeDialog::update_ok_state()
     if (!ok_button_)
         return;
     const bool chosen = dates_chosen();
-    ok_button_->setEnabled(!submitting_ && chosen);
-    ok_button_->setToolTip(chosen ? QString() : QStringLiteral("请先选择日期"));
+    const QString reading = chosen ? figures_pending() : QString();
+    ok_button_->setEnabled(!submitting_ && chosen && reading.isEmpty());
+    ok_button_->setToolTip(chosen ? reading : QStringLiteral("请先选择日期"));
 }
 
 QDialogButtonBox *LedgerChangeDialog::add_ok_cancel(QBoxLayout *layout, std::function<void()> on_ok)
@@ -168,7 +169,7 @@ QDialogButtonBox *LedgerChangeDialog::add_ok_cancel(QBoxLayout *layout, std::fun
 
 bool LedgerChangeDialog::ready_to_send(const QString &refusal)
 {
-    if (submitting_ || !dates_chosen())
+    if (submitting_ || !dates_chosen() || !figures_pending().isEmpty())
         return false;
     if (!refusal.isEmpty()) {
         MsgBox::warning_box(this, refusal);

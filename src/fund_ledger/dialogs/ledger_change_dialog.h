@@ -222,6 +222,9 @@ protected:
     bool dates_chosen() const;
     // Enables OK by the rules above (after a fill with signals blocked).
     void update_ok_state();
+    // What a form still reads for the figures it derives from what the user typed (a net value
+    // of the chosen date and fund): while it is not empty, OK is disabled with it as its tip.
+    virtual QString figures_pending() const { return {}; }
 
 private:
     QList<QPointer<QAbstractButton>> buttons_;

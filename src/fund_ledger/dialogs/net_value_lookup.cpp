@@ -18,6 +18,7 @@ NetValueLookup::NetValueLookup(QWidget *dialog, services::ContentType content_ty
 
 void NetValueLookup::cancel()
 {
+    pending_ = false;
     generation_.supersede(reply_);
 }
 
@@ -26,6 +27,13 @@ void NetValueLookup::start(const QString &fund_code, const QDate &trade_date)
     cancel();
     const int generation = generation_.current();
     const QString date_text = trade_date.toString(QStringLiteral("yyyy-MM-dd"));
+    pending_ = true;
+    // The end of this look-up without a value.
+    const auto missing = [this, fund_code, trade_date] {
+        pending_ = false;
+        if (missing_)
+            missing_(fund_code, trade_date);
+    };
 
     services::HistoryTexts texts;
     texts.request_failed = network_prefix_;
@@ -37,7 +45,8 @@ void NetValueLookup::start(const QString &fund_code, const QDate &trade_date)
 
     reply_ = services::fetch_unit_net_value_history(
         fund_code, this,
-        [this, generation, fund_code, trade_date, date_text](const QList<services::HistoryDay> &days) {
+        [this, generation, fund_code, trade_date, date_text,
+         missing](const QList<services::HistoryDay> &days) {
             if (!generation_.is_current(generation))
                 return;
             using Kind = services::HistoryFigure::Kind;
@@ -48,20 +57,24 @@ void NetValueLookup::start(const QString &fund_code, const QDate &trade_date)
                 // Absent, zero, blank or neither number nor text: no net value.
                 if ((value.kind == Kind::Number && value.number == 0.0) ||
                     (value.kind == Kind::Text && value.text.trimmed().isEmpty()) ||
-                    (value.kind != Kind::Number && value.kind != Kind::Text))
+                    (value.kind != Kind::Number && value.kind != Kind::Text)) {
+                    missing();
                     return;
+                }
+                pending_ = false;
                 found_(fund_code, trade_date, value.text);
                 return;
             }
+            missing();
         },
-        [this, generation](const services::Failure &failure) {
+        [this, generation, missing](const services::Failure &failure) {
             if (!generation_.is_current(generation))
                 return;
             // A refusal of the look-up, or a reply without data, is silent.
-            if (failure.stage == services::Stage::Envelope || failure.stage == services::Stage::Status ||
-                failure.stage == services::Stage::Payload)
-                return;
-            show_failure_box(dialog_, failure);
+            if (failure.stage != services::Stage::Envelope && failure.stage != services::Stage::Status &&
+                failure.stage != services::Stage::Payload)
+                show_failure_box(dialog_, failure);
+            missing();
         },
         texts, LedgerChangeDialog::request_timeout_ms(), content_type_);
 }

@@ -30,9 +30,16 @@ public:
     NetValueLookup(QWidget *dialog, services::ContentType content_type, QString network_prefix,
                    QString parse_prefix, Found found);
 
+    // Called when a look-up ends without a net value: no row of the trade date, a row without a
+    // value, a refusal or a failure (after its box). Not for a look-up dropped by a newer one.
+    using Missing = std::function<void(const QString &fund_code, const QDate &trade_date)>;
+    void set_missing(Missing missing) { missing_ = std::move(missing); }
+
     void start(const QString &fund_code, const QDate &trade_date);
     // Drops the look-up in flight, if any.
     void cancel();
+    // Whether a look-up is under way (started and neither ended nor dropped).
+    bool is_pending() const { return pending_; }
 
 private:
     QWidget *dialog_;
@@ -40,6 +47,8 @@ private:
     QString network_prefix_;
     QString parse_prefix_;
     Found found_;
+    Missing missing_;
+    bool pending_ = false;
     RequestGeneration generation_;
     QPointer<QNetworkReply> reply_;
 };

@@ -13,25 +13,137 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <utility>
 
 #include "common/clock.h"
 
 TransactionDialog::TransactionDialog(const QString &mode_, std::optional<qlonglong> transaction_id_,
                                      QWidget *parent)
-    : LedgerChangeDialog(parent), mode(mode_), transaction_id(transaction_id_)
+    : LedgerChangeDialog(parent), mode(mode_), transaction_id(transaction_id_),
+      figures_follow_(mode_ == QStringLiteral("add"))
 {
     init_ui();
     load_style();
+    // Only for the fund and trade date the form still shows.
+    auto shown = [this](const QString &code, const QDate &date) {
+        return code_edit->text().trimmed() == code && buy_date_edit->date() == date;
+    };
     lookup_ = new NetValueLookup(this, services::ContentType::Json, QStringLiteral("API请求失败: "),
                                  QStringLiteral("解析API响应失败: "),
-                                 [this](const QString &code, const QDate &date, const QString &value) {
-                                     // Only for the fund and trade date the form still shows.
-                                     if (code_edit->text().trimmed() == code && buy_date_edit->date() == date)
-                                         nav_edit->setText(value);
+                                 [this, shown](const QString &code, const QDate &date, const QString &value) {
+                                     if (shown(code, date)) {
+                                         nav_note->clear();
+                                         write(nav_edit, value);
+                                         recompute_shares();
+                                     }
+                                     update_ok_state();
                                  });
+    lookup_->set_missing([this, shown](const QString &code, const QDate &date) {
+        if (shown(code, date))
+            nav_note->setText(date.toString(QStringLiteral("yyyy-MM-dd")) +
+                              QStringLiteral(" 没有净值, 请输入当日净值"));
+        update_ok_state();
+    });
+}
+
+QString TransactionDialog::figures_pending() const
+{
+    return lookup_ && lookup_->is_pending() ? QStringLiteral("正在读取当日净值") : QString();
+}
+
+void TransactionDialog::showEvent(QShowEvent *event)
+{
+    LedgerChangeDialog::showEvent(event);
+    // A new purchase of a fund the opener chose ("加仓"): its net value of the date shown.
+    const QString code = code_edit->text().trimmed();
+    if (figures_follow_ && ledger_form::is_fund_code(code) && code != nav_code_ && nav_edit->text().isEmpty())
+        read_net_value(false);
+}
+
+void TransactionDialog::write(QLineEdit *edit, const QString &text)
+{
+    const bool was = std::exchange(writing_, true);
+    edit->setText(text);
+    writing_ = was;
+}
+
+void TransactionDialog::source_changed()
+{
+    figures_follow_ = true;
+}
+
+void TransactionDialog::read_net_value(bool date_changed)
+{
+    const QString code = code_edit->text().trimmed();
+    nav_code_ = code;
+    nav_note->clear();
+    if (code.isEmpty() || !ledger_form::is_fund_code(code)) {
+        lookup_->cancel();
+        update_ok_state();
+        return;
+    }
+    const QString name = name_edit->text().trimmed();
+    const FundPrimaryClassification kind = OptionConfig::query_fund_primary_classification(code);
+    if (kind == FundPrimaryClassification::MoneyMarketFund ||
+        (kind == FundPrimaryClassification::UnknownFund && name.contains(QStringLiteral("货币")))) {
+        lookup_->cancel();
+        write(nav_edit, QStringLiteral("1"));
+        recompute_shares();
+        update_ok_state();
+        return;
+    }
+    if (date_changed)
+        confirm_date_edit->setDate(ledger_form::confirm_date_for(buy_date_edit->date()));
+    // Until the new date's (or fund's) value is read, no other's stands in for it.
+    write(nav_edit, QString());
+    recompute_shares();
+    nav_note->setText(QStringLiteral("正在读取净值..."));
+    lookup_->start(code, buy_date_edit->date());
+    update_ok_state();
+}
+
+void TransactionDialog::recompute_shares()
+{
+    shares_note->clear();
+    if (!figures_follow_)
+        return;
+    const std::optional<double> amount = ledger_form::number_value(amount_edit->text());
+    const QString fee_text = fee_edit->text().trimmed();
+    const std::optional<double> fee = fee_text.isEmpty() ? 0.0 : ledger_form::number_value(fee_text);
+    const std::optional<double> net_value = ledger_form::number_value(nav_edit->text());
+    // No units without their figures: never the units of another amount, date or fund.
+    if (!amount || !fee || !net_value || *net_value <= 0) {
+        write(shares_edit, QString());
+        return;
+    }
+    write(shares_edit, ledger_form::two_decimals((*amount - *fee) / *net_value));
+}
+
+bool TransactionDialog::refuse_derived_figures()
+{
+    if (!figures_follow_)
+        return false;
+    const std::optional<double> net_value = ledger_form::number_value(nav_edit->text());
+    if (!net_value || *net_value <= 0) {
+        // A look-up that found no value has said so beside the field already.
+        if (!nav_edit->text().trimmed().isEmpty() || nav_note->text().isEmpty())
+            nav_note->setText(QStringLiteral("当日净值必须大于0"));
+        nav_edit->setFocus();
+        return true;
+    }
+    const std::optional<double> shares = ledger_form::number_value(shares_edit->text(), true);
+    if (!shares || *shares <= 0) {
+        shares_note->setText(QStringLiteral("交易份额必须大于0"));
+        shares_edit->setFocus();
+        return true;
+    }
+    return false;
 }
 
 TransactionDialog::~TransactionDialog()
@@ -82,11 +194,44 @@ void TransactionDialog::init_ui()
     connect(fee_edit, &QLineEdit::editingFinished, this, &TransactionDialog::on_fee_edit_editing_finished);
     row(QStringLiteral("交易费用:"), fee_edit, true);
 
+    auto note = [] {
+        auto *label = new QLabel;
+        label->setTextFormat(Qt::PlainText);
+        label->setStyleSheet(QStringLiteral("color:red;"));
+        return label;
+    };
     nav_edit = line_edit(QStringLiteral("请输入当日净值"), decimal);
-    row(QStringLiteral("当日净值:"), nav_edit, true);
+    nav_note = note();
+    row(QStringLiteral("当日净值:"), nav_edit, true, nav_note);
 
     shares_edit = line_edit(QStringLiteral("请输入交易份额"), decimal);
-    row(QStringLiteral("交易份额:"), shares_edit, true);
+    shares_note = note();
+    row(QStringLiteral("交易份额:"), shares_edit, true, shares_note);
+
+    // What the user types into a figure the units come from recomputes them; a net value typed
+    // while the look-up runs is the user's own, and the look-up is dropped.
+    connect(nav_edit, &QLineEdit::textChanged, this, [this] {
+        if (writing_)
+            return;
+        // The user's own net value, of the fund the form shows.
+        lookup_->cancel();
+        nav_code_ = code_edit->text().trimmed();
+        nav_note->clear();
+        source_changed();
+        recompute_shares();
+        update_ok_state();
+    });
+    for (QLineEdit *source : {amount_edit, fee_edit})
+        connect(source, &QLineEdit::textChanged, this, [this] {
+            if (writing_)
+                return;
+            source_changed();
+            recompute_shares();
+        });
+    connect(shares_edit, &QLineEdit::textChanged, this, [this] {
+        if (!writing_)
+            shares_note->clear();
+    });
 
     remark_edit = ledger_form::remark_edit();
     row(QStringLiteral("交易备注:"), remark_edit, true);
@@ -119,36 +264,23 @@ void TransactionDialog::on_code_editing_finished()
     label_exists->setText(held ? QStringLiteral("基金代码已在持仓列表，请关闭本对话框使用加仓功能。")
                                : QString());
     label_exists->setVisible(held);
+
+    // Another fund: the net value (and the units) are its own, read again.
+    if (code != nav_code_) {
+        source_changed();
+        read_net_value(false);
+    }
 }
 
-void TransactionDialog::on_buy_date_changed(const QDate &date)
+void TransactionDialog::on_buy_date_changed(const QDate &)
 {
-    const QString code = code_edit->text().trimmed();
-    if (code.isEmpty() || !ledger_form::is_fund_code(code)) {
-        lookup_->cancel();
-        return;
-    }
-    const QString name = name_edit->text().trimmed();
-    const FundPrimaryClassification kind = OptionConfig::query_fund_primary_classification(code);
-    if (kind == FundPrimaryClassification::MoneyMarketFund ||
-        (kind == FundPrimaryClassification::UnknownFund && name.contains(QStringLiteral("货币")))) {
-        lookup_->cancel();
-        nav_edit->setText(QStringLiteral("1"));
-        return;
-    }
-    confirm_date_edit->setDate(ledger_form::confirm_date_for(date));
-    lookup_->start(code, date);
+    source_changed();
+    read_net_value(true);
 }
 
 void TransactionDialog::on_fee_edit_editing_finished()
 {
-    const double amount = ledger_form::number_or_zero(amount_edit);
-    const double fee = ledger_form::number_or_zero(fee_edit);
-    const std::optional<double> net_value = ledger_form::number_value(nav_edit->text());
-    // No units without a net value: an invented net value of 1 would store a made-up figure.
-    if (!net_value || *net_value == 0)
-        return;
-    shares_edit->setText(ledger_form::two_decimals((amount - fee) / *net_value));
+    recompute_shares();
 }
 
 QString TransactionDialog::check_form() const
@@ -181,7 +313,7 @@ QString TransactionDialog::check_form() const
 
 void TransactionDialog::on_ok()
 {
-    if (!ready_to_send(check_form()))
+    if (!ready_to_send(check_form()) || refuse_derived_figures())
         return;
     auto text_or_zero = [](const QLineEdit *edit) {
         return QString::fromStdString(ledger_form::text_or_zero(edit));
@@ -222,7 +354,10 @@ bool TransactionDialog::fill_from_record(const services::LedgerTrade &record, QS
     const QSignalBlocker block_code(code_edit);
     const QSignalBlocker block_date(buy_date_edit);
     const QSignalBlocker block_fee(fee_edit);
+    const bool was = std::exchange(writing_, true);
+    const auto done = qScopeGuard([this, was] { writing_ = was; });
     ledger_form::fill_stored(code_edit, record, "fund_code", record.fund_code);
+    nav_code_ = code_edit->text().trimmed();
     name_edit->setText(record.fund_abbr);
     type_combo->setCurrentIndex(record.trade_type == QStringLiteral("认购") ? 1 : 0);
     // A date that does not read leaves its field empty (OK waits for a chosen date); the other

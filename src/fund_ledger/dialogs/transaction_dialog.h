@@ -14,6 +14,7 @@ class QDateEdit;
 class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
+class QShowEvent;
 class QTextEdit;
 class NetValueLookup;
 
@@ -63,7 +64,15 @@ public:
     QLineEdit *shares_edit = nullptr;
     QTextEdit *remark_edit = nullptr;
     QLabel *label_exists = nullptr;
+    // Beside the net value and the units: why the figure is missing or refused (red), or that the
+    // net value of the chosen date is being read.
+    QLabel *nav_note = nullptr;
+    QLabel *shares_note = nullptr;
     QDialogButtonBox *button_box = nullptr;
+
+protected:
+    QString figures_pending() const override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void init_ui();
@@ -75,5 +84,22 @@ private:
     // The first refusal of the form, or an empty text.
     QString check_form() const;
 
+    // The figures derived from what the user typed follow it: the net value from the fund and the
+    // trade date (read again whenever either changes), the units from amount, fee and net value.
+    void read_net_value(bool date_changed);
+    void recompute_shares();
+    // A source of the derived figures changed (not while a stored record is filled in).
+    void source_changed();
+    // Writes a derived figure (no source change).
+    void write(QLineEdit *edit, const QString &text);
+    // The refusal of a derived figure that is missing or zero (shown beside its field), else false.
+    bool refuse_derived_figures();
+
     NetValueLookup *lookup_ = nullptr;
+    bool writing_ = false;
+    // Whether the derived figures must be there when OK sends: always for a new purchase, for a
+    // stored one once a figure they come from has changed.
+    bool figures_follow_ = false;
+    // The fund whose net value the form shows (or reads).
+    QString nav_code_;
 };
