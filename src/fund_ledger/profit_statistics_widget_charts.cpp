@@ -3,7 +3,8 @@
 
 #include "common/clock.h"
 #include "components/trend_chart.h"
-#include "components/view_notice.h"
+#include "components/view_load.h"
+#include "fund_ledger/ledger_loads.h"
 
 #include <QChart>
 #include <QChartView>
@@ -132,7 +133,7 @@ void ProfitStatisticsWidget::init_profit_trend_tab()
     line_series = built.series;
     date_axis = built.date_axis;
     value_axis = built.value_axis;
-    profit_trend_notice = new ViewNotice(built.view);
+    profit_trend_view_load = ViewLoad::of(built.view, this);
 }
 
 void ProfitStatisticsWidget::init_asset_trend_tab()
@@ -143,7 +144,7 @@ void ProfitStatisticsWidget::init_asset_trend_tab()
     asset_line_series = built.series;
     asset_date_axis = built.date_axis;
     asset_value_axis = built.value_axis;
-    asset_trend_notice = new ViewNotice(built.view);
+    asset_trend_view_load = ViewLoad::of(built.view, this);
 }
 
 void ProfitStatisticsWidget::clear_trend(QLineSeries *series, QDateTimeAxis *dates, QValueAxis *values)
@@ -164,7 +165,7 @@ void ProfitStatisticsWidget::fetch_profit_trend()
     if (!current)
         return;
     const QString done_text = QStringLiteral("持仓收益走势数据完成.");
-    mark_loading(profit_trend_notice);
+    mark_loading(profit_trend_view_load);
     profit_trend_load_ = services::fetch_profit_trend(
         *ledger_id, this,
         [this, current, done_text](const QList<services::YieldPoint> &points) {
@@ -175,7 +176,7 @@ void ProfitStatisticsWidget::fetch_profit_trend()
         },
         failure_handler(current, [this](const QString &reason) {
             clear_trend(line_series, date_axis, value_axis);
-            profit_trend_notice->show_failed(ViewNotice::load_failed_text(), reason);
+            ledger_loads::failed(profit_trend_view_load, reason, false, false);
         }));
 }
 
@@ -186,7 +187,7 @@ void ProfitStatisticsWidget::fetch_asset_trend()
     if (!current)
         return;
     const QString done_text = QStringLiteral("查询资产走势数据完成.");
-    mark_loading(asset_trend_notice);
+    mark_loading(asset_trend_view_load);
     asset_trend_load_ = services::fetch_market_value_trend(
         *ledger_id, this,
         [this, current, done_text](const QList<services::MarketValuePoint> &points) {
@@ -197,13 +198,13 @@ void ProfitStatisticsWidget::fetch_asset_trend()
         },
         failure_handler(current, [this](const QString &reason) {
             clear_trend(asset_line_series, asset_date_axis, asset_value_axis);
-            asset_trend_notice->show_failed(ViewNotice::load_failed_text(), reason);
+            ledger_loads::failed(asset_trend_view_load, reason, false, false);
         }));
 }
 
 void ProfitStatisticsWidget::update_profit_trend(const QList<services::YieldPoint> &trend_list)
 {
-    profit_trend_notice->clear();
+    profit_trend_view_load->done();
     if (trend_list.isEmpty()) {
         clear_trend(line_series, date_axis, value_axis);
         return;
@@ -250,7 +251,7 @@ void ProfitStatisticsWidget::update_profit_trend(const QList<services::YieldPoin
 
 void ProfitStatisticsWidget::update_asset_trend(const QList<services::MarketValuePoint> &asset_trend_data)
 {
-    asset_trend_notice->clear();
+    asset_trend_view_load->done();
     if (asset_trend_data.isEmpty()) {
         clear_trend(asset_line_series, asset_date_axis, asset_value_axis);
         return;
@@ -344,7 +345,7 @@ void ProfitStatisticsWidget::init_profit_calendar_tab()
         calendar_grid->setRowStretch(i, 1);
     layout->addWidget(calendar_area, 1);
     // Over the days only: the month can be stepped while they load.
-    calendar_notice = new ViewNotice(calendar_area);
+    calendar_view_load = ViewLoad::of(calendar_area, this);
     current_date = Clock::today();
     update_calendar();
 }
@@ -353,8 +354,10 @@ void ProfitStatisticsWidget::on_prev_month()
 {
     current_date = QDate(current_date.year(), current_date.month(), 1).addMonths(-1);
     update_calendar();
-    if (has_ledger())
-        calendar_notice->show_loading(); // the new month's days are not read yet
+    if (has_ledger()) {
+        calendar_view_load->set_has_figures(false); // the new month's days are not read yet
+        calendar_view_load->start();
+    }
     fetch_daily_profit();
 }
 
@@ -362,8 +365,10 @@ void ProfitStatisticsWidget::on_next_month()
 {
     current_date = QDate(current_date.year(), current_date.month(), 1).addMonths(1);
     update_calendar();
-    if (has_ledger())
-        calendar_notice->show_loading(); // the new month's days are not read yet
+    if (has_ledger()) {
+        calendar_view_load->set_has_figures(false); // the new month's days are not read yet
+        calendar_view_load->start();
+    }
     fetch_daily_profit();
 }
 
@@ -455,7 +460,7 @@ void ProfitStatisticsWidget::fetch_daily_profit()
     if (!current)
         return;
     const QString done_text = QStringLiteral("每日收益数据完成.");
-    mark_loading(calendar_notice);
+    mark_loading(calendar_view_load);
     daily_profit_load_ = services::fetch_daily_profit(
         *ledger_id, this,
         [this, current, done_text](const QList<services::DailyProfit> &days) {
@@ -466,7 +471,7 @@ void ProfitStatisticsWidget::fetch_daily_profit()
         },
         failure_handler(current, [this](const QString &reason) {
             update_calendar();
-            calendar_notice->show_failed(ViewNotice::load_failed_text(), reason);
+            ledger_loads::failed(calendar_view_load, reason, false, false);
         }));
 }
 
@@ -474,7 +479,7 @@ void ProfitStatisticsWidget::update_daily_profit(const QList<services::DailyProf
 {
     // Only the rows of the month shown reach a cell, picked before anything is formatted; a later
     // row of a day replaces an earlier one.
-    calendar_notice->clear();
+    calendar_view_load->done();
     const int year = current_date.year();
     const int month = current_date.month();
     // A day whose row came without a readable profit reads "--", uncoloured.

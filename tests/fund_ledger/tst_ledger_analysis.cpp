@@ -405,10 +405,13 @@ void TestLedgerAnalysis::failures()
     donut.set_ledger_id(env.ledger_id);
     rank.set_ledger_id(env.ledger_id);
     stocks.set_ledger_id(env.ledger_id);
-    // The views on screen: their failures come as boxes.
-    for (QWidget *view :
-         {static_cast<QWidget *>(&donut), static_cast<QWidget *>(&rank), static_cast<QWidget *>(&stocks)})
-        view->show();
+    // The view that loads is the window on screen, the one the user looks at: its failure comes as
+    // a box.
+    QWidget *looked_at = widget == 0   ? static_cast<QWidget *>(&donut)
+                         : widget == 1 ? static_cast<QWidget *>(&rank)
+                                       : static_cast<QWidget *>(&stocks);
+    looked_at->show();
+    QVERIFY(QTest::qWaitForWindowExposed(looked_at));
     widget == 0 ? donut.refresh() : widget == 1 ? rank.refresh() : stocks.refresh();
     QTRY_COMPARE(env.boxes.count(), 1);
     QCOMPARE(env.boxes.texts().first(), text);
