@@ -2,6 +2,7 @@
 
 #include "components/basic_widget.h"
 
+#include <QMessageBox>
 #include <QWidget>
 #include <memory>
 #include <utility>
@@ -28,17 +29,23 @@ QString failure_heading(bool had_figures)
     return had_figures ? ViewLoad::reload_failed_text() : ViewLoad::load_failed_text();
 }
 
-bool failed(ViewLoad *load, const QString &text, bool had_figures, bool boxed)
+LoadBox dialog_box()
+{
+    return {QMessageBox::Warning, QStringLiteral("提示")};
+}
+
+bool failed(ViewLoad *load, const QString &text, bool had_figures, bool boxed, const LoadBox &box)
 {
     LoadTell tell;
+    tell.box = box;
     tell.may_box = boxed;
     tell.heading = failure_heading(had_figures);
-    const bool box = load->failed(text, tell);
+    const bool boxed_now = load->failed(text, tell);
     // ViewLoad says it on the status line where no box came; with a box the page's line says it too.
-    if (box)
+    if (boxed_now)
         if (auto *page = qobject_cast<BasicWidget *>(load->page()))
             emit page->status_bar_text_changed(text);
-    return box;
+    return boxed_now;
 }
 
 void failed_with_retry(ViewLoad *load, const QString &text, std::function<void()> retry,

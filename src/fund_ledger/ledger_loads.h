@@ -26,7 +26,11 @@ QString failure_heading(bool had_figures);
 // The load of the view failed with `text`, told as ViewLoad tells it (in place, and a box only where
 // `boxed` and the page is the one the user looks at, else on the status line); the status line says
 // it either way. Returns whether a box was shown.
-bool failed(ViewLoad *load, const QString &text, bool had_figures, bool boxed);
+bool failed(ViewLoad *load, const QString &text, bool had_figures, bool boxed,
+            const LoadBox &box = LoadBox::error());
+
+// The box of the ledger's dialogs: a warning titled "提示".
+LoadBox dialog_box();
 
 // The figures of the view were not read again because `retry` failed (the ledger list under "刷新"):
 // the failure in place with `text`, no box (the one of `retry`'s own failure is told by it), and a
