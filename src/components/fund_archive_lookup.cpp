@@ -1,9 +1,9 @@
 #include "components/fund_archive_lookup.h"
 
 #include "common/data_class.h"
-#include "components/failure_box.h"
 #include "components/fund_detail_opener.h"
 #include "components/msg_box.h"
+#include "components/view_load.h"
 #include "options/option_config.h"
 #include "services/failure.h"
 #include "services/fund_archive.h"
@@ -147,7 +147,8 @@ void FundArchiveLookup::fetch_fund_overview(const QString &fund_code, int stamp)
             if (stamp != pick().stamp)
                 return;
             drop_pick(false);
-            show_failure_box(holder_, failure);
+            // Over the page the pick came from while it is in view; else on its status line.
+            ViewLoad::tell(holder_, failure.text);
         },
         status_text_, content_type_);
 }

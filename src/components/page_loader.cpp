@@ -1,50 +1,34 @@
 #include "components/page_loader.h"
 
 #include "components/basic_widget.h"
-#include "components/failure_box.h"
-#include "components/msg_box.h"
-#include "components/status_line_load.h"
 
+#include <QMessageBox>
 #include <QNetworkReply>
 #include <QPointer>
 
 #include <utility>
 
-namespace {
-
-// A load whose page is not the one on screen, or under a dialog of the user's, tells what became of
-// it on its page's status line (and in place, where the page shows it) instead of in a box.
-bool told_on_its_page(QWidget *page, const QString &text)
+ViewLoad::Box ListLoadTexts::failure_box() const
 {
-    if (load_failure_may_box(page))
-        return false;
-    if (auto *basic = qobject_cast<BasicWidget *>(page))
-        emit basic->status_bar_text_changed(text);
-    return true;
+    return abnormal_boxes ? ViewLoad::Box::abnormal(QMessageBox::Critical) : ViewLoad::Box::error();
 }
 
-} // namespace
-
-void ListBoxes::show_failure(QWidget *page, const QString &text) const
+ViewLoad::Box ListLoadTexts::empty_box() const
 {
-    if (told_on_its_page(page, text))
-        return;
     if (abnormal_boxes)
-        MsgBox::simple_message_box(page, QStringLiteral("异常"), text, MsgBoxType::Critical);
-    else
-        MsgBox::error_box(page, text);
+        return ViewLoad::Box::abnormal(QMessageBox::Warning);
+    return empty_is_error ? ViewLoad::Box::error() : ViewLoad::Box::warning();
 }
 
-void ListBoxes::show_empty(QWidget *page) const
+void ListLoadTexts::show_failure(QWidget *page, const QString &text) const
 {
-    if (empty.isEmpty() || told_on_its_page(page, empty))
-        return;
-    if (abnormal_boxes)
-        MsgBox::simple_message_box(page, QStringLiteral("异常"), empty, MsgBoxType::Warning);
-    else if (empty_is_error)
-        MsgBox::error_box(page, empty);
-    else
-        MsgBox::warning_box(page, empty);
+    ViewLoad::tell(page, text, failure_box());
+}
+
+void ListLoadTexts::show_empty(QWidget *page) const
+{
+    if (!empty.isEmpty())
+        ViewLoad::tell(page, empty, empty_box());
 }
 
 PageLoader::PageLoader(BasicWidget *page, Options options, Send send)
@@ -106,7 +90,7 @@ void PageLoader::request(const PagingController::Request &request)
                 });
         // A page that ends by a failure, a cut or an abort takes its progress away.
         // The page may outlive its loader (a list frame of the page goes first as the page closes).
-        status_line_load::watch(page_, reply, {}, [self = QPointer<PageLoader>(this), generation]() {
+        ViewLoad::watch(page_, reply, {}, [self = QPointer<PageLoader>(this), generation]() {
             return self && self->is_current(generation);
         });
     }

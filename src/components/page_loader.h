@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/paging_controller.h"
+#include "components/view_load.h"
 #include "services/failure.h"
 
 #include <QList>
@@ -16,8 +17,9 @@ class BasicWidget;
 class QNetworkReply;
 class QWidget;
 
-// How a paged list shows what went wrong: one box for a failure, one for a reply without rows.
-struct ListBoxes
+// How a paged list tells what went wrong, by ViewLoad's rule: one box for a failure, one for a reply
+// without rows, only over the page on screen (else its status line says it).
+struct ListLoadTexts
 {
     QString empty; // the text of a reply without rows ("查询基金公司为空."); empty: such a reply is silent
     // Boxes: error and warning boxes, or simple boxes titled "异常" (critical, warning).
@@ -31,9 +33,12 @@ struct ListBoxes
     // ("解析基金公司数据异常:"), shown as a failure.
     QString malformed;
 
-    // The box of a failure, of an empty reply; a load whose page is not the one on screen, or that
-    // ends while a dialog of the user's is open over it, says it on the page's status line instead
-    // (and the page in place, where it shows a notice), never in a box over what the user sees.
+    // The boxes of a failure, of an empty reply.
+    ViewLoad::Box failure_box() const;
+    ViewLoad::Box empty_box() const;
+    // Tells a failure, an empty reply (ViewLoad::tell): a load whose page is not the one on screen, or
+    // that ends while another window of the program is active over it, says it on the page's status
+    // line instead, never in a box over what the user sees.
     void show_failure(QWidget *page, const QString &text) const;
     void show_empty(QWidget *page) const;
 };
@@ -72,7 +77,7 @@ public:
     struct Options
     {
         int near_end_margin = 0; // how close to the end of the scroll range asks for the next page
-        ListBoxes boxes;
+        ListLoadTexts boxes;
         // Status texts: at each reload, at each reply of the current load (empty: none).
         QString reload_text;
         QString reply_text;

@@ -4,7 +4,7 @@
 #include "components/control_style.h"
 #include "components/delegated_table.h"
 #include "components/msg_box.h"
-#include "components/view_notice.h"
+#include "components/view_load.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -46,7 +46,8 @@ PagedFundListPage::PagedFundListPage(PageHost *host, QWidget *parent, int near_e
         fund_table->clear();
         fund_table->verticalScrollBar()->setValue(0);
         // The emptied list says that its rows are on their way.
-        notice_->show_loading();
+        notice_->set_has_figures(false);
+        notice_->start();
     };
 }
 
@@ -80,9 +81,10 @@ void PagedFundListPage::init_ui(const QStringList &fund_types, const QString &ti
             fund_table->setColumnWidth(column, widths.at(column));
     }
 
-    // A list whose load failed says so in place, with the reason; a click on it loads again.
-    notice_ = new ViewNotice(fund_table);
-    connect(notice_, &ViewNotice::reload_requested, this, [this]() { refresh(); });
+    // A list whose load failed says so in place, with the reason; a click on it loads again, with the
+    // type and the check box chosen.
+    notice_ = ViewLoad::of(fund_table, this);
+    notice_->set_reload([this]() { refresh(); });
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(filter);
@@ -205,7 +207,7 @@ QNetworkReply *PagedFundListPage::send(const PagingController::Request &request)
             if (!fault.isEmpty())
                 show_failure(texts_.parse + fault);
             else
-                notice_->clear();
+                notice_->done();
         },
         [this, generation](const services::Failure &failure) {
             const bool awaited = is_awaited(generation);
@@ -226,10 +228,14 @@ void PagedFundListPage::show_failure(const QString &reason)
     // says it in place, with the reason and a click that loads again (rows already shown stay, and
     // scrolling asks for the failed page again).
     emit status_bar_text_changed(reason);
-    if (fund_table->topLevelItemCount() == 0)
-        notice_->show_failed(ViewNotice::load_failed_text(), reason);
-    else
-        notice_->clear();
+    if (fund_table->topLevelItemCount() == 0) {
+        // Its box (or its status line) is the loader's.
+        ViewLoad::Tell in_place;
+        in_place.told = true;
+        notice_->failed(reason, in_place);
+    } else {
+        notice_->done();
+    }
 }
 
 void PagedFundListPage::_update_query_progress(qint64 received, qint64 total)

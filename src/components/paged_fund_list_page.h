@@ -19,7 +19,7 @@ class QCheckBox;
 class QHBoxLayout;
 class QNetworkReply;
 class QTreeWidgetItem;
-class ViewNotice;
+class ViewLoad;
 
 // The frame of the fund list pages that load the service's list page by page: the rankings
 // ("开放式基金排行", "货币型基金排行", "场内交易基金排行") and the net values ("开放式基金净值",
@@ -33,8 +33,8 @@ class ViewNotice;
 // dropped; a page that fails (one box) or comes back empty (silent) leaves the position where it was,
 // so scrolling asks for it again. While page 1 of a load is on its way the emptied list says so
 // ("载入中…"); a failed load ends the status line with its failure text, after the reply text the
-// page shows at every reply, and a list without rows shows it in place (ViewNotice: the heading,
-// the reason, and a click that loads again).
+// page shows at every reply, and a list without rows shows it in place (ViewLoad: the heading,
+// the reason, and a click that loads again: ViewLoad).
 //
 // A row without a readable fund code (a six-digit text) is shown like the others, its code cell empty,
 // as received, or "--" for a number (fund_list::code_text); the table can neither follow nor open it.
@@ -148,7 +148,7 @@ protected:
 
 private:
     PageLoader loader_;
-    ViewNotice *notice_ = nullptr;
+    ViewLoad *notice_ = nullptr; // the list's load: its sign and its failure in place
     int page_size_;
     int page_count_ = 0;
     long long total_fund_count_ = 0;

@@ -6,6 +6,7 @@
 #include "services/transfer_reason.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -33,6 +34,30 @@ BasicWidget *page_of(QWidget *widget)
     return nullptr;
 }
 
+// Marks each window of the program once it has been on screen, so that a window hidden afterwards
+// (closed to the tray, or by its X) is told from one not shown yet.
+constexpr const char was_shown[] = "tamrel_was_on_screen";
+
+class ShownWindows : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType() &&
+            static_cast<QWidget *>(watched)->isWindow())
+            watched->setProperty(was_shown, true);
+        return false;
+    }
+};
+
+void watch_shown_windows()
+{
+    qApp->installEventFilter(new ShownWindows(qApp));
+}
+
 void say_status(QWidget *page, const QString &text)
 {
     if (text.isEmpty())
@@ -42,6 +67,9 @@ void say_status(QWidget *page, const QString &text)
 }
 
 } // namespace
+
+// From the program's start: every window shown is known.
+Q_COREAPP_STARTUP_FUNCTION(watch_shown_windows)
 
 ViewLoad::ViewLoad(QWidget *view, QWidget *page) : QObject(view), view_(view)
 {
@@ -73,6 +101,11 @@ ViewLoad *ViewLoad::on(const QWidget *view)
 void ViewLoad::set_reload(std::function<void()> reload)
 {
     reload_ = std::move(reload);
+}
+
+void ViewLoad::set_one_line(bool one_line)
+{
+    notice()->set_one_line(one_line);
 }
 
 ViewNotice *ViewLoad::notice()
@@ -146,6 +179,8 @@ bool ViewLoad::failed(const QString &text, const Tell &tell)
     // The click line shows only where a reload listens.
     const bool reloads = reload_ || isSignalConnected(QMetaMethod::fromSignal(&ViewLoad::reload_requested));
     in_place->show_failed(heading, text, reloads);
+    if (tell.told)
+        return false;
     if (tell.may_box && may_box(page_)) {
         MsgBox::show_box(tell.box_parent ? tell.box_parent : page_.data(), tell.box.icon, tell.box.title,
                          text);
@@ -246,10 +281,10 @@ bool ViewLoad::may_box(const QWidget *page)
     if (!page)
         return false;
     const QWidget *window = page->window();
-    // A window hidden (closed to the tray, or by its X) or minimised shows no page: a box would come on
-    // an empty desktop or over another program. A window never shown yet (one being built) has no
-    // page the user looks at instead: its box comes as it would.
-    const bool hidden = window->isHidden() && window->testAttribute(Qt::WA_WState_ExplicitShowHide);
+    // A window hidden after it was on screen (closed to the tray, or by its X) or minimised shows no
+    // page: a box would come on an empty desktop or over another program. A window never shown yet
+    // (one being built) has no page the user looks at instead: its box comes as it would.
+    const bool hidden = window->isHidden() && window->property(was_shown).toBool();
     if (hidden || window->isMinimized())
         return false;
     // A page of a window on screen that is not itself in view (a tab behind another, a page of a
@@ -258,11 +293,15 @@ bool ViewLoad::may_box(const QWidget *page)
         return false;
     // A window of the program active over the page (a dialog, modal or not: a form being filled in,
     // the feedback being typed) takes the keyboard: a box would come over it and take what is typed.
-    // A box of the queue is none: the next box waits for it.
+    // A box of the queue is none: the next box waits for it. (Over a window not shown yet, only a
+    // modal one counts: nothing of it is under another window.)
+    // A window that has just gone (a popup closed by the pick that started the load) is over nothing.
     auto over = [window](const QWidget *other) {
-        return other && other != window && !qobject_cast<const QMessageBox *>(other);
+        return other && other != window && other->isVisible() && !qobject_cast<const QMessageBox *>(other);
     };
-    if (over(QApplication::activeModalWidget()) || over(QApplication::activeWindow()))
+    if (over(QApplication::activeModalWidget()))
+        return false;
+    if (window->isVisible() && over(QApplication::activeWindow()))
         return false;
     return true;
 }

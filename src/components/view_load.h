@@ -58,6 +58,7 @@ struct LoadTell
     QString status;                // the status line's text; empty: the failure's text
     QWidget *box_parent = nullptr; // the box's owner; null: the page
     QString heading;               // the in-place heading; empty: load_failed_text()/reload_failed_text()
+    bool told = false;             // told already (a list's loader said it): in place only
 };
 
 // The load of one view (see the rule at the top of this file).
@@ -85,6 +86,9 @@ public:
     // done(); false at first, after failed(), outdated(), clear_figures()).
     void set_has_figures(bool has) { has_figures_ = has; }
     bool has_figures() const { return has_figures_; }
+    // The view is one line (a chooser): its notice says the heading and the click line on one line,
+    // a failure's reason in its tool tip.
+    void set_one_line(bool one_line);
 
     // A load starts (`status`, when given, on the status line).
     void start(const QString &status = {});

@@ -22,8 +22,7 @@ ViewNotice::ViewNotice(QWidget *view)
     setAutoFillBackground(true);
     // Its own look over whatever the page around sets: readable on the dark charts and the light
     // lists alike, and opaque, so that nothing below it is taken for current figures.
-    setStyleSheet(QStringLiteral("QLabel#view_notice { background-color: #282828; "
-                                 "color: #f0f0f0; font-size: 14px; padding: 12px; }"));
+    set_one_line(false);
     view_->installEventFilter(this);
     if (area_)
         area_->viewport()->installEventFilter(this);
@@ -81,12 +80,29 @@ void ViewNotice::show_failed(const QString &heading, const QString &reason)
 void ViewNotice::show_failed(const QString &heading, const QString &reason, bool reloads)
 {
     QString text = heading;
-    if (!reason.isEmpty())
-        text += QLatin1Char('\n') + reason;
-    if (reloads)
-        text += QStringLiteral("\n(点击此处重新载入)");
+    if (one_line_) {
+        // One line: the reason goes to the tool tip.
+        if (reloads)
+            text += QStringLiteral(" (点击此处重新载入)");
+        setToolTip(reason);
+    } else {
+        if (!reason.isEmpty())
+            text += QLatin1Char('\n') + reason;
+        if (reloads)
+            text += QStringLiteral("\n(点击此处重新载入)");
+    }
     setCursor(reloads ? Qt::PointingHandCursor : Qt::ArrowCursor);
     set_state(State::Failed, text);
+}
+
+void ViewNotice::set_one_line(bool one_line)
+{
+    one_line_ = one_line;
+    setWordWrap(!one_line);
+    setStyleSheet(one_line ? QStringLiteral("QLabel#view_notice { background-color: #282828; "
+                                            "color: #f0f0f0; font-size: 12px; padding: 0px; }")
+                           : QStringLiteral("QLabel#view_notice { background-color: #282828; "
+                                            "color: #f0f0f0; font-size: 14px; padding: 12px; }"));
 }
 
 void ViewNotice::show_reload_failed()
@@ -96,12 +112,15 @@ void ViewNotice::show_reload_failed()
 
 void ViewNotice::clear()
 {
+    setToolTip(QString());
     state_ = State::None;
     hide();
 }
 
 void ViewNotice::set_state(State state, const QString &text)
 {
+    if (state != State::Failed)
+        setToolTip(QString());
     state_ = state;
     setText(text);
     cover();

@@ -39,6 +39,9 @@ public:
     void show_failed(const QString &heading, const QString &reason = QString());
     // show_failed() with the click line said or not (`reloads`), whoever listens.
     void show_failed(const QString &heading, const QString &reason, bool reloads);
+    // A notice over a view of one line (a chooser): its texts on one line, a failure's reason in the
+    // tool tip.
+    void set_one_line(bool one_line);
     // The view's reload failed: show_failed(reload_failed_text()).
     void show_reload_failed();
     // The view shows its own figures again.
@@ -67,4 +70,5 @@ private:
     QWidget *view_ = nullptr;
     QAbstractScrollArea *area_ = nullptr; // the view when it scrolls
     State state_ = State::None;
+    bool one_line_ = false;
 };

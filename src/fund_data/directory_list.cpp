@@ -3,7 +3,7 @@
 #include "components/basic_widget.h"
 #include "components/fund_list_cells.h"
 #include "components/trend_chart.h"
-#include "components/view_notice.h"
+#include "components/view_load.h"
 #include "services/failure.h"
 
 #include <QHash>
@@ -83,8 +83,8 @@ DirectoryList::DirectoryList(BasicWidget *page, QTreeWidget *table, Options opti
     pages_.progress = [this](qint64 received, qint64 total) { download_.report(received, total); };
     connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, this, &DirectoryList::on_scroll);
     if (options_.notice_in_place) {
-        notice_ = new ViewNotice(table_);
-        connect(notice_, &ViewNotice::reload_requested, this, [this]() {
+        notice_ = ViewLoad::of(table_, page_);
+        notice_->set_reload([this]() {
             if (load_again_)
                 load_again_();
         });
@@ -95,10 +95,14 @@ void DirectoryList::notice_ended(bool failed, const QString &reason)
 {
     if (!notice_)
         return;
-    if (failed && table_->topLevelItemCount() == 0)
-        notice_->show_failed(ViewNotice::load_failed_text(), reason);
-    else
-        notice_->clear();
+    // The loader has told the failure (a box or the status line): the table says it in place.
+    if (failed && table_->topLevelItemCount() == 0) {
+        ViewLoad::Tell in_place;
+        in_place.told = true;
+        notice_->failed(reason, in_place);
+    } else {
+        notice_->done();
+    }
 }
 
 DirectoryList::~DirectoryList()
@@ -130,7 +134,7 @@ void DirectoryList::show_download(QNetworkReply *reply)
 void DirectoryList::show_nothing()
 {
     if (notice_)
-        notice_->clear();
+        notice_->done();
     pages_.supersede();
     abort_filters();
     clear();
@@ -181,8 +185,10 @@ void DirectoryList::reload()
 {
     abort_filters();
     load_again_ = [this]() { reload(); };
-    if (notice_)
-        notice_->show_loading();
+    if (notice_) {
+        notice_->set_has_figures(false);
+        notice_->start();
+    }
     pages_.reload();
 }
 
@@ -258,8 +264,10 @@ void DirectoryList::load_filter(services::ListFetch fetch, const ListTexts &text
     // A filter result supersedes every page request of the paged list, and every filter before it.
     const int generation = pages_.supersede();
     load_again_ = [this, fetch, texts, draw, on_reply]() { load_filter(fetch, texts, draw, on_reply); };
-    if (notice_)
-        notice_->show_loading();
+    if (notice_) {
+        notice_->set_has_figures(false);
+        notice_->start();
+    }
     abort_filters();
     // Back on the window's thread: shown only while no newer load has begun.
     auto arrived = [this, generation, draw, on_reply](std::shared_ptr<services::RecordList> records) {

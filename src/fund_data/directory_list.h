@@ -19,12 +19,12 @@ class QNetworkReply;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
-class ViewNotice;
+class ViewLoad;
 
 namespace fund_data {
 
 // The boxes of one list request: the kind of its failure boxes and the text of its empty result.
-struct ListTexts : ListBoxes
+struct ListTexts : ListLoadTexts
 {
     // The boxes of a query about `subject` ("基金公司"): its empty result "查询基金公司为空.".
     static ListTexts about(const QString &subject);
@@ -162,9 +162,9 @@ private:
     LoaderThread loader_thread_{this, QStringLiteral("directory_list_loader")};
     // The first part of the filter result being filled, while its rest is read.
     std::shared_ptr<services::RecordList> filling_;
-    // With Options::notice_in_place: the notice over the table, and the newest load, asked again by a
-    // click on a failure.
-    ViewNotice *notice_ = nullptr;
+    // With Options::notice_in_place: the table's load (its sign and its failure in place), and the
+    // newest load, asked again by a click on a failure (with the filter and page it had).
+    ViewLoad *notice_ = nullptr;
     std::function<void()> load_again_;
     // The newest load ended: rows (or an empty reply) clear the notice; a failure of an empty list
     // shows it with `reason`.

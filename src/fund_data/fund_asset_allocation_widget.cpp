@@ -1,7 +1,5 @@
 #include "fund_data/fund_asset_allocation_widget.h"
 
-#include "components/failure_box.h"
-#include "components/msg_box.h"
 #include "services/market_stats.h"
 
 #include <QHeaderView>
@@ -79,16 +77,14 @@ void FundAssetAllocationWidget::handle_query_fund_report_asset_allocation_cninfo
         return; // superseded by a newer refresh
     emit status_bar_text_changed(QStringLiteral("资产配置数据请求完毕."));
     if (reply.failure) {
-        show_load_failure(reply.failure->text);
-        // In a box only over the page on screen; otherwise its status line says it.
-        ::show_load_failure(this, reply.failure->text, {});
+        load_failed(reply.failure->text); // in a box only over the page on screen
+        return;
+    }
+    if (!reply.rows.has_data) {
+        load_empty(QStringLiteral("查询基金资产配置为空."));
         return;
     }
     take_reply_rows();
-    if (!reply.rows.has_data) {
-        MsgBox::warning_box(this, QStringLiteral("查询基金资产配置为空."));
-        return;
-    }
     set_table_data(reply.rows.rows);
     report_left_out(reply.rows);
 }

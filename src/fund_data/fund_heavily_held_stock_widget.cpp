@@ -1,8 +1,6 @@
 #include "fund_data/fund_heavily_held_stock_widget.h"
 
 #include "common/clock.h"
-#include "components/failure_box.h"
-#include "components/msg_box.h"
 #include "services/market_stats.h"
 
 #include <QComboBox>
@@ -106,17 +104,15 @@ void FundHeavilyHeldStockWidget::handle_query_fund_report_stock_cninfo_response(
         if (!paging_.page_failed(request.generation))
             return;
         // A first page that did not come says so in the table's place; a later one leaves the
-        // rows shown (the paging stays where it was).
-        if (request.page == 1) {
-            if (warning)
-                take_reply_rows();
-            else
-                show_load_failure(text);
-        }
-        if (warning)
-            MsgBox::warning_box(this, text);
+        // rows shown (the paging stays where it was). Either is told by ViewLoad's rule: a box
+        // only over the page on screen.
+        const ViewLoad::Box box = warning ? ViewLoad::Box::warning() : ViewLoad::Box::error();
+        if (request.page != 1)
+            tell_failure(text, box);
+        else if (warning)
+            load_empty(text, box);
         else
-            ::show_load_failure(this, text, {}); // a box only over the page on screen
+            load_failed(text, box);
     };
     if (reply.failure) {
         fail(reply.failure->text);

@@ -1,7 +1,5 @@
 #include "fund_data/fund_hold_structure_widget.h"
 
-#include "components/failure_box.h"
-#include "components/msg_box.h"
 #include "services/market_stats.h"
 
 #include <QPushButton>
@@ -64,16 +62,14 @@ void FundHoldStructureWidget::handle_query_fund_hold_structure_em_response(const
     if (!generation_.is_current(generation))
         return; // superseded by a newer refresh
     if (reply.failure) {
-        show_load_failure(reply.failure->text);
-        // In a box only over the page on screen; otherwise its status line says it.
-        ::show_load_failure(this, reply.failure->text, {});
+        load_failed(reply.failure->text); // in a box only over the page on screen
+        return;
+    }
+    if (!reply.rows.has_data) {
+        load_empty(QStringLiteral("查询持有人结构为空."));
         return;
     }
     take_reply_rows();
-    if (!reply.rows.has_data) {
-        MsgBox::warning_box(this, QStringLiteral("查询持有人结构为空."));
-        return;
-    }
     fund_list_ = reply.rows.rows;
     set_table_data(fund_list_);
     report_left_out(reply.rows);

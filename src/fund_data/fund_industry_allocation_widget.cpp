@@ -1,8 +1,6 @@
 #include "fund_data/fund_industry_allocation_widget.h"
 
 #include "common/clock.h"
-#include "components/failure_box.h"
-#include "components/msg_box.h"
 #include "services/market_stats.h"
 
 #include <QComboBox>
@@ -80,16 +78,14 @@ void FundIndustryAllocationWidget::handle_query_fund_report_industry_allocation_
     if (!generation_.is_current(generation))
         return; // another date or a refresh superseded it: never mix two dates
     if (reply.failure) {
-        show_load_failure(reply.failure->text);
-        // In a box only over the page on screen; otherwise its status line says it.
-        ::show_load_failure(this, reply.failure->text, {});
+        load_failed(reply.failure->text); // in a box only over the page on screen
+        return;
+    }
+    if (!reply.rows.has_data) {
+        load_empty(QStringLiteral("查询基金行业配置为空."));
         return;
     }
     take_reply_rows();
-    if (!reply.rows.has_data) {
-        MsgBox::warning_box(this, QStringLiteral("查询基金行业配置为空."));
-        return;
-    }
     set_table_data(reply.rows.rows);
     report_left_out(reply.rows);
 }

@@ -3,6 +3,7 @@
 #include "common/utils.h"
 #include "components/control_style.h"
 #include "components/custom_tree_widget_item.h"
+#include "components/view_load.h"
 #include "fund_data/directory_list.h"
 #include "fund_data/fund_list_rows.h"
 #include "fund_data/initials_combo.h"
@@ -129,6 +130,9 @@ void FundManagerWidget::init_ui()
     combo_company = new QComboBox(this);
     combo_company->setToolTip(QStringLiteral("按基金公司查基金经理"));
     combo_company->setFixedWidth(180);
+    ViewLoad *choices = ViewLoad::of(combo_company, this);
+    choices->set_one_line(true);
+    choices->set_reload([this]() { request_fund_company_name_list_for_manager(); });
     edit_search = new QLineEdit(this);
     edit_search->setFixedWidth(180);
     edit_search->setPlaceholderText(QStringLiteral("输入基金经理姓名或简拼"));
@@ -176,6 +180,9 @@ void FundManagerWidget::back_to_pages()
 
 void FundManagerWidget::on_action_refresh()
 {
+    // 刷新 is a way back for the company chooser too: its names are asked again when they failed.
+    if (ViewLoad::of(combo_company)->state() == ViewLoad::State::Failed)
+        request_fund_company_name_list_for_manager();
     {
         const QSignalBlocker alpha_blocker(combo_alpha);
         const QSignalBlocker company_blocker(combo_company);
@@ -259,21 +266,30 @@ void FundManagerWidget::request_fund_company_name_list_for_manager()
     // The names a refresh asked for before are not waited for: their request goes, with its connection.
     const int generation = companies_generation_.supersede(companies_load_);
     emit status_bar_text_changed(QStringLiteral("开始请求基金公司数据..."));
+    ViewLoad *choices = ViewLoad::of(combo_company, this);
     QNetworkReply *reply = companies_load_ = services::fetch_fund_company_names_for_manager(
         this,
         [this, generation](const services::NameList &names) {
             if (!companies_generation_.is_current(generation))
                 return;
             emit status_bar_text_changed(QStringLiteral("请求基金经理对应公司完毕."));
+            ViewLoad::of(combo_company)->done();
             handle_fund_company_name_list(names);
         },
         [this, generation](const services::Failure &failure) {
             if (!companies_generation_.is_current(generation))
                 return;
             emit status_bar_text_changed(QStringLiteral("请求基金经理对应公司完毕."));
-            show_list_failure(this, company_texts(), failure.text);
+            // The chooser says it in place, with a click that asks for its names again (as 刷新 does).
+            ViewLoad::Tell tell;
+            tell.box = company_texts().failure_box();
+            ViewLoad::of(combo_company)->failed(failure, tell);
         });
     list_->show_download(reply);
+    // Chosen names stay readable while they are asked again.
+    if (combo_company->count() == 0)
+        choices->set_has_figures(false);
+    choices->follow(reply);
 }
 
 void FundManagerWidget::handle_fund_company_name_list(const services::NameList &names)

@@ -5,6 +5,7 @@
 #include "components/delegated_table.h"
 #include "components/fund_list_cells.h"
 #include "components/star_rating.h"
+#include "components/view_load.h"
 #include "fund_data/directory_list.h"
 #include "fund_data/fund_list_rows.h"
 #include "fund_data/initials_combo.h"
@@ -107,6 +108,13 @@ void FundRagingWidget::init_ui()
     combo_type = new QComboBox(this);
     combo_type->setToolTip(QStringLiteral("按基金类型"));
     combo_type->setFixedWidth(150);
+    // The choosers' names come in one load: each says in place that they are on their way or that they
+    // failed, with a click that asks for them again (as 刷新 does).
+    for (QComboBox *chooser : {combo_company, combo_type}) {
+        ViewLoad *choices = ViewLoad::of(chooser, this);
+        choices->set_one_line(true);
+        choices->set_reload([this]() { request_get_company_type(); });
+    }
     // Connected once: every filling and reset of the choosers is done with their signals held off.
     connect(combo_company, &QComboBox::currentTextChanged, this, &FundRagingWidget::filter_funds);
     connect(combo_type, &QComboBox::currentTextChanged, this, &FundRagingWidget::filter_funds);
@@ -137,6 +145,9 @@ void FundRagingWidget::refresh()
 
 void FundRagingWidget::on_action_refresh()
 {
+    // 刷新 is a way back for the choosers too: their names are asked again when they failed.
+    if (ViewLoad::of(combo_company)->state() == ViewLoad::State::Failed)
+        request_get_company_type();
     {
         const QSignalBlocker company_blocker(combo_company);
         const QSignalBlocker type_blocker(combo_type);
@@ -178,14 +189,26 @@ void FundRagingWidget::request_get_company_type()
             if (!lists_generation_.is_current(generation))
                 return;
             emit status_bar_text_changed(QStringLiteral("请求基金公司及类型完毕."));
+            ViewLoad::of(combo_company)->done();
+            ViewLoad::of(combo_type)->done();
             handle_get_company_type_response(lists);
         },
         [this, generation](const services::Failure &failure) {
             if (!lists_generation_.is_current(generation))
                 return;
             emit status_bar_text_changed(QStringLiteral("请求基金公司及类型完毕."));
-            show_list_failure(this, list_texts(), failure.text);
+            ViewLoad::Tell tell;
+            tell.box = list_texts().failure_box();
+            ViewLoad::of(combo_company)->failed(failure, tell);
+            tell.told = true; // one failure, one box
+            ViewLoad::of(combo_type)->failed(failure, tell);
         });
+    for (QComboBox *chooser : {combo_company, combo_type}) {
+        ViewLoad *choices = ViewLoad::of(chooser);
+        if (chooser->count() == 0)
+            choices->set_has_figures(false);
+        choices->follow(lists_load_.data());
+    }
 }
 
 void FundRagingWidget::handle_get_company_type_response(const services::RatingChoices &lists)

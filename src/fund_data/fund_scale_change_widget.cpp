@@ -1,16 +1,14 @@
 #include "fund_data/fund_scale_change_widget.h"
 
-#include "components/msg_box.h"
 #include "services/market_stats.h"
 
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTreeWidget>
 
 namespace {
 
 using fund_data::StatsColumn;
-
-const QString box_title = QStringLiteral("异常");
 
 fund_data::MarketStatsPage::Options page_options()
 {
@@ -63,16 +61,15 @@ void FundScaleChangeWidget::handle_query_fund_scale_change_em_response(const fun
     if (!generation_.is_current(generation))
         return; // superseded by a newer refresh
     if (reply.failure) {
-        show_load_failure(reply.failure->text);
-        MsgBox::simple_message_box(this, box_title, reply.failure->text, MsgBoxType::Critical);
+        load_failed(reply.failure->text, ViewLoad::Box::abnormal(QMessageBox::Critical));
+        return;
+    }
+    if (!reply.rows.has_data) {
+        fund_list_.clear();
+        load_empty(QStringLiteral("查询规模变动为空."), ViewLoad::Box::abnormal(QMessageBox::Warning));
         return;
     }
     take_reply_rows();
-    if (!reply.rows.has_data) {
-        fund_list_.clear();
-        MsgBox::simple_message_box(this, box_title, QStringLiteral("查询规模变动为空."), MsgBoxType::Warning);
-        return;
-    }
     fund_list_ = reply.rows.rows;
     set_table_data(fund_list_);
     report_left_out(reply.rows);

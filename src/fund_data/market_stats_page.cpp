@@ -1,11 +1,8 @@
 #include "fund_data/market_stats_page.h"
 
-#include "components/view_notice.h"
-
 #include "common/clock.h"
 #include "components/custom_tree_widget_item.h"
 #include "components/fund_list_cells.h"
-#include "components/status_line_load.h"
 #include "fund_data/page_frame.h"
 
 #include <QBrush>
@@ -14,6 +11,7 @@
 #include <QLabel>
 #include <QNetworkReply>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -102,8 +100,9 @@ MarketStatsPage::MarketStatsPage(PageHost *host, const Options &options, QWidget
     layout->setContentsMargins(5, 5, 5, 5);
 
     style_table(table_);
-    notice_ = new ViewNotice(table_);
-    connect(notice_, &ViewNotice::reload_requested, refresh_button_, &QPushButton::click);
+    load_ = ViewLoad::of(table_, this);
+    // The way back loads again as "刷新" does, with the report date chosen.
+    load_->set_reload([this]() { refresh_button_->click(); });
     connect(this, &BasicWidget::status_bar_text_changed, this,
             [this](const QString &text) { last_said_ = text; });
 }
@@ -138,25 +137,53 @@ void MarketStatsPage::report_progress(const QString &label, qint64 received, qin
 
 int MarketStatsPage::begin_load()
 {
-    // A table without rows (or under the notice of a failure) says that they are on their way; rows
-    // shown stay until the reply.
-    if (table_->topLevelItemCount() == 0 || notice_->state() != ViewNotice::State::None)
-        notice_->show_loading();
+    // A table without current rows says at once that they are on their way; rows shown stay readable
+    // until the reply, under a badge once the wait is noticeable.
+    if (table_->topLevelItemCount() == 0)
+        load_->set_has_figures(false);
+    load_->start();
     // The aborted requests end at once, and their handlers drop them.
     return generation_.supersede_calls(this);
 }
 
+int MarketStatsPage::key_column() const
+{
+    for (int c = 0; c < options_.columns.size(); ++c) {
+        if (options_.columns.at(c).kind != StatsColumn::Kind::Number)
+            return c;
+    }
+    return 0;
+}
+
 void MarketStatsPage::take_reply_rows()
 {
-    notice_->clear();
+    load_->done();
+    // The row the user chose is chosen again once the new rows are in, where it still is.
+    const QTreeWidgetItem *chosen = table_->currentItem();
+    chosen_key_ = chosen ? chosen->text(key_column()) : QString();
+    chosen_scroll_ = table_->verticalScrollBar()->value();
     table_->clear();
 }
 
-void MarketStatsPage::show_load_failure(const QString &reason)
+void MarketStatsPage::load_failed(const QString &text, const ViewLoad::Box &box)
 {
-    notice_->show_failed(table_->topLevelItemCount() > 0 ? ViewNotice::reload_failed_text()
-                                                         : ViewNotice::load_failed_text(),
-                         reason);
+    ViewLoad::Tell tell;
+    tell.box = box;
+    // The rows it had stay beneath, not shown as current.
+    tell.heading =
+        table_->topLevelItemCount() > 0 ? ViewLoad::reload_failed_text() : ViewLoad::load_failed_text();
+    load_->failed(text, tell);
+}
+
+void MarketStatsPage::load_empty(const QString &text, const ViewLoad::Box &box)
+{
+    table_->clear();
+    load_->empty(text, box);
+}
+
+void MarketStatsPage::tell_failure(const QString &text, const ViewLoad::Box &box)
+{
+    ViewLoad::tell(this, text, box);
 }
 
 void MarketStatsPage::track_download(QNetworkReply *reply, const QString &label, int generation)
@@ -170,7 +197,7 @@ void MarketStatsPage::track_download(QNetworkReply *reply, const QString &label,
     // A page that has just said a start text of its own keeps it (and says its own end).
     const QString start_text = QStringLiteral("开始") + subject + QStringLiteral("...");
     if (!last_said_.startsWith(QStringLiteral("开始"))) {
-        status_line_load::started(this, start_text);
+        ViewLoad::status_started(this, start_text);
         // Answered: the start text gives way to the end, unless the page has said more meanwhile.
         connect(reply, &QNetworkReply::finished, this, [this, reply, subject, start_text, generation]() {
             if (reply->error() == QNetworkReply::NoError && generation_.is_current(generation) &&
@@ -178,7 +205,7 @@ void MarketStatsPage::track_download(QNetworkReply *reply, const QString &label,
                 emit status_bar_text_changed(subject + QStringLiteral("完毕."));
         });
     }
-    status_line_load::watch(this, reply, subject + QStringLiteral("失败"), [this, generation]() {
+    ViewLoad::watch(this, reply, subject + QStringLiteral("失败"), [this, generation]() {
         if (!generation_.is_current(generation))
             return false;
         last_percent_ = -1;
@@ -231,6 +258,17 @@ void MarketStatsPage::append_rows(const QList<services::Record> &rows, int first
     }
     table_->setUpdatesEnabled(false);
     table_->addTopLevelItems(items);
+    if (!chosen_key_.isEmpty()) {
+        const int key = key_column();
+        for (QTreeWidgetItem *item : items) {
+            if (item->text(key) == chosen_key_) {
+                table_->setCurrentItem(item);
+                chosen_key_.clear();
+                table_->verticalScrollBar()->setValue(chosen_scroll_);
+                break;
+            }
+        }
+    }
     table_->setUpdatesEnabled(true);
 }
 

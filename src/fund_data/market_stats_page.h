@@ -2,6 +2,7 @@
 
 #include "common/request_generation.h"
 #include "components/basic_widget.h"
+#include "components/view_load.h"
 #include "services/failure.h"
 #include "services/market_stats.h"
 #include "services/record.h"
@@ -21,8 +22,6 @@ class QNetworkReply;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-
-class ViewNotice;
 
 namespace fund_data {
 
@@ -84,10 +83,11 @@ struct StatsReply
 //
 // The common frame of the market statistics pages: a header row (title, optional note, optional
 // report-date combo, "刷新"), the dark table below it, the progress rule for downloads and
-// filling, the filling of the table from a batch of records, and the table's notice: "载入中…" over
-// it (while it has no rows) from a load's start until its reply is read, the failure in its place (a click on
-// it loads again, as "刷新" does) when the reply cannot be used. Requests and reply handling are the pages'
-// own.
+// filling, the filling of the table from a batch of records, and the table's load (ViewLoad): "载入中…"
+// over it (while it has no current rows; a badge over rows that stay readable) from a load's start until
+// its reply is read, the failure in its place (a click on it loads again, as "刷新" does, with the report
+// date chosen) when the reply cannot be used, in a box only by ViewLoad's rule. Requests and reply
+// handling are the pages' own.
 class MarketStatsPage : public BasicWidget
 {
     Q_OBJECT
@@ -125,14 +125,20 @@ protected:
     // decides; a table without them says "载入中…" meanwhile.
     int begin_load();
     // The current load's reply is read: the rows it brings (none for an empty reply) replace the
-    // table's, and the notice goes.
+    // table's, and the notice goes; the row the user had chosen is chosen again when it comes back.
     void take_reply_rows();
     // The current load failed: its failure stands in the table's place (the rows it had stay
-    // beneath, not shown as current).
-    void show_load_failure(const QString &reason);
+    // beneath, not shown as current) and is told by ViewLoad's rule, in `box` where it comes in one.
+    void load_failed(const QString &text, const ViewLoad::Box &box = ViewLoad::Box::error());
+    // The current load's reply had no rows: the table is empty and `text` told by ViewLoad's rule.
+    void load_empty(const QString &text, const ViewLoad::Box &box = ViewLoad::Box::warning());
+    // A failure of a load that is no load of the table's current rows (a later page): told by
+    // ViewLoad's rule, the rows shown stay current.
+    void tell_failure(const QString &text, const ViewLoad::Box &box = ViewLoad::Box::error());
+    ViewLoad *table_load() const { return load_; }
 
     // Forwards the reply's download progress under `label` while `generation` is current, and gives
-    // the load its sign (status_line_load): "开始<label>..." on the status line as it starts (unless the page
+    // the load its sign (ViewLoad::watch): "开始<label>..." on the status line as it starts (unless the page
     // has just said a start text of its own, "开始..."), and, when it ends by a failure, a cut or
     // an abort, its progress taken away and "<label>失败: <reason>" on the status line.
     void track_download(QNetworkReply *reply, const QString &label, int generation);
@@ -152,10 +158,15 @@ private:
     QTreeWidget *table_ = nullptr;
     QComboBox *combo_ = nullptr;
     QPushButton *refresh_button_ = nullptr;
-    ViewNotice *notice_ = nullptr;
+    ViewLoad *load_ = nullptr;
     QString last_label_;
     int last_percent_ = -1;
     QString last_said_; // the last status text the page said
+    // The chosen row's text in the first column that is no number, and the scroll position, taken as
+    // a reply's rows replace the table's: that row is chosen again when it comes back.
+    QString chosen_key_;
+    int chosen_scroll_ = 0;
+    int key_column() const;
 };
 
 } // namespace fund_data

@@ -4,7 +4,7 @@
 #include "components/custom_tree_widget_item.h"
 #include "components/delegated_table.h"
 #include "components/fund_list_cells.h"
-#include "components/status_line_load.h"
+#include "components/view_load.h"
 #include "fund_data/directory_list.h"
 #include "fund_data/fund_list_rows.h"
 #include "fund_data/list_columns.h"
@@ -139,6 +139,8 @@ void NewPublishFundWidget::init_ui()
     header->addWidget(btn_refresh);
 
     fund_table = build_fund_list_table();
+    // A failed load says so in place; a click loads the chosen kind again.
+    ViewLoad::of(fund_table, this)->set_reload([this]() { on_action_refresh(); });
     stack_page(this, header, fund_table);
 }
 
@@ -186,6 +188,8 @@ void NewPublishFundWidget::request_query_fund_new_found_ths(const QString &symbo
     fund_list.clear();
     fund_table->clear();
     emit status_bar_text_changed(QStringLiteral("开始请求新发基金数据..."));
+    ViewLoad::of(fund_table)->set_has_figures(false);
+    ViewLoad::of(fund_table)->start();
     auto progress = std::make_shared<ProgressReporter>(this, QStringLiteral("查询新发基金:"));
     QNetworkReply *reply = load_ = services::fetch_new_funds(
         symbol, this,
@@ -197,24 +201,27 @@ void NewPublishFundWidget::request_query_fund_new_found_ths(const QString &symbo
             if (!generation_.is_current(generation))
                 return;
             emit status_bar_text_changed(QStringLiteral("请求新发基金数据完毕."));
-            show_list_failure(this, new_fund_texts(), failure.text);
+            ViewLoad::Tell tell;
+            tell.box = new_fund_texts().failure_box();
+            ViewLoad::of(fund_table)->failed(failure, tell);
         });
     connect(reply, &QNetworkReply::downloadProgress, this,
             [this, generation, progress](qint64 received, qint64 total) {
                 if (generation_.is_current(generation))
                     progress->report(received, total);
             });
-    status_line_load::watch(this, reply, QStringLiteral("查询新发基金失败"),
-                            [this, generation]() { return generation_.is_current(generation); });
+    ViewLoad::watch(this, reply, QStringLiteral("查询新发基金失败"),
+                    [this, generation]() { return generation_.is_current(generation); });
 }
 
 void NewPublishFundWidget::handle_query_fund_new_found_ths_response(const services::RecordList &result)
 {
     emit status_bar_text_changed(QStringLiteral("请求新发基金数据完毕."));
     if (!result.has_data) {
-        show_list_empty(this, new_fund_texts());
+        ViewLoad::of(fund_table)->empty(new_fund_texts().empty, new_fund_texts().empty_box());
         return;
     }
+    ViewLoad::of(fund_table)->done();
     fund_list = result.rows;
     set_table_data(fund_list, check_show_followed->isChecked());
 }

@@ -5,7 +5,7 @@
 #include "components/custom_tree_widget_item.h"
 #include "components/delegated_table.h"
 #include "components/fund_list_cells.h"
-#include "components/view_notice.h"
+#include "components/view_load.h"
 #include "fund_data/fund_list_rows.h"
 #include "fund_data/page_frame.h"
 
@@ -49,7 +49,7 @@ YearRecordsWidget::YearRecordsWidget(Config config, QWidget *parent)
             [this, load, done](const services::RecordList &records) {
                 done(records);
                 if (load == load_)
-                    notice_->clear();
+                    notice_->done();
             },
             [this, load, failed](const services::Failure &failure) {
                 failed(failure);
@@ -105,8 +105,8 @@ void YearRecordsWidget::init_ui()
     resize_columns(record_table);
     // The list says in place that its rows are on their way, or why its load failed (a click on
     // it loads the chosen year again).
-    notice_ = new ViewNotice(record_table);
-    connect(notice_, &ViewNotice::reload_requested, this, [this]() { refresh(); });
+    notice_ = ViewLoad::of(record_table, this);
+    notice_->set_reload([this]() { refresh(); });
 
     stack_page(this, header, record_table);
 }
@@ -132,7 +132,8 @@ void YearRecordsWidget::refresh()
 void YearRecordsWidget::load_all()
 {
     ++load_;
-    notice_->show_loading();
+    notice_->set_has_figures(false);
+    notice_->start();
     list_->reload();
 }
 
@@ -140,16 +141,20 @@ void YearRecordsWidget::load_failed(const QString &reason)
 {
     // The status line ends with what became of the load; the emptied list says it in place.
     emit status_bar_text_changed(reason);
-    if (record_table->topLevelItemCount() == 0)
-        notice_->show_failed(ViewNotice::load_failed_text(), reason);
-    else
-        notice_->clear();
+    if (record_table->topLevelItemCount() == 0) {
+        ViewLoad::Tell in_place; // its box (or its status line) is the list's
+        in_place.told = true;
+        notice_->failed(reason, in_place);
+    } else {
+        notice_->done();
+    }
 }
 
 void YearRecordsWidget::load_year(const QString &year)
 {
     const int load = ++load_;
-    notice_->show_loading();
+    notice_->set_has_figures(false);
+    notice_->start();
     if (!start_text_.isEmpty())
         emit status_bar_text_changed(start_text_);
     // Runs on the list's own thread: a failure is told on the page after the list has shown its box.
@@ -173,7 +178,7 @@ void YearRecordsWidget::load_year(const QString &year)
         [this, load]() {
             if (load != load_)
                 return;
-            notice_->clear();
+            notice_->done();
             if (!done_text_.isEmpty())
                 emit status_bar_text_changed(done_text_);
         });

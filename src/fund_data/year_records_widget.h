@@ -14,7 +14,7 @@ class QNetworkReply;
 class QObject;
 class QComboBox;
 class QTreeWidgetItem;
-class ViewNotice;
+class ViewLoad;
 
 namespace fund_data {
 
@@ -30,7 +30,7 @@ class FundRowBuilder;
 // opened); an element that is no record is left out, with one status line naming how many were.
 // The status line says when a load starts ("开始查询基金分红...") and when its reply came
 // ("查询基金分红完毕."); a failed load ends it with its failure, and the emptied list says it in
-// place (ViewNotice, "载入中…" while a load runs) with a click that loads the chosen year again.
+// place (ViewLoad, "载入中…" while a load runs) with a click that loads the chosen year again.
 class YearRecordsWidget : public BasicWidget
 {
     Q_OBJECT
@@ -83,7 +83,7 @@ private:
     QComboBox *combo_record_date = nullptr;
     DelegatedTable *record_table = nullptr;
     DirectoryList *list_ = nullptr;
-    ViewNotice *notice_ = nullptr;
+    ViewLoad *notice_ = nullptr;
     QString start_text_;
     QString done_text_;
     int load_ = 0; // the current load (reload or year), so a superseded one tells nothing

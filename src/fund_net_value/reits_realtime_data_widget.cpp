@@ -2,13 +2,10 @@
 
 #include "components/control_style.h"
 #include "components/custom_tree_widget_item.h"
-#include "components/failure_box.h"
 #include "components/fitted_list_table.h"
 #include "components/fund_list_cells.h"
-#include "components/msg_box.h"
-#include "components/status_line_load.h"
 #include "components/trend_chart.h"
-#include "components/view_notice.h"
+#include "components/view_load.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -114,8 +111,7 @@ void ReitsRealtimeDataWidget::_init_ui()
     top->addWidget(refresh_button);
     fund_table = _build_fund_list_table();
     // A failed load says so on the emptied list, with the reason; a click on it loads again.
-    connect(ViewNotice::of(fund_table), &ViewNotice::reload_requested, this,
-            &ReitsRealtimeDataWidget::refresh);
+    ViewLoad::of(fund_table, this)->set_reload([this]() { refresh(); });
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(fund_table);
@@ -146,7 +142,9 @@ void ReitsRealtimeDataWidget::refresh()
     if (loading_)
         return; // one refresh at a time
     fund_table->clear();
-    ViewNotice::of(fund_table)->show_loading();
+    ViewLoad *load = ViewLoad::of(fund_table);
+    load->set_has_figures(false);
+    load->start();
     _request_query_reits_realtime_em();
 }
 
@@ -162,12 +160,11 @@ void ReitsRealtimeDataWidget::_request_query_reits_realtime_em()
             emit status_bar_text_changed(QStringLiteral("请求REITs实时数据完毕."));
             // The status line ends with what became of the load.
             emit status_bar_text_changed(failure.text);
-            ViewNotice::of(fund_table)->show_failed(ViewNotice::load_failed_text(), failure.text);
-            show_load_failure(this, failure, {}); // a box only over the page on screen
+            ViewLoad::of(fund_table)->failed(failure); // a box only over the page on screen
         });
     if (reply)
         connect(reply, &QNetworkReply::downloadProgress, this, &ReitsRealtimeDataWidget::_update_progress);
-    status_line_load::watch(this, reply);
+    ViewLoad::watch(this, reply);
 }
 
 void ReitsRealtimeDataWidget::_update_progress(qint64 received, qint64 total)
@@ -183,7 +180,7 @@ void ReitsRealtimeDataWidget::_handle_query_reits_realtime_em_response(const ser
 {
     loading_ = false;
     emit status_bar_text_changed(QStringLiteral("请求REITs实时数据完毕."));
-    ViewNotice::of(fund_table)->clear();
+    ViewLoad::of(fund_table)->done();
     if (quotes.received == 0)
         return;
     // A quote without a code shows an empty code cell; the page opens nothing, so it needs no code.

@@ -6,10 +6,10 @@
 
 #include "common/token_manager.h"
 #include "components/browser.h"
-#include "components/failure_box.h"
 #include "components/msg_box.h"
 #include "components/site_links.h"
 #include "components/user_session.h"
+#include "components/view_load.h"
 #include "services/followed_funds.h"
 #include "updater/update_dialog.h"
 
@@ -136,11 +136,12 @@ void MainWindow::request_query_my_followed_funds()
             // without a message and without a change.
             if (!asker.still_signed_in() || failure.stage == services::Stage::Records)
                 return;
-            // A box while the main window is what the user sees (no dialog of the user's over it);
-            // otherwise the status line says it.
+            // A box while the main window is what the user sees (no other window of the program
+            // active over it, not hidden nor minimised); otherwise its status line says it.
             UserSession::box(this, [self = QPointer<MainWindow>(this), failure] {
                 if (self)
-                    show_load_failure(self, failure, {});
+                    ViewLoad::tell(self, failure.text, ViewLoad::Box::error(),
+                                   [self, failure] { self->set_notify_status_text(failure.text); });
             });
         });
 }

@@ -1,6 +1,6 @@
 #include "market_index/market_feed.h"
 
-#include "components/status_line_load.h"
+#include "components/view_load.h"
 
 #include <QNetworkReply>
 #include <QVariant>
@@ -77,7 +77,7 @@ void connect_progress(BasicWidget *page, QNetworkReply *reply, const RequestGene
                              return;
                          update_progress(page, received, total, text);
                      });
-    status_line_load::watch(page, reply, {}, [current, stamp]() { return current->is_current(stamp); });
+    ViewLoad::watch(page, reply, {}, [current, stamp]() { return current->is_current(stamp); });
 }
 
 void replace_in_flight(QPointer<QNetworkReply> &slot, QNetworkReply *reply)

@@ -9,8 +9,7 @@
 #include "components/fund_list_cells.h"
 #include "components/msg_box.h"
 #include "components/page_host.h"
-#include "components/status_line_load.h"
-#include "components/view_notice.h"
+#include "components/view_load.h"
 #include "options/followed_set.h"
 #include "options/option_config.h"
 
@@ -192,14 +191,14 @@ void MyFollowedFundWidget::fetch_my_followed_funds()
     const int generation = generation_.supersede(list_load_);
     const int stamp = next_followed_list_stamp();
     const FollowedFundsAsker asker;
-    status_line_load::started(this, QStringLiteral("开始请求关注的基金..."));
+    ViewLoad *load = ViewLoad::of(fund_table, this);
     list_load_ = services::fetch_followed_funds(
         texts, this,
         [this, generation, stamp, asker](const services::FollowedFunds &list) {
             if (!generation_.is_current(generation))
                 return;
             emit status_bar_text_changed(QStringLiteral("请求关注的基金完毕."));
-            ViewNotice::of(fund_table)->clear();
+            ViewLoad::of(fund_table)->done();
             // Every whole list read brings the local list (and the stars drawn from it) in line.
             if (list.left_out == 0 && asker.still_signed_in())
                 store_followed_list(asker.user_id(), list, stamp);
@@ -208,15 +207,17 @@ void MyFollowedFundWidget::fetch_my_followed_funds()
         [this, generation](const services::Failure &failure) {
             if (!generation_.is_current(generation))
                 return;
-            // A box over the page on screen; otherwise in place on the list (with a click that
-            // loads again) and on the status line.
-            show_load_failure(this, failure, [this, failure]() {
-                if (fund_table->topLevelItemCount() == 0)
-                    ViewNotice::of(fund_table)->show_failed(ViewNotice::load_failed_text(), failure.text);
-            });
+            // In place on the list (with a click that loads again, keeping the type chosen), and in a
+            // box over the page on screen, else on the status line.
+            ViewLoad::of(fund_table)->failed(failure);
         });
-    status_line_load::watch(this, list_load_.data(), QStringLiteral("请求关注的基金失败"),
-                            [this, generation]() { return generation_.is_current(generation); });
+    // The list says that its funds are on their way: at once while it has none, over the rows shown
+    // once the wait is noticeable.
+    if (fund_table->topLevelItemCount() == 0)
+        load->set_has_figures(false);
+    load->follow(list_load_.data(), QStringLiteral("开始请求关注的基金..."));
+    ViewLoad::watch(this, list_load_.data(), QStringLiteral("请求关注的基金失败"),
+                    [this, generation]() { return generation_.is_current(generation); });
 }
 
 void MyFollowedFundWidget::handle_response(const services::FollowedFunds &list)
@@ -281,7 +282,7 @@ void MyFollowedFundWidget::set_colored_number(QTreeWidgetItem *item, int column,
 QTreeWidget *MyFollowedFundWidget::build_fund_list_table()
 {
     auto *table = new QTreeWidget(this);
-    connect(ViewNotice::of(table), &ViewNotice::reload_requested, this, &MyFollowedFundWidget::refresh);
+    ViewLoad::of(table, this)->set_reload([this]() { refresh(); });
     const QStringList headers{QStringLiteral("序号"),       QStringLiteral("基金代码"),
                               QStringLiteral("基金简称"),   QStringLiteral("基金类型"),
                               QStringLiteral("关注后收益"), QStringLiteral("关注日期")};

@@ -6,11 +6,11 @@
 #include "common/settings.h"
 #include "common/utils.h"
 #include "components/browser.h"
-#include "components/failure_box.h"
 #include "components/msg_box.h"
 #include "components/site_links.h"
 #include "components/standard_title_bar.h"
 #include "components/title_bar_button.h"
+#include "components/view_load.h"
 #include "services/updates.h"
 #include "updater/help_dialogs.h"
 
@@ -140,7 +140,7 @@ void StartWidget::request_query_version(const QString &os_name)
             // A failed transfer or a failure status is shown; a reply that came but cannot be read
             // ends the check with a line in the log.
             if (failure.stage == services::Stage::Network || failure.stage == services::Stage::Status)
-                show_failure_box(this, failure);
+                ViewLoad::tell(this, failure.text);
             else
                 qWarning().noquote() << tr("Check Version,Remote request Failed:%1").arg(failure.detail);
         });

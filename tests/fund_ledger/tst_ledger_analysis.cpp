@@ -17,6 +17,7 @@
 #include <QChartView>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
+#include <QHBoxLayout>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QNetworkAccessManager>
@@ -399,19 +400,20 @@ void TestLedgerAnalysis::failures()
     const QString paths[] = {base + "/holdings", base + "/holding-groups",
                              base + "/holdings/stock-portfolio"};
     env.service->set_reply(paths[widget], status, body);
+    // The views side by side in one window, as on the ledger page.
+    QWidget window;
+    auto *row = new QHBoxLayout(&window);
     FundRatioWidget donut;
     GroupRankWidget rank;
     StockPortfolioWidget stocks;
     donut.set_ledger_id(env.ledger_id);
     rank.set_ledger_id(env.ledger_id);
     stocks.set_ledger_id(env.ledger_id);
-    // The view that loads is the window on screen, the one the user looks at: its failure comes as
-    // a box.
-    QWidget *looked_at = widget == 0   ? static_cast<QWidget *>(&donut)
-                         : widget == 1 ? static_cast<QWidget *>(&rank)
-                                       : static_cast<QWidget *>(&stocks);
-    looked_at->show();
-    QVERIFY(QTest::qWaitForWindowExposed(looked_at));
+    for (QWidget *view :
+         {static_cast<QWidget *>(&donut), static_cast<QWidget *>(&rank), static_cast<QWidget *>(&stocks)})
+        row->addWidget(view);
+    // The views on screen: their failures come as boxes.
+    window.show();
     widget == 0 ? donut.refresh() : widget == 1 ? rank.refresh() : stocks.refresh();
     QTRY_COMPARE(env.boxes.count(), 1);
     QCOMPARE(env.boxes.texts().first(), text);

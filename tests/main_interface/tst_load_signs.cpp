@@ -5,6 +5,7 @@
 
 #include "common/service_client.h"
 #include "common/token_manager.h"
+#include "components/view_load.h"
 #include "local_service_fixture.h"
 #include "service_fault.h"
 
@@ -159,13 +160,13 @@ private slots:
         QVERIFY(page);
         auto *news = page->findChild<QListWidget *>();
         QVERIFY(news);
-        const auto sign = [news]() { return news->findChild<QLabel *>(QStringLiteral("loading_badge")); };
         QTRY_VERIFY_WITH_TIMEOUT(service->request_count(QStringLiteral("/index/stock_news_main_cx")) > 0,
                                  10000);
-        QVERIFY(sign());
-        QVERIFY(!sign()->isHidden());
+        ViewLoad *load = ViewLoad::on(news);
+        QVERIFY(load);
+        QVERIFY(load->sign_shown());
         QTRY_VERIFY_WITH_TIMEOUT(news->count() > 0, 10000);
-        QVERIFY(sign()->isHidden());
+        QVERIFY(!load->sign_shown());
     }
 };
 

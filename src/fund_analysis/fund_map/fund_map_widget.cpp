@@ -2,9 +2,7 @@
 
 #include "common/utils.h"
 #include "components/control_style.h"
-#include "components/failure_box.h"
-#include "components/msg_box.h"
-#include "components/view_notice.h"
+#include "components/view_load.h"
 #include "fund_analysis/fund_map/tree_map_widget_v2.h"
 #include "services/failure.h"
 
@@ -62,8 +60,8 @@ void FundMapWidget::init_ui()
     head->addWidget(combo_filter);
     head->addWidget(combo_company_list);
     widget_tree_map = new TreemapWidgetV2(TreemapWidgetV2::Rows(), this);
-    map_notice_ = ViewNotice::of(widget_tree_map);
-    connect(map_notice_, &ViewNotice::reload_requested, this, &FundMapWidget::refresh);
+    map_load_ = ViewLoad::of(widget_tree_map, this);
+    map_load_->set_reload([this]() { refresh(); });
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(head, 1);
     layout->addWidget(widget_tree_map, 99);
@@ -90,10 +88,11 @@ FundMapWidget::~FundMapWidget()
 void FundMapWidget::request_query_fund_company_scale()
 {
     emit status_bar_text_changed(QStringLiteral("开始查询基金公司信息..."));
-    // A map without companies (or under the notice of a failure) says that they are on their way;
-    // a map shown stays until the reply.
-    if (widget_tree_map->companies().isEmpty() || map_notice_->state() != ViewNotice::State::None)
-        map_notice_->show_loading();
+    // A map without companies says at once that they are on their way; a map shown stays readable
+    // until the reply, under a badge once the wait is noticeable.
+    if (widget_tree_map->companies().isEmpty())
+        map_load_->set_has_figures(false);
+    map_load_->start();
     const int generation = generation_.next();
     QObject *context = loader_thread_.context();
     QMetaObject::invokeMethod(
@@ -121,10 +120,10 @@ void FundMapWidget::request_query_fund_company_scale()
                             if (!generation_.is_current(generation))
                                 return;
                             emit status_bar_text_changed(QStringLiteral("查询基金公司规模信息列表完成."));
-                            map_notice_->show_failed(data ? ViewNotice::reload_failed_text()
-                                                          : ViewNotice::load_failed_text(),
-                                                     failure.text);
-                            show_load_failure(this, failure, {}); // a box only over the page on screen
+                            ViewLoad::Tell tell;
+                            if (data)
+                                tell.heading = ViewLoad::reload_failed_text();
+                            map_load_->failed(failure, tell); // a box only over the page on screen
                         },
                         Qt::QueuedConnection);
                 });
@@ -153,11 +152,11 @@ void FundMapWidget::handle_fund_company_scale_response(const Loaded &loaded, int
     if (!generation_.is_current(generation))
         return;
     emit status_bar_text_changed(QStringLiteral("查询基金公司规模信息列表完成."));
-    map_notice_->clear();
     if (loaded.rows.isEmpty()) {
-        MsgBox::warning_box(this, QStringLiteral("查询基金公司规模为空."));
+        map_load_->empty(QStringLiteral("查询基金公司规模为空."));
         return;
     }
+    map_load_->done();
     data = loaded.rows;
     handle_company_list(loaded.entries);
     widget_tree_map->set_raw_data(*data);

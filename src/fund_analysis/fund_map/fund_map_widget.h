@@ -14,7 +14,7 @@ class PageHost;
 class QComboBox;
 class QLabel;
 class TreemapWidgetV2;
-class ViewNotice;
+class ViewLoad;
 
 // The page "基金地图": every fund company with its funds as a treemap, with a filter (companies
 // with funds, companies only, the ten largest) and a company chooser. While a load runs over a map
@@ -71,7 +71,7 @@ private:
     QComboBox *combo_company_list = nullptr;
     QComboBox *combo_filter = nullptr;
     TreemapWidgetV2 *widget_tree_map = nullptr;
-    ViewNotice *map_notice_ = nullptr;
+    ViewLoad *map_load_ = nullptr;
     RequestGeneration generation_;
     // Requests are made from its context (see LoaderThread).
     LoaderThread loader_thread_{this, QStringLiteral("fund_map_loader")};

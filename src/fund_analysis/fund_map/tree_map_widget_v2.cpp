@@ -377,7 +377,7 @@ void TreemapWidgetV2::ensure_layout()
         calculate_layout();
 }
 
-void TreemapWidgetV2::report_failure(const QString &line)
+void TreemapWidgetV2::log_layout_failure(const QString &line)
 {
     // A failure that persists is written once, not at every layout; new data may write it again.
     if (reported_failures_.contains(line))
@@ -421,7 +421,7 @@ void TreemapWidgetV2::calculate_layout()
         for (const QRectF &r : *squarified)
             rects.append({r.x(), r.y(), r.width(), r.height()});
     } else {
-        report_failure(QStringLiteral("Company layout error: no room for the companies in the map"));
+        log_layout_failure(QStringLiteral("Company layout error: no room for the companies in the map"));
         rects =
             grid_layout(static_cast<int>(companies_.size()), margin, margin, avail_width, avail_height, gap);
     }
@@ -484,7 +484,7 @@ void TreemapWidgetV2::calculate_fund_layout(CompanyBlock &company)
         for (const QRectF &r : *squarified)
             rects.append({r.x(), r.y(), r.width(), r.height()});
     } else {
-        report_failure(
+        log_layout_failure(
             QStringLiteral("Fund layout error for %1: no room for its funds in the block").arg(company.name));
         // The grid's cells come inset by `gap`: its fallback cells are taken whole.
         rects = grid_layout(static_cast<int>(company.funds.size()), area_x, area_y, area_w, area_h, 0);

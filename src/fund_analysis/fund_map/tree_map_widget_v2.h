@@ -185,7 +185,7 @@ private:
     void calculate_layout();
     void calculate_fund_layout(CompanyBlock &company);
     // Writes a layout failure line to the standard output, once for each failure of this data.
-    void report_failure(const QString &line);
+    void log_layout_failure(const QString &line);
     void after_change(bool auto_refresh);
     // The kept picture of the map without hover and selection, drawn again when it is stale.
     const QPixmap &static_map();

@@ -1,7 +1,7 @@
 #include "market_index/modules/market_news_widget.h"
 
 #include "components/browser.h"
-#include "components/loading_badge.h"
+#include "components/view_load.h"
 #include "market_index/market_feed.h"
 
 #include <QHBoxLayout>
@@ -91,15 +91,26 @@ void MarketNewsWidget::send_news_request(NewsCall call, const QString &source, c
         else if (fall_back)
             request_query_stock_news_em();
     };
-    auto failed = [this, stamp, fall_back](const services::Failure &) {
-        if (generation_.is_current(stamp) && fall_back)
+    auto failed = [this, stamp, fall_back](const services::Failure &failure) {
+        if (!generation_.is_current(stamp))
+            return;
+        if (fall_back) {
             request_query_stock_news_em();
+            return;
+        }
+        // Neither source answered: the list says so in place (a click asks again); the news are a
+        // panel of the home page, never a box over it.
+        ViewLoad::Tell in_place;
+        in_place.may_box = false;
+        ViewLoad::of(lv_news)->failed(failure, in_place);
     };
     QNetworkReply *reply = call(this, done, failed);
     market_feed::connect_progress(this, reply, generation_, stamp, progress_text);
     market_feed::replace_in_flight(in_flight_, reply);
     // "载入中…" over the list until the news (of either source) are in or have failed.
-    LoadingBadge::of(lv_news)->follow(reply);
+    ViewLoad *load = ViewLoad::of(lv_news);
+    load->set_reload([this]() { refresh(); });
+    load->follow(reply);
 }
 
 void MarketNewsWidget::handle_stock_news(const QList<services::NewsItem> &news_list, const QString &source)
@@ -123,6 +134,7 @@ void MarketNewsWidget::handle_stock_news(const QList<services::NewsItem> &news_l
         lv_news->addItem(item);
     }
     lv_news->setUpdatesEnabled(true);
+    ViewLoad::of(lv_news)->done();
 }
 
 void MarketNewsWidget::on_lv_news_item_clicked(QListWidgetItem *item)

@@ -1,8 +1,8 @@
 #include "market_index/modules/shanghai_composite_index_trend_widget.h"
 
 #include "common/clock.h"
-#include "components/status_line_load.h"
 #include "components/trend_chart.h"
+#include "components/view_load.h"
 #include "market_index/market_feed.h"
 #include "services/failure.h"
 
@@ -206,8 +206,7 @@ void ShanghaiCompositeIndexTrendWidget::send_route_request(
                 return;
             market_feed::replace_in_flight(this->*slot, reply);
             // A route that fails, is cut or aborted takes its progress away (told on this thread).
-            status_line_load::watch(this, reply, {},
-                                    [this, stamp]() { return generation_.is_current(stamp); });
+            ViewLoad::watch(this, reply, {}, [this, stamp]() { return generation_.is_current(stamp); });
             connect(reply, &QNetworkReply::downloadProgress, context,
                     [this, reply, stamp, progress_text](qint64 received, qint64 total) {
                         if (reply->error() != QNetworkReply::NoError)
