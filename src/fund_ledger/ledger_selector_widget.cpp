@@ -7,6 +7,7 @@
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
 #include "fund_ledger/dialogs/ledger_edit_dialog.h"
 #include "fund_ledger/ledger_change_outcome.h"
+#include "fund_ledger/ledger_loads.h"
 #include "fund_ledger/ledger_pending.h"
 #include "services/ledger_changes.h"
 
@@ -98,8 +99,8 @@ void LedgerSelectorWidget::request_ledgers(RequestGeneration &generation, QPoint
             failed_in_place(failure.text);
             // Its box only where the user is: the page (or the management dialog, whose list says
             // it too) on screen with no other dialog over it; else the list says it in place.
-            if (ViewLoad::may_box(ledger_list ? static_cast<QWidget *>(ledger_list) : this))
-                warn(failure.text);
+            ViewLoad::tell(ledger_list ? static_cast<QWidget *>(ledger_list) : this, failure.text,
+                           ledger_loads::dialog_box());
         });
 }
 
@@ -182,7 +183,8 @@ void LedgerSelectorWidget::reload_lists(const std::shared_ptr<AnnouncedReload> &
             // A reload that follows a change tells its failure with the change, or, after the
             // change's box, in place of the management list while that is open.
             if (!reload->failed(this, failure.text))
-                warn(failure.text);
+                ViewLoad::tell(ledger_list ? static_cast<QWidget *>(ledger_list) : this, failure.text,
+                               ledger_loads::dialog_box());
             else if (list_load)
                 list_load->failed(
                     failure.text,
