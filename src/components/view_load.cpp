@@ -301,7 +301,10 @@ bool ViewLoad::may_box(const QWidget *page)
     };
     if (over(QApplication::activeModalWidget()))
         return false;
-    if (window->isVisible() && over(QApplication::activeWindow()))
+    // The top modal window itself has nothing of the program active over it: the others are
+    // blocked (the window manager may not have told its activation yet).
+    if (window->isVisible() && window != QApplication::activeModalWidget() &&
+        over(QApplication::activeWindow()))
         return false;
     return true;
 }

@@ -2,12 +2,12 @@
 
 #include "common/token_manager.h"
 #include "components/control_style.h"
-#include "components/failure_box.h"
 #include "components/fund_archive_lookup.h"
 #include "components/fund_detail_opener.h"
 #include "components/trend_chart.h"
-#include "components/view_notice.h"
+#include "components/view_load.h"
 #include "fund_ledger/fitted_tree_widget.h"
+#include "fund_ledger/ledger_loads.h"
 #include "fund_ledger/ledger_view_format.h"
 #include "fund_ledger/summary_card.h"
 #include "options/option_config.h"
@@ -76,9 +76,10 @@ AccountSummaryWidget::AccountSummaryWidget(QWidget *parent) : BasicWidget(parent
     archive_lookup_->set_status_text(QStringLiteral("查询基金档案响应失败."));
     archive_lookup_->set_content_type(services::ContentType::Json);
     init_ui();
-    // A click on the notice of a failed load reads the summary again.
-    for (QWidget *view : {static_cast<QWidget *>(funds_table), static_cast<QWidget *>(trend_chart_view)})
-        connect(ViewNotice::of(view), &ViewNotice::reload_requested, this, [this] { refresh(); });
+    // A click on a failed load reads the summary again.
+    cards_view_load_ = ledger_loads::view_load(tab_widget->widget(0), this, [this] { refresh(); });
+    funds_view_load_ = ledger_loads::view_load(funds_table, this, [this] { refresh(); });
+    trend_view_load_ = ledger_loads::view_load(trend_chart_view, this, [this] { refresh(); });
 }
 
 AccountSummaryWidget::~AccountSummaryWidget() = default;
@@ -252,10 +253,20 @@ void AccountSummaryWidget::mark_outdated()
         const QSignalBlocker block(funds_table);
         funds_table->clear();
     }
-    ViewNotice::of(funds_table)->show_loading();
+    cards_view_load_->outdated();
+    funds_view_load_->outdated();
     line_series->clear();
     date_axis->setLabelsVisible(false);
-    ViewNotice::of(trend_chart_view)->show_loading();
+    trend_view_load_->outdated();
+}
+
+void AccountSummaryWidget::refresh_failed(const QString &reason, std::function<void()> retry)
+{
+    clear_statistics();
+    const auto own = [this] { refresh(); };
+    ledger_loads::failed_with_retry(cards_view_load_, reason, retry, own);
+    ledger_loads::failed_with_retry(funds_view_load_, reason, retry, own);
+    ledger_loads::failed_with_retry(trend_view_load_, reason, retry, own);
 }
 
 QString AccountSummaryWidget::user_id() const
@@ -263,15 +274,19 @@ QString AccountSummaryWidget::user_id() const
     return TokenManager::instance().user_id_text();
 }
 
-void AccountSummaryWidget::report(const QString &text, bool asked, QAbstractScrollArea *view)
+void AccountSummaryWidget::report(const QString &text, bool asked, QWidget *view)
 {
-    // The box only while the summary is the page on screen with no dialog over it; else in place.
-    const bool boxed = asked && show_load_failure(this, text, {});
-    // After a change (or a load the user asked for while the view waits for one, or whose box
-    // could not come): in place too.
-    if (view && (!boxed || ViewNotice::shown_on(view)))
-        ViewNotice::of(view)->show_failed(ViewNotice::reload_failed_text(), text);
-    emit status_bar_text_changed(text);
+    // The box only for a load the user asked for, while the summary is the page on screen with
+    // nothing of the program over it; in place always, the rows below it not readable.
+    if (ViewLoad *load = ViewLoad::on(view)) {
+        ledger_loads::failed(load, text, true, asked);
+        return;
+    }
+    // Without a view of its own (the header's figures, cleared): a box or the status line.
+    if (!asked)
+        emit status_bar_text_changed(text);
+    else if (ViewLoad::tell(this, text))
+        emit status_bar_text_changed(text);
 }
 
 void AccountSummaryWidget::fetch_statistics(bool asked)
@@ -283,6 +298,7 @@ void AccountSummaryWidget::fetch_statistics(bool asked)
     // The load it replaces is aborted, so a hung one frees its connection (its handlers find it
     // superseded). The other kinds go on.
     const int generation = statistics_generation_.supersede(statistics_load_);
+    cards_view_load_->start();
     const QString done_text = QStringLiteral("查询汇总统计信息完成.");
     statistics_load_ = services::fetch_ledger_statistics(
         user, this,
@@ -290,6 +306,7 @@ void AccountSummaryWidget::fetch_statistics(bool asked)
             if (!statistics_generation_.is_current(generation))
                 return;
             emit status_bar_text_changed(done_text);
+            cards_view_load_->done();
             update_summary(statistics.summary);
             update_ledger_cards(statistics.ledgers);
         },
@@ -299,7 +316,7 @@ void AccountSummaryWidget::fetch_statistics(bool asked)
             emit status_bar_text_changed(done_text);
             // The figures of an earlier reply are no longer known to hold: none is kept.
             clear_statistics();
-            report(failure.text, asked, nullptr);
+            report(failure.text, asked, tab_widget->widget(0));
         });
 }
 
@@ -322,6 +339,7 @@ void AccountSummaryWidget::fetch_funds(bool asked)
     // The load it replaces is aborted, so a hung one frees its connection (its handlers find it
     // superseded). The other kinds go on.
     const int generation = funds_generation_.supersede(funds_load_);
+    funds_view_load_->start();
     const QString done_text = QStringLiteral("查询用户各个账本所有基金数据完成.");
     funds_load_ = services::fetch_ledgers_with_holdings(
         user, this,
@@ -329,7 +347,7 @@ void AccountSummaryWidget::fetch_funds(bool asked)
             if (!funds_generation_.is_current(generation))
                 return;
             emit status_bar_text_changed(done_text);
-            ViewNotice::of(funds_table)->clear();
+            funds_view_load_->done();
             update_funds_table(ledgers);
             qsizetype unreadable = 0;
             for (const services::LedgerHoldings &ledger : ledgers)
@@ -354,6 +372,7 @@ void AccountSummaryWidget::fetch_yield_trend(bool asked)
     // The load it replaces is aborted, so a hung one frees its connection (its handlers find it
     // superseded). The other kinds go on.
     const int generation = trend_generation_.supersede(trend_load_);
+    trend_view_load_->start();
     const QString done_text = QStringLiteral("查询汇总收益走势数据完成.");
     trend_load_ = services::fetch_yield_trend(
         user, this,
@@ -361,7 +380,7 @@ void AccountSummaryWidget::fetch_yield_trend(bool asked)
             if (!trend_generation_.is_current(generation))
                 return;
             emit status_bar_text_changed(done_text);
-            ViewNotice::of(trend_chart_view)->clear();
+            trend_view_load_->done();
             update_profit_trend(trend);
         },
         [this, generation, done_text, asked](const services::Failure &failure) {
@@ -476,7 +495,7 @@ void AccountSummaryWidget::update_profit_trend(const QList<services::YieldPoint>
     // One message for the whole reply, however many entries were unusable: a box only where the
     // user is, else the status line.
     if (skipped > 0)
-        show_load_failure(this, QStringLiteral("解析日期失败: %1 条记录被跳过").arg(skipped), {});
+        ViewLoad::tell(this, QStringLiteral("解析日期失败: %1 条记录被跳过").arg(skipped));
 }
 
 // ---- All funds -----------------------------------------------------------------------------

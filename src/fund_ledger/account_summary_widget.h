@@ -8,9 +8,9 @@
 #include <QPoint>
 #include <QPointer>
 #include <QString>
+#include <functional>
 
 class FundArchiveLookup;
-class QAbstractScrollArea;
 class QChart;
 class QChartView;
 class QDateTimeAxis;
@@ -23,6 +23,7 @@ class QTabWidget;
 class QTreeWidget;
 class QValueAxis;
 class QWidget;
+class ViewLoad;
 
 // "账户汇总": totals over every ledger of the signed-in user, one card per ledger, every fund held in
 // any ledger (searchable), the account's daily yield rate and the asset map.
@@ -48,6 +49,9 @@ public:
     // A change made elsewhere has made the figures outdated: they are cleared ("--", the list and
     // the chart under their "载入中…" sign) until the next load reads them.
     void mark_outdated();
+    // The ledger list was not read again under "刷新" (`reason`), nor were these figures: they are
+    // cleared and the list and the chart say so in place; a click on either runs `retry`.
+    void refresh_failed(const QString &reason, std::function<void()> retry);
 
     // One record per fund row of the tree.
     struct FundRecord
@@ -100,9 +104,9 @@ private:
     void init_asset_map_tab();
     // The signed-in user's id; empty when nobody is signed in.
     QString user_id() const;
-    // Shows a failure: a box when the user asked for the load, then the same text on the status
-    // bar; a reload after a change says so in place of `view` instead of a box.
-    void report(const QString &text, bool asked, QAbstractScrollArea *view);
+    // Shows a failure: over `view` in place (its ViewLoad), a box as well when the user asked for
+    // the load and looks at the page, and the same text on the status bar.
+    void report(const QString &text, bool asked, QWidget *view);
     // The loads of each kind; `asked`: by the user (refresh()), else after a change.
     void fetch_statistics(bool asked = true);
     // After a failed statistics reply: every header figure "--", uncoloured, and no ledger card.
@@ -119,4 +123,8 @@ private:
     RequestGeneration trend_generation_;
     QPointer<QNetworkReply> trend_load_; // its load in flight
     FundArchiveLookup *archive_lookup_ = nullptr;
+    // The loads of the ledger cards (the statistics), of the funds list and of the trend chart.
+    ViewLoad *cards_view_load_ = nullptr;
+    ViewLoad *funds_view_load_ = nullptr;
+    ViewLoad *trend_view_load_ = nullptr;
 };

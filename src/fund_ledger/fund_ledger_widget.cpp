@@ -167,6 +167,8 @@ void FundLedgerWidget::init_ui()
             &FundLedgerWidget::on_nav_button_group_id_clicked);
     connect(ledger_selector, &LedgerSelectorWidget::ledger_changed, this,
             &FundLedgerWidget::on_ledger_changed);
+    connect(ledger_selector, &LedgerSelectorWidget::refresh_failed, this,
+            &FundLedgerWidget::on_refresh_failed);
     nav_button_group->button(0)->setChecked(true);
     content_stack->setCurrentIndex(0);
 }
@@ -202,6 +204,30 @@ void FundLedgerWidget::on_ledger_data_changed(QWidget *source, services::LedgerI
             page_followers_[index]->changed();
     }
     summary_follower_->changed();
+}
+
+void FundLedgerWidget::on_refresh_failed(const QString &reason)
+{
+    // "刷新" read neither the ledger list nor the page in view: its figures say so in place, and
+    // the way back is "刷新" again.
+    const auto retry = [this] { ledger_selector->retry_refresh(); };
+    if (main_stack->currentIndex() == 0) {
+        account_summary_widget->refresh_failed(reason, retry);
+        return;
+    }
+    switch (content_stack->currentIndex()) {
+    case 0:
+        holding_widget->refresh_failed(reason, retry);
+        break;
+    case 1:
+        profit_widget->refresh_failed(reason, retry);
+        break;
+    case 2:
+        transaction_widget->refresh_failed(reason, retry);
+        break;
+    default:
+        break;
+    }
 }
 
 void FundLedgerWidget::on_nav_button_group_id_clicked(int idx)

@@ -48,6 +48,9 @@ public:
     void on_ledger_changed(services::OptionalLedgerId ledger_id);
     // `ledger_id` was changed from `source` (one of the hosted pages).
     void on_ledger_data_changed(QWidget *source, services::LedgerId ledger_id);
+    // "刷新" failed to read the ledger list (`reason`): the page in view says in place that its
+    // figures were not read again, and a click there runs "刷新" again.
+    void on_refresh_failed(const QString &reason);
 
 private:
     void init_ui();

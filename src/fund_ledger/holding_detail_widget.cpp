@@ -2,8 +2,8 @@
 
 #include "components/control_style.h"
 #include "components/fund_archive_lookup.h"
-#include "components/view_notice.h"
 #include "fund_ledger/fitted_tree_widget.h"
+#include "fund_ledger/ledger_loads.h"
 #include "fund_ledger/summary_item_widget.h"
 #include "services/content_type.h"
 
@@ -55,10 +55,10 @@ HoldingDetailWidget::HoldingDetailWidget(QWidget *parent) : BasicWidget(parent)
     init_ui();
     load_style();
     watch_pending();
-    // A click on the notice of a failed load reads the same ledger again: the holdings view, or
-    // the chosen holding's records.
-    connect(ViewNotice::of(holding_tree), &ViewNotice::reload_requested, this, [this] { refresh(); });
-    connect(ViewNotice::of(transaction_tree), &ViewNotice::reload_requested, this, [this] {
+    // A click on a failed load reads the same ledger again, keeping the chosen holding: the
+    // holdings view, or the chosen holding's records.
+    holdings_view_load_ = ledger_loads::view_load(holding_tree, this, [this] { refresh(); });
+    records_view_load_ = ledger_loads::view_load(transaction_tree, this, [this] {
         if (const std::optional<services::LedgerHolding> holding = current_holding())
             fetch_fund_transactions(holding->fund_code);
         else
@@ -239,6 +239,7 @@ void HoldingDetailWidget::ledger_changed_elsewhere(services::LedgerId changed)
 {
     if (ledger_id && *ledger_id == changed)
         mark_holdings_stale();
+    emit ledger_outdated(changed);
 }
 
 void HoldingDetailWidget::reload_after_change(services::LedgerId changed,
@@ -257,6 +258,7 @@ void HoldingDetailWidget::reload_after_change(services::LedgerId changed,
             reopen_announced_ = announced;
         }
     }
+    emit ledger_outdated(changed);
     emit ledger_data_changed(changed);
 }
 
@@ -269,32 +271,33 @@ AnnouncedReload::Reload HoldingDetailWidget::change_reload()
     };
 }
 
-void HoldingDetailWidget::show_reload_failed(const QString &reason)
+bool HoldingDetailWidget::holdings_had_figures() const
 {
-    // A view that had figures of its own failed to load again; one that had none (another ledger
-    // chosen) failed to load.
-    const ViewNotice *shown = ViewNotice::shown_on(holding_tree);
-    const bool had_figures = holding_tree->topLevelItemCount() > 0 ||
-                             (shown && shown->state() == ViewNotice::State::Outdated) ||
-                             !holding_list.isEmpty();
-    holding_list.clear();
+    return holding_tree->topLevelItemCount() > 0 ||
+           holdings_view_load_->state() == ViewLoad::State::Outdated || !holding_list.isEmpty();
+}
+
+void HoldingDetailWidget::show_reload_failed()
+{
+    // The rows stay below the failure, not readable, so the chosen holding is chosen again when
+    // the view is read again; the cache is stale, the tiles know nothing.
     holdings_stale_ = true;
-    holding_tree->clear();
     hide_records();
-    for (SummaryItemWidget *tile :
-         {total_asset_widget, total_profit_widget, total_profit_rate_widget, daily_profit_widget})
-        tile->set_value(QStringLiteral("--"));
-    ViewNotice::of(holding_tree)
-        ->show_failed(had_figures ? ViewNotice::reload_failed_text() : ViewNotice::load_failed_text(),
-                      reason);
+    show_no_totals();
+}
+
+void HoldingDetailWidget::refresh_failed(const QString &reason, std::function<void()> retry)
+{
+    show_reload_failed();
+    ledger_loads::failed_with_retry(holdings_view_load_, reason, std::move(retry), [this] { refresh(); });
 }
 
 void HoldingDetailWidget::mark_outdated()
 {
     show_no_totals();
-    ViewNotice::of(holding_tree)->show_outdated();
+    holdings_view_load_->outdated();
     if (transaction_tree->isVisible())
-        ViewNotice::of(transaction_tree)->show_outdated();
+        records_view_load_->outdated();
 }
 
 void HoldingDetailWidget::hide_records()
@@ -304,14 +307,14 @@ void HoldingDetailWidget::hide_records()
     if (transaction_tree->hasFocus())
         holding_tree->setFocus(Qt::OtherFocusReason);
     transaction_tree->hide();
-    ViewNotice::of(transaction_tree)->clear();
+    ledger_loads::reset(records_view_load_);
 }
 
 void HoldingDetailWidget::clear_views()
 {
     holding_list.clear();
     holding_tree->clear();
-    ViewNotice::of(holding_tree)->clear();
+    ledger_loads::reset(holdings_view_load_);
     transaction_tree->clear();
     transaction_tree->hide();
     show_no_totals();

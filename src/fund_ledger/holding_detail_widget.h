@@ -24,6 +24,7 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class SummaryItemWidget;
+class ViewLoad;
 
 // "持仓明细页面": the holdings of one ledger in a list, group or category view, the ledger's totals,
 // the transactions of one fund and the actions on a holding or a transaction.
@@ -60,6 +61,9 @@ public:
     // `ledger_id` was changed on another page: the holdings cache is stale (the ledger page reloads
     // the page in view).
     void ledger_changed_elsewhere(services::LedgerId ledger_id);
+    // The ledger list was not read again under "刷新" (`reason`): the page's figures were not either,
+    // so the tree says so in place; a click on it runs `retry` (the "刷新" again).
+    void refresh_failed(const QString &reason, std::function<void()> retry);
 
     services::OptionalLedgerId ledger_id;
     // The last holdings reply of the ledger, every entry in its order.
@@ -107,9 +111,20 @@ public:
     // The text of the deletion question for a transaction.
     static QString delete_question(const services::LedgerTransaction &transaction);
 
+    // A load of the view failed: the tiles show no old figure as current, the records panel
+    // closes; the tree's rows stay below the failure told over them (its ViewLoad), not readable,
+    // so a click that loads again keeps the chosen holding.
+    void show_reload_failed();
+    // Whether the tree held figures of its own before a load (rows, a cache, rows outdated by a
+    // change): its failure then says that it failed to load again.
+    bool holdings_had_figures() const;
+
 signals:
     // A change of `ledger_id` was sent from this page (stored, or of unknown outcome, or heard late).
     void ledger_data_changed(services::LedgerId ledger_id);
+    // What the page showed of `ledger_id` is older than a change of it, made here or elsewhere (the
+    // "资产详情" dialog open over the page follows it).
+    void ledger_outdated(services::LedgerId ledger_id);
 
 private:
     void init_ui();
@@ -155,10 +170,6 @@ private:
     void reload_views(const std::shared_ptr<AnnouncedReload> &announced, bool keep_records);
     // Closes the records panel.
     void hide_records();
-    // A load of the view failed in place (after a change, or with the view showing no figure of
-    // its own): the tree and the tiles show no old figure as current, and the tree says that the
-    // load failed, with `reason`; a click on it loads again.
-    void show_reload_failed(const QString &reason);
     // From a change's answer until its reload is read: the tiles read "--" and the tree is covered
     // by its "载入中" sign (its rows stay below it, so the selected holding is kept).
     void mark_outdated();
@@ -205,6 +216,9 @@ private:
     RequestGeneration transaction_generation_;
     QPointer<QNetworkReply> transaction_load_;
     FundArchiveLookup *archive_lookup_ = nullptr;
+    // The loads of the holdings tree and of the records panel: their signs, failures and way back.
+    ViewLoad *holdings_view_load_ = nullptr;
+    ViewLoad *records_view_load_ = nullptr;
 
     // The delete button follows the deletions on their way (LedgerPending) and the current row.
     void watch_pending();

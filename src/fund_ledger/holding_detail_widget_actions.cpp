@@ -249,8 +249,10 @@ void HoldingDetailWidget::open_detail(const services::LedgerHolding &holding)
         detail_opener(data);
         return;
     }
-    // No parent: the dialog is a window of its own. Its loads start once, before it runs.
+    // No parent: the dialog is a window of its own. Its loads start once, before it runs; a change
+    // of the ledger answered while it is up makes it read the holding again.
     AssetDetailDialog dialog(data);
+    connect(this, &HoldingDetailWidget::ledger_outdated, &dialog, &AssetDetailDialog::ledger_changed);
     dialog.query_data();
     dialog.exec();
 }

@@ -2,10 +2,9 @@
 
 #include "fund_ledger/holding_detail_widget.h"
 
-#include "components/failure_box.h"
-#include "components/msg_box.h"
-#include "components/view_notice.h"
+#include "components/view_load.h"
 #include "fund_ledger/dialogs/announced_reload.h"
+#include "fund_ledger/ledger_loads.h"
 #include "fund_ledger/ledger_view_format.h"
 #include "fund_ledger/summary_item_widget.h"
 #include "services/content_type.h"
@@ -49,32 +48,21 @@ void tint_gain(QTreeWidgetItem *item, int column, double value)
     item->setForeground(column, value >= 0 ? red : green);
 }
 
-// The failure of a view request: its box (while the page is the one on screen, no dialog over it),
-// then the same text on the status bar. A body that does not parse closes the bracket its prefix
-// opened, where the view's texts have one. A request sent by the reload of a change (`load`) tells
-// its failure once for the change, in the change's box (or, after that box, on the page only), never
-// in a box of its own. `in_place` shows the failure in place of the view's figures, with its reason
-// and a click that loads again: for such a request, for one whose box could not come, and for a
-// view that shows no figure of its own (`marked`: its notice is up, loading or outdated).
-void report(HoldingDetailWidget *page, const services::Failure &failure, const QString &body_suffix,
-            AnnouncedReload::Load &load, bool marked, const std::function<void(const QString &)> &in_place)
+// The failure of a view request, told by the tree's ViewLoad: in place of the rows (which stay
+// below it, not readable, so the chosen holding is kept), with the reason and a click that loads
+// again, and on the status line; in a box as well where the user looks at the page. A body that does
+// not parse closes the bracket its prefix opened, where the view's texts have one. A request sent by
+// the reload of a change (`load`) tells its failure once for the change, in the change's box (or,
+// after that box, on the page only), never in a box of its own.
+void report(HoldingDetailWidget *page, ViewLoad *view_load, const services::Failure &failure,
+            const QString &body_suffix, AnnouncedReload::Load &load, bool had_figures)
 {
     QString text = failure.text;
     if (failure.stage == services::Stage::Body)
         text += body_suffix;
-    bool placed = false;
-    const auto place = [&placed, &in_place, &text] {
-        if (!placed && in_place) {
-            placed = true;
-            in_place(text);
-        }
-    };
     const bool announced = load.failed(page, text);
-    if (!announced)
-        show_load_failure(page, text, place);
-    if (announced || marked)
-        place();
-    emit page->status_bar_text_changed(text);
+    page->show_reload_failed();
+    ledger_loads::failed(view_load, text, had_figures, !announced);
 }
 
 // The status line naming the rows of a reply that hold values of the wrong kind; none for none.
@@ -222,27 +210,28 @@ struct ViewTexts
 
 // Loads a view of the holdings tree with `fetch` (the service call, given the ledger and the two
 // ends, answering its reply): its texts on the status bar, a failure shown as report() says and on
-// the status bar, the records handed to `show`. A view without rows says "载入中…" meanwhile. The
+// the status bar, the records handed to `show`. The tree's ViewLoad says that it loads meanwhile
+// ("载入中…" over a view without rows of its own, a badge over readable rows). The
 // load of `generation` still in flight (`load`) is aborted, so a hung one frees its connection;
 // `load` then holds the new one, and `slot` the change reloads it belongs to, its own and those of
 // the load it replaced. A load sent by the reload of a change (`announced`) tells its failure with
 // the change (report()), and what `show` sends (the records panel opened again) belongs to that
-// reload too. `failed_in_place` shows a failure in place of the view; `failed` runs on any failure,
-// before its box.
+// reload too. `failed` runs on any failure, before it is told.
 template <class T, class Fetch>
-void fetch_tree_view(HoldingDetailWidget *page, RequestGeneration &generation, QPointer<QNetworkReply> &load,
-                     AnnouncedReload::LoadSlot &slot, const ViewTexts &texts, Fetch fetch,
-                     std::function<void(const T &)> show, const std::shared_ptr<AnnouncedReload> &announced,
-                     std::function<void(const QString &reason)> failed_in_place,
-                     std::function<void()> ended = {}, std::function<void()> failed = {})
+void fetch_tree_view(HoldingDetailWidget *page, ViewLoad *view_load, RequestGeneration &generation,
+                     QPointer<QNetworkReply> &load, AnnouncedReload::LoadSlot &slot, const ViewTexts &texts,
+                     Fetch fetch, std::function<void(const T &)> show,
+                     const std::shared_ptr<AnnouncedReload> &announced, std::function<void()> ended = {},
+                     std::function<void()> failed = {})
 {
     emit page->status_bar_text_changed(texts.started);
-    // An empty view (another ledger chosen, a failed load) says that its rows are on their way.
-    if (page->holding_tree->topLevelItemCount() == 0) {
-        const ViewNotice *shown = ViewNotice::shown_on(page->holding_tree);
-        if (!shown || shown->state() == ViewNotice::State::Failed)
-            ViewNotice::of(page->holding_tree)->show_loading();
-    }
+    // Rows of the view's own stay readable under the badge of a refresh; an empty view (another
+    // ledger chosen), a failed or an outdated one says at once that its rows are on their way.
+    if (view_load->state() != ViewLoad::State::Failed)
+        view_load->set_has_figures(page->holding_tree->topLevelItemCount() > 0);
+    // What the view held before, for the heading of a failure.
+    const bool had_figures = page->holdings_had_figures();
+    view_load->start();
     const ViewRequest request(page, generation, load);
     const std::shared_ptr<AnnouncedReload::Load> reload = slot.next(announced);
     load = fetch(
@@ -256,8 +245,8 @@ void fetch_tree_view(HoldingDetailWidget *page, RequestGeneration &generation, Q
             show(records);
             reload->back();
         },
-        [page, request, answered = texts.answered, suffix = texts.body_suffix, ended, failed, reload,
-         failed_in_place = std::move(failed_in_place)](const services::Failure &failure) {
+        [page, view_load, request, answered = texts.answered, suffix = texts.body_suffix, ended, failed,
+         reload, had_figures](const services::Failure &failure) {
             if (request.superseded())
                 return;
             if (ended)
@@ -265,10 +254,7 @@ void fetch_tree_view(HoldingDetailWidget *page, RequestGeneration &generation, Q
             if (failed)
                 failed();
             emit page->status_bar_text_changed(answered);
-            // A view marked as loading or outdated (its notice up) shows no old row either when a
-            // plain load of it fails.
-            const bool marked = ViewNotice::shown_on(page->holding_tree) != nullptr;
-            report(page, failure, suffix, *reload, marked, failed_in_place);
+            report(page, view_load, failure, suffix, *reload, had_figures);
         });
 }
 
@@ -334,9 +320,8 @@ void HoldingDetailWidget::fetch_holdings(const std::shared_ptr<AnnouncedReload> 
     };
     holdings_loading_ = true;
     fetch_tree_view<QList<services::LedgerHolding>>(
-        this, holdings_generation_, holdings_load_, holdings_reload_, texts, fetch, show_and_count, announced,
-        [this](const QString &reason) { show_reload_failed(reason); }, [this] { holdings_loading_ = false; },
-        failed);
+        this, holdings_view_load_, holdings_generation_, holdings_load_, holdings_reload_, texts, fetch,
+        show_and_count, announced, [this] { holdings_loading_ = false; }, failed);
 }
 
 void HoldingDetailWidget::display_holdings(const QList<services::LedgerHolding> &holdings)
@@ -372,7 +357,7 @@ void HoldingDetailWidget::display_holdings(const QList<services::LedgerHolding> 
         shown.append(std::cref(h));
     }
     holding_tree->addTopLevelItems(rows);
-    ViewNotice::of(holding_tree)->clear();
+    holdings_view_load_->done();
     for (qsizetype i = 0; i < rows.size(); ++i) {
         auto *button = new QPushButton(QStringLiteral("详情"));
         button->setFixedWidth(80);
@@ -452,7 +437,7 @@ void HoldingDetailWidget::display_holdings_by_type()
         rows.append(row);
     }
     end_grouped_view(holding_tree, rows);
-    ViewNotice::of(holding_tree)->clear();
+    holdings_view_load_->done();
     show_totals(shown);
     reselect(selected, scroll, records_open);
 }
@@ -481,9 +466,9 @@ void HoldingDetailWidget::fetch_groups(const std::shared_ptr<AnnouncedReload> &a
             unreadable += unreadable_rows(group.holdings);
         report_unreadable(this, unreadable);
     };
-    fetch_tree_view<QList<services::LedgerGroupView>>(
-        this, groups_generation_, groups_load_, groups_reload_, texts, fetch, show, announced,
-        [this](const QString &reason) { show_reload_failed(reason); }, {}, [this] { show_no_totals(); });
+    fetch_tree_view<QList<services::LedgerGroupView>>(this, holdings_view_load_, groups_generation_,
+                                                      groups_load_, groups_reload_, texts, fetch, show,
+                                                      announced, {}, [this] { show_no_totals(); });
 }
 
 void HoldingDetailWidget::display_groups(const QList<services::LedgerGroupView> &groups)
@@ -564,7 +549,7 @@ void HoldingDetailWidget::display_groups(const QList<services::LedgerGroupView> 
         rows.append(row);
     }
     end_grouped_view(holding_tree, rows);
-    ViewNotice::of(holding_tree)->clear();
+    holdings_view_load_->done();
     show_totals(shown);
     reselect(selected, scroll, records_open);
 }
@@ -606,8 +591,7 @@ void HoldingDetailWidget::reselect(const std::optional<RowKey> &key, int scroll,
         holding_tree->scrollToItem(row);
     // Records covered as outdated by a change are read again; records asked for meanwhile (the
     // holding clicked while the view loaded) are not asked twice.
-    const ViewNotice *records_notice = ViewNotice::shown_on(transaction_tree);
-    const bool records_outdated = records_notice && records_notice->state() == ViewNotice::State::Outdated;
+    const bool records_outdated = records_view_load_->state() == ViewLoad::State::Outdated;
     if (reopen && (transaction_tree->isHidden() || records_outdated) && !key->fund_code.isEmpty() &&
         services::is_usable_fund_code(key->fund_code)) {
         transaction_tree->show();
@@ -640,7 +624,8 @@ void HoldingDetailWidget::fetch_fund_transactions(const QString &fund_code,
     // The rows of the fund clicked before are not shown under this one; until its own come, the
     // panel says they are on their way.
     transaction_tree->clear();
-    ViewNotice::of(transaction_tree)->show_loading();
+    records_view_load_->set_has_figures(false);
+    records_view_load_->start();
     // The records of the fund clicked before are not waited for: their request goes, with its
     // connection (its handlers find it superseded).
     const ViewRequest request(this, transaction_generation_, transaction_load_);
@@ -658,14 +643,10 @@ void HoldingDetailWidget::fetch_fund_transactions(const QString &fund_code,
             if (request.superseded())
                 return;
             // The panel has no records of its own: it says why in their place, a click reads them
-            // again; the box only where the user is.
-            ViewNotice::of(transaction_tree)
-                ->show_failed(reload->announced() ? ViewNotice::reload_failed_text()
-                                                  : ViewNotice::load_failed_text(),
-                              failure.text);
-            if (!reload->failed(this, failure.text))
-                show_load_failure(this, failure, {});
-            emit status_bar_text_changed(failure.text);
+            // again; the box only where the user is, and none for the reload of a change.
+            const bool announced = reload->failed(this, failure.text);
+            ledger_loads::failed(records_view_load_, failure.text, reload->announced() != nullptr,
+                                 !announced);
         },
         services::ContentType::Json);
 }
@@ -683,7 +664,7 @@ void HoldingDetailWidget::display_fund_transactions(const QList<services::Ledger
     };
     transaction_tree->setUpdatesEnabled(false);
     transaction_tree->clear();
-    ViewNotice::of(transaction_tree)->clear();
+    records_view_load_->done();
     QList<QTreeWidgetItem *> rows;
     for (const services::LedgerTransaction &t : transactions) {
         if (!t.trade.is_record || t.empty)

@@ -1,13 +1,13 @@
 #include "fund_ledger/ledger_selector_widget.h"
 
 #include "common/token_manager.h"
-#include "components/failure_box.h"
 #include "components/msg_box.h"
-#include "components/view_notice.h"
+#include "components/view_load.h"
 #include "fund_ledger/dialogs/announced_reload.h"
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
 #include "fund_ledger/dialogs/ledger_edit_dialog.h"
 #include "fund_ledger/ledger_change_outcome.h"
+#include "fund_ledger/ledger_loads.h"
 #include "fund_ledger/ledger_pending.h"
 #include "services/ledger_changes.h"
 
@@ -99,8 +99,8 @@ void LedgerSelectorWidget::request_ledgers(RequestGeneration &generation, QPoint
             failed_in_place(failure.text);
             // Its box only where the user is: the page (or the management dialog, whose list says
             // it too) on screen with no other dialog over it; else the list says it in place.
-            if (load_failure_may_box(ledger_list ? static_cast<QWidget *>(ledger_list) : this))
-                warn(failure.text);
+            ViewLoad::tell(ledger_list ? static_cast<QWidget *>(ledger_list) : this, failure.text,
+                           ledger_loads::dialog_box());
         });
 }
 
@@ -115,14 +115,21 @@ void LedgerSelectorWidget::reload_keeping(services::OptionalLedgerId keep)
         return;
     // An empty combo says why it is empty; one with entries keeps them until the reply decides.
     if (ledger_combo->count() == 0)
-        ledger_combo->setPlaceholderText(ViewNotice::loading_text());
+        ledger_combo->setPlaceholderText(ViewLoad::loading_text());
     request_ledgers(
         combo_generation_, combo_load_, list_load_,
         [this, keep](const QList<services::LedgerEntry> &rows) { fill_combo(rows, keep); },
-        [this](const QString &) {
+        [this](const QString &text) {
             if (ledger_combo->count() == 0)
                 ledger_combo->setPlaceholderText(QStringLiteral("账本列表载入失败, 请点击刷新"));
+            else
+                emit refresh_failed(text);
         });
+}
+
+void LedgerSelectorWidget::retry_refresh()
+{
+    reload_keeping(current_ledger_id);
 }
 
 void LedgerSelectorWidget::fill_combo(const QList<services::LedgerEntry> &rows,
@@ -176,9 +183,12 @@ void LedgerSelectorWidget::reload_lists(const std::shared_ptr<AnnouncedReload> &
             // A reload that follows a change tells its failure with the change, or, after the
             // change's box, in place of the management list while that is open.
             if (!reload->failed(this, failure.text))
-                warn(failure.text);
-            else if (ledger_list)
-                ViewNotice::of(ledger_list)->show_reload_failed();
+                ViewLoad::tell(ledger_list ? static_cast<QWidget *>(ledger_list) : this, failure.text,
+                               ledger_loads::dialog_box());
+            else if (list_load)
+                list_load->failed(
+                    failure.text,
+                    LoadTell{LoadBox::warning(), false, {}, nullptr, ViewLoad::reload_failed_text()});
         });
 }
 
@@ -201,8 +211,8 @@ void LedgerSelectorWidget::on_manage_ledger()
     layout->addWidget(new QLabel(QStringLiteral("账本列表:"), &dialog));
     ledger_list = new QListWidget(&dialog);
     layout->addWidget(ledger_list);
-    list_notice = new ViewNotice(ledger_list);
-    connect(list_notice, &ViewNotice::reload_requested, this, &LedgerSelectorWidget::load_ledgers_to_list);
+    list_load = ViewLoad::of(ledger_list);
+    list_load->set_reload([this] { load_ledgers_to_list(); });
     load_ledgers_to_list();
     connect(ledger_list, &QListWidget::itemClicked, this, &LedgerSelectorWidget::on_ledger_item_clicked);
     // The combo follows the highlighted ledger however it was reached (mouse or keyboard), so
@@ -242,18 +252,20 @@ void LedgerSelectorWidget::load_ledgers_to_list()
     if (!signed_in())
         return;
     QPointer<QListWidget> list = ledger_list;
-    QPointer<ViewNotice> notice = list_notice;
-    if (notice)
-        notice->show_loading();
+    QPointer<ViewLoad> list_view_load = list_load;
+    if (list_view_load)
+        list_view_load->start();
     request_ledgers(
         list_generation_, list_load_, combo_load_,
         [this, list](const QList<services::LedgerEntry> &rows) {
             if (list)
                 fill_list(list, rows);
         },
-        [notice](const QString &text) {
-            if (notice)
-                notice->show_failed(ViewNotice::load_failed_text(), text);
+        [list_view_load](const QString &text) {
+            // In place; its box, where the user looks at the list, comes with request_ledgers().
+            if (list_view_load)
+                list_view_load->failed(
+                    text, LoadTell{LoadBox::warning(), false, {}, nullptr, ViewLoad::load_failed_text()});
         });
 }
 
@@ -261,7 +273,8 @@ void LedgerSelectorWidget::fill_list(QListWidget *list, const QList<services::Le
 {
     const QSignalBlocker block(list);
     list->clear();
-    ViewNotice::of(list)->clear();
+    if (ViewLoad *load = ViewLoad::on(list))
+        load->done();
     QListWidgetItem *chosen = nullptr;
     for (const services::LedgerEntry &row : rows) {
         auto *item = new QListWidgetItem(row.name, list);
@@ -275,8 +288,8 @@ void LedgerSelectorWidget::fill_list(QListWidget *list, const QList<services::Le
     list->setCurrentItem(chosen);
     // Told with signals blocked: the buttons read the highlighted ledger's changes here.
     offer_ledger_changes();
-    if (list_notice && list == ledger_list)
-        list_notice->clear();
+    if (list_load && list == ledger_list)
+        list_load->done();
 }
 
 void LedgerSelectorWidget::on_ledger_item_clicked(QListWidgetItem *item)

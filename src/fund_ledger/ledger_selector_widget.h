@@ -16,7 +16,7 @@ class QListWidget;
 class QListWidgetItem;
 class QNetworkReply;
 class QPushButton;
-class ViewNotice;
+class ViewLoad;
 
 // The ledger choice above the ledger page: "账户汇总" (no ledger) followed by the signed-in user's
 // ledgers, a button that opens the ledger management dialog and a reload button.
@@ -34,8 +34,10 @@ class ViewNotice;
 // deleted there keep the chosen ledger while it still exists.
 //
 // While the combo has no entries it says why in their place: "载入中…" while its first load runs,
-// the failure of that load after it ("刷新" loads again). The management list says "载入中…" over
-// itself while it loads and, after a failure, that it failed, a click on the notice loading again.
+// the failure of that load after it ("刷新" loads again). A "刷新" that fails with entries in the combo
+// says so through refresh_failed(), for the page in view to tell over its figures. The management list says
+// "载入中…" over itself while it loads and, after a failure, that it failed, a click on the notice loading
+// again.
 class LedgerSelectorWidget : public QWidget
 {
     Q_OBJECT
@@ -53,7 +55,7 @@ public:
     QPushButton *btn_refresh = nullptr;
     // The list and buttons of the management dialog while it is open (null otherwise).
     QPointer<QListWidget> ledger_list;
-    QPointer<ViewNotice> list_notice; // over ledger_list
+    QPointer<ViewLoad> list_load; // of ledger_list
     QPointer<QPushButton> btn_new;
     QPointer<QPushButton> btn_edit;
     QPointer<QPushButton> btn_delete;
@@ -69,6 +71,13 @@ public:
 
 signals:
     void ledger_changed(services::OptionalLedgerId ledger_id);
+    // "刷新" could not read the ledger list (`reason`): the combo keeps its entries, and the pages of
+    // the ledger in view were not read again either. retry_refresh() runs it again.
+    void refresh_failed(const QString &reason);
+
+public:
+    // "刷新" again, on the ledger in view.
+    void retry_refresh();
 
 private:
     void init_ui();

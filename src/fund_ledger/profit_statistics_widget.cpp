@@ -1,8 +1,8 @@
 #include "fund_ledger/profit_statistics_widget.h"
 
 #include "components/custom_bar_chart.h"
-#include "components/failure_box.h"
-#include "components/view_notice.h"
+#include "components/view_load.h"
+#include "fund_ledger/ledger_loads.h"
 #include "fund_ledger/ledger_view_format.h"
 #include "fund_ledger/modules/asset_map_widget.h"
 #include "fund_ledger/modules/fund_ratio_widget.h"
@@ -158,19 +158,15 @@ void ProfitStatisticsWidget::init_ui()
             &ProfitStatisticsWidget::on_tab_widget_current_changed);
     layout->addWidget(tab_widget);
 
-    // A notice clicked after a failure loads its view's figures again.
-    for (ViewNotice *notice : holdings_notices())
-        connect(notice, &ViewNotice::reload_requested, this, &ProfitStatisticsWidget::fetch_holdings);
-    connect(profit_trend_notice, &ViewNotice::reload_requested, this,
-            &ProfitStatisticsWidget::fetch_profit_trend);
-    connect(asset_trend_notice, &ViewNotice::reload_requested, this,
-            &ProfitStatisticsWidget::fetch_asset_trend);
-    connect(calendar_notice, &ViewNotice::reload_requested, this,
-            &ProfitStatisticsWidget::fetch_daily_profit);
+    // A failure clicked loads its view's figures again.
+    for (ViewLoad *load : holdings_view_loads())
+        load->set_reload([this] { fetch_holdings(); });
+    profit_trend_view_load->set_reload([this] { fetch_profit_trend(); });
+    asset_trend_view_load->set_reload([this] { fetch_asset_trend(); });
+    calendar_view_load->set_reload([this] { fetch_daily_profit(); });
     // No figures before the first reply.
-    for (ViewNotice *notice : {rank_notice, profit_trend_notice, asset_trend_notice, allocation_notice,
-                               calendar_notice, asset_map_notice, group_map_notice})
-        notice->show_loading();
+    for (ViewLoad *load : all_view_loads())
+        load->start();
 }
 
 void ProfitStatisticsWidget::init_profit_rank_tab()
@@ -181,7 +177,7 @@ void ProfitStatisticsWidget::init_profit_rank_tab()
     custom_bar_chart->title = QStringLiteral("基金日收益排行");
     custom_bar_chart->setStyleSheet(QStringLiteral("background-color: #031C20;"));
     layout->addWidget(custom_bar_chart);
-    rank_notice = new ViewNotice(custom_bar_chart);
+    rank_view_load = ViewLoad::of(custom_bar_chart, this);
 }
 
 void ProfitStatisticsWidget::init_asset_allocation_tab()
@@ -203,7 +199,7 @@ void ProfitStatisticsWidget::init_asset_allocation_tab()
     view->setRenderHint(QPainter::Antialiasing);
     view->setStyleSheet(QStringLiteral("background-color: #031C20;"));
     layout->addWidget(view);
-    allocation_notice = new ViewNotice(view);
+    allocation_view_load = ViewLoad::of(view, this);
 }
 
 void ProfitStatisticsWidget::init_fund_ratio_tab()
@@ -259,7 +255,7 @@ void ProfitStatisticsWidget::init_asset_map_tab()
     fund_layout->setContentsMargins(0, 0, 0, 0);
     asset_map_widget = new AssetMapWidget;
     fund_layout->addWidget(asset_map_widget);
-    asset_map_notice = new ViewNotice(asset_map_widget);
+    asset_map_view_load = ViewLoad::of(asset_map_widget, this);
     asset_map_sub_tab->addTab(fund_tab, QStringLiteral("基金分布"));
     auto *group_tab = new QWidget;
     group_tab->setObjectName(QStringLiteral("group_distribution_tab"));
@@ -268,7 +264,7 @@ void ProfitStatisticsWidget::init_asset_map_tab()
     group_layout->setContentsMargins(0, 0, 0, 0);
     group_asset_map_widget = new GroupAssetMapWidget(this);
     group_layout->addWidget(group_asset_map_widget);
-    group_map_notice = new ViewNotice(group_asset_map_widget);
+    group_map_view_load = ViewLoad::of(group_asset_map_widget, this);
     asset_map_sub_tab->addTab(group_tab, QStringLiteral("分组分布"));
     asset_map_sub_tab->setTabPosition(QTabWidget::South);
     asset_map_sub_tab->setTabShape(QTabWidget::Triangular);
@@ -311,9 +307,10 @@ void ProfitStatisticsWidget::clear_figures()
     clear_trend(line_series, date_axis, value_axis);
     clear_trend(asset_line_series, asset_date_axis, asset_value_axis);
     update_calendar();
-    for (ViewNotice *notice : {rank_notice, profit_trend_notice, asset_trend_notice, allocation_notice,
-                               calendar_notice, asset_map_notice, group_map_notice})
-        notice->show_loading();
+    for (ViewLoad *load : all_view_loads()) {
+        load->set_has_figures(false);
+        load->start();
+    }
     fund_ratio_widget->clear_figures();
     group_rank_widget->clear_figures();
     stock_portfolio_widget->clear_figures();
@@ -331,15 +328,30 @@ void ProfitStatisticsWidget::clear_holdings_views()
     group_asset_map_widget->clear_data();
 }
 
-QList<ViewNotice *> ProfitStatisticsWidget::holdings_notices() const
+QList<ViewLoad *> ProfitStatisticsWidget::holdings_view_loads() const
 {
-    return {rank_notice, allocation_notice, asset_map_notice, group_map_notice};
+    return {rank_view_load, allocation_view_load, asset_map_view_load, group_map_view_load};
 }
 
-void ProfitStatisticsWidget::mark_loading(ViewNotice *notice)
+QList<ViewLoad *> ProfitStatisticsWidget::all_view_loads() const
 {
-    if (notice->state() != ViewNotice::State::None)
-        notice->show_loading();
+    return {rank_view_load,     profit_trend_view_load, asset_trend_view_load, allocation_view_load,
+            calendar_view_load, asset_map_view_load,    group_map_view_load};
+}
+
+void ProfitStatisticsWidget::mark_loading(ViewLoad *load)
+{
+    // Figures of its own stay readable (a badge once the wait is noticed); a view without them says
+    // at once that they are on their way.
+    load->start();
+}
+
+void ProfitStatisticsWidget::refresh_failed(const QString &reason, std::function<void()> retry)
+{
+    reset_tiles();
+    const std::function<void()> own = [this] { refresh(); };
+    for (ViewLoad *load : all_view_loads())
+        ledger_loads::failed_with_retry(load, reason, retry, own);
 }
 
 void ProfitStatisticsWidget::refresh()
@@ -442,13 +454,14 @@ ProfitStatisticsWidget::failure_handler(std::function<bool()> current,
             unasked = unasked_](const services::Failure &failure) {
         if (!current())
             return;
+        // In place over the views of the kind (their ViewLoads, no box of their own).
         mark_failed(failure.text);
         // The status line says the failure while its box is up, never that the load was done.
         emit status_bar_text_changed(failure.text);
         // A load the program made on its own says so on this page only, as does one whose page is
-        // not on screen or has a dialog of the user's over it (mark_failed showed it in place).
+        // not on screen or has a window of the program over it.
         if (!unasked)
-            show_load_failure(this, failure, {});
+            ViewLoad::tell(this, failure.text);
     };
 }
 
@@ -464,15 +477,15 @@ void ProfitStatisticsWidget::fetch_holdings()
         QStringLiteral("请求账本持仓数据失败: "), QStringLiteral("请求账本持仓数据失败."),
         QStringLiteral("解析账本持仓数据响应失败: "), QStringLiteral("响应持仓数据返回错误: ")};
     holdings_loading_ = true;
-    for (ViewNotice *notice : holdings_notices())
-        mark_loading(notice);
+    for (ViewLoad *load : holdings_view_loads())
+        mark_loading(load);
     services::FailureHandler failed = failure_handler(current, [this](const QString &reason) {
         holdings_loading_ = false;
         // The figures of an earlier reply are no longer known to hold.
         reset_tiles();
         clear_holdings_views();
-        for (ViewNotice *notice : holdings_notices())
-            notice->show_failed(ViewNotice::load_failed_text(), reason);
+        for (ViewLoad *load : holdings_view_loads())
+            ledger_loads::failed(load, reason, false, false);
     });
     holdings_load_ = services::fetch_ledger_holdings(
         ledger, texts, this,
@@ -519,8 +532,8 @@ void ProfitStatisticsWidget::update_statistics(const QList<services::AnalysisHol
     update_asset_allocation(holdings);
     asset_map_widget->set_data(QList<services::LedgerHolding>(holdings.cbegin(), holdings.cend()));
     update_group_asset_map(holdings);
-    for (ViewNotice *notice : holdings_notices())
-        notice->clear();
+    for (ViewLoad *load : holdings_view_loads())
+        load->done();
 }
 
 void ProfitStatisticsWidget::update_asset_allocation(const QList<services::AnalysisHolding> &holdings)

@@ -31,7 +31,7 @@ class QTabWidget;
 class QValueAxis;
 class StockPortfolioWidget;
 class SummaryItemWidget;
-class ViewNotice;
+class ViewLoad;
 
 // "收益分析": four figure tiles over one ledger's holdings above nine analysis tabs (ranking by
 // yesterday's profit, profit-rate and market-value trends, allocation pie, hosted fund-ratio,
@@ -49,7 +49,7 @@ class ViewNotice;
 //
 // Every tile, chart, list and map shows the current ledger's newest figures or says it has none:
 // from another ledger on, after clear_figures() and after its load failed, a tile reads "--" and a
-// chart or map is empty under its notice ("载入中…", or the failure with a way to load again). A
+// chart or map is empty under its ViewLoad's sign ("载入中…", or the failure with a way to load again). A
 // failure is also told in the status line and its box.
 class ProfitStatisticsWidget : public BasicWidget
 {
@@ -62,9 +62,12 @@ public:
     void set_ledger_id(services::OptionalLedgerId ledger_id);
     void refresh();
     // A reload the user did not ask for (the program's own, after a change): its failures say so on
-    // this page (its status line, the notice in place of the figures), never in a box over whatever
+    // this page (its status line, the failure in place of the figures), never in a box over whatever
     // page the user is on. The next load the user asks for tells its failures in a box again.
     void refresh_unasked();
+    // The ledger list was not read again under "刷新" (`reason`), nor were these figures: the tiles
+    // read "--" and every view of the page says so in place; a click on one runs `retry`.
+    void refresh_failed(const QString &reason, std::function<void()> retry);
     // `ledger_id` was changed on another page: the holdings shown are stale (the ledger page
     // reloads the page in view).
     void ledger_changed_elsewhere(services::LedgerId ledger_id);
@@ -119,14 +122,14 @@ public:
     QGridLayout *calendar_grid = nullptr;
     QWidget *calendar_area = nullptr; // holds the grid
 
-    // The notices over the views this page fills itself (the hosted widgets have their own).
-    ViewNotice *rank_notice = nullptr;
-    ViewNotice *profit_trend_notice = nullptr;
-    ViewNotice *asset_trend_notice = nullptr;
-    ViewNotice *allocation_notice = nullptr;
-    ViewNotice *calendar_notice = nullptr;
-    ViewNotice *asset_map_notice = nullptr;
-    ViewNotice *group_map_notice = nullptr;
+    // The loads of the views this page fills itself (the hosted widgets have their own).
+    ViewLoad *rank_view_load = nullptr;
+    ViewLoad *profit_trend_view_load = nullptr;
+    ViewLoad *asset_trend_view_load = nullptr;
+    ViewLoad *allocation_view_load = nullptr;
+    ViewLoad *calendar_view_load = nullptr;
+    ViewLoad *asset_map_view_load = nullptr;
+    ViewLoad *group_map_view_load = nullptr;
 
     // The fills of each reply (public for the tests and benchmarks). The tiles, the ranking, the
     // allocation pie and both asset maps leave out holdings with values of the wrong kind.
@@ -172,18 +175,20 @@ private:
     std::function<bool()> start_fetch(const QString &start_text, RequestGeneration &generation,
                                       QPointer<QNetworkReply> &load);
     // The failure handler of such a request: when still current, `mark_failed` empties the views of
-    // the kind and tells the failure in their notices; the failure's text goes to the status bar,
+    // the kind and tells the failure over them in place; the failure's text goes to the status bar,
     // and its box comes.
     services::FailureHandler failure_handler(std::function<bool()> current,
                                              std::function<void(const QString &)> mark_failed);
     // The views the holdings fill (ranking, allocation, both maps; the tiles apart), and their
-    // notices.
+    // loads.
     void clear_holdings_views();
-    QList<ViewNotice *> holdings_notices() const;
+    QList<ViewLoad *> holdings_view_loads() const;
     // Empties a trend chart and sets its axes back (no range of earlier figures).
     void clear_trend(QLineSeries *series, QDateTimeAxis *dates, QValueAxis *values);
     // A view without figures says that they are on their way; figures shown stay until replaced.
-    static void mark_loading(ViewNotice *notice);
+    static void mark_loading(ViewLoad *load);
+    // The loads of every view this page fills itself.
+    QList<ViewLoad *> all_view_loads() const;
 
     // A day cell for `day` (its number, a profit of "0.00", untinted), not yet in the grid.
     QWidget *new_day_cell(int day);

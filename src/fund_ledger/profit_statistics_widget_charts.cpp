@@ -3,7 +3,8 @@
 
 #include "common/clock.h"
 #include "components/trend_chart.h"
-#include "components/view_notice.h"
+#include "components/view_load.h"
+#include "fund_ledger/ledger_loads.h"
 #include "services/number_display.h"
 
 #include <QChart>
@@ -134,7 +135,7 @@ void ProfitStatisticsWidget::init_profit_trend_tab()
     line_series = built.series;
     date_axis = built.date_axis;
     value_axis = built.value_axis;
-    profit_trend_notice = new ViewNotice(built.view);
+    profit_trend_view_load = ViewLoad::of(built.view, this);
 }
 
 void ProfitStatisticsWidget::init_asset_trend_tab()
@@ -145,7 +146,7 @@ void ProfitStatisticsWidget::init_asset_trend_tab()
     asset_line_series = built.series;
     asset_date_axis = built.date_axis;
     asset_value_axis = built.value_axis;
-    asset_trend_notice = new ViewNotice(built.view);
+    asset_trend_view_load = ViewLoad::of(built.view, this);
 }
 
 void ProfitStatisticsWidget::clear_trend(QLineSeries *series, QDateTimeAxis *dates, QValueAxis *values)
@@ -166,7 +167,7 @@ void ProfitStatisticsWidget::fetch_profit_trend()
     if (!current)
         return;
     const QString done_text = QStringLiteral("持仓收益走势数据完成.");
-    mark_loading(profit_trend_notice);
+    mark_loading(profit_trend_view_load);
     profit_trend_load_ = services::fetch_profit_trend(
         *ledger_id, this,
         [this, current, done_text](const QList<services::YieldPoint> &points) {
@@ -177,7 +178,7 @@ void ProfitStatisticsWidget::fetch_profit_trend()
         },
         failure_handler(current, [this](const QString &reason) {
             clear_trend(line_series, date_axis, value_axis);
-            profit_trend_notice->show_failed(ViewNotice::load_failed_text(), reason);
+            ledger_loads::failed(profit_trend_view_load, reason, false, false);
         }));
 }
 
@@ -188,7 +189,7 @@ void ProfitStatisticsWidget::fetch_asset_trend()
     if (!current)
         return;
     const QString done_text = QStringLiteral("查询资产走势数据完成.");
-    mark_loading(asset_trend_notice);
+    mark_loading(asset_trend_view_load);
     asset_trend_load_ = services::fetch_market_value_trend(
         *ledger_id, this,
         [this, current, done_text](const QList<services::MarketValuePoint> &points) {
@@ -199,13 +200,13 @@ void ProfitStatisticsWidget::fetch_asset_trend()
         },
         failure_handler(current, [this](const QString &reason) {
             clear_trend(asset_line_series, asset_date_axis, asset_value_axis);
-            asset_trend_notice->show_failed(ViewNotice::load_failed_text(), reason);
+            ledger_loads::failed(asset_trend_view_load, reason, false, false);
         }));
 }
 
 void ProfitStatisticsWidget::update_profit_trend(const QList<services::YieldPoint> &trend_list)
 {
-    profit_trend_notice->clear();
+    profit_trend_view_load->done();
     if (trend_list.isEmpty()) {
         clear_trend(line_series, date_axis, value_axis);
         return;
@@ -252,7 +253,7 @@ void ProfitStatisticsWidget::update_profit_trend(const QList<services::YieldPoin
 
 void ProfitStatisticsWidget::update_asset_trend(const QList<services::MarketValuePoint> &asset_trend_data)
 {
-    asset_trend_notice->clear();
+    asset_trend_view_load->done();
     if (asset_trend_data.isEmpty()) {
         clear_trend(asset_line_series, asset_date_axis, asset_value_axis);
         return;
@@ -346,7 +347,7 @@ void ProfitStatisticsWidget::init_profit_calendar_tab()
         calendar_grid->setRowStretch(i, 1);
     layout->addWidget(calendar_area, 1);
     // Over the days only: the month can be stepped while they load.
-    calendar_notice = new ViewNotice(calendar_area);
+    calendar_view_load = ViewLoad::of(calendar_area, this);
     current_date = Clock::today();
     update_calendar();
 }
@@ -355,8 +356,10 @@ void ProfitStatisticsWidget::on_prev_month()
 {
     current_date = QDate(current_date.year(), current_date.month(), 1).addMonths(-1);
     update_calendar();
-    if (has_ledger())
-        calendar_notice->show_loading(); // the new month's days are not read yet
+    if (has_ledger()) {
+        calendar_view_load->set_has_figures(false); // the new month's days are not read yet
+        calendar_view_load->start();
+    }
     fetch_daily_profit();
 }
 
@@ -364,8 +367,10 @@ void ProfitStatisticsWidget::on_next_month()
 {
     current_date = QDate(current_date.year(), current_date.month(), 1).addMonths(1);
     update_calendar();
-    if (has_ledger())
-        calendar_notice->show_loading(); // the new month's days are not read yet
+    if (has_ledger()) {
+        calendar_view_load->set_has_figures(false); // the new month's days are not read yet
+        calendar_view_load->start();
+    }
     fetch_daily_profit();
 }
 
@@ -457,7 +462,7 @@ void ProfitStatisticsWidget::fetch_daily_profit()
     if (!current)
         return;
     const QString done_text = QStringLiteral("每日收益数据完成.");
-    mark_loading(calendar_notice);
+    mark_loading(calendar_view_load);
     daily_profit_load_ = services::fetch_daily_profit(
         *ledger_id, this,
         [this, current, done_text](const QList<services::DailyProfit> &days) {
@@ -468,7 +473,7 @@ void ProfitStatisticsWidget::fetch_daily_profit()
         },
         failure_handler(current, [this](const QString &reason) {
             update_calendar();
-            calendar_notice->show_failed(ViewNotice::load_failed_text(), reason);
+            ledger_loads::failed(calendar_view_load, reason, false, false);
         }));
 }
 
@@ -476,7 +481,7 @@ void ProfitStatisticsWidget::update_daily_profit(const QList<services::DailyProf
 {
     // Only the rows of the month shown reach a cell, picked before anything is formatted; a later
     // row of a day replaces an earlier one.
-    calendar_notice->clear();
+    calendar_view_load->done();
     const int year = current_date.year();
     const int month = current_date.month();
     // A day whose row came without a readable profit reads "--", uncoloured.

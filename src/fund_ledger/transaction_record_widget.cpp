@@ -2,10 +2,10 @@
 
 #include "common/settings.h"
 #include "components/control_style.h"
-#include "components/failure_box.h"
-#include "components/view_notice.h"
+#include "components/view_load.h"
 #include "fund_ledger/dialogs/announced_reload.h"
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
+#include "fund_ledger/ledger_loads.h"
 #include "fund_ledger/ledger_view_format.h"
 #include "fund_ledger/transaction_actions.h"
 
@@ -153,8 +153,11 @@ void TransactionRecordWidget::init_ui()
             &TransactionRecordWidget::on_table_vscroll_bar_value_changed);
     connect(transaction_tree, &QTreeWidget::customContextMenuRequested, this,
             &TransactionRecordWidget::show_context_menu);
-    // A click on the notice of a failed load reads the same ledger again.
-    connect(ViewNotice::of(transaction_tree), &ViewNotice::reload_requested, this, [this] { refresh(); });
+    // A click on a failed load reads the same ledger again, with the same filters.
+    records_view_load_ = ledger_loads::view_load(transaction_tree, this, [this] {
+        if (ledger_id)
+            start_load();
+    });
 }
 
 void TransactionRecordWidget::load_style()
@@ -204,8 +207,17 @@ void TransactionRecordWidget::start_load(const std::shared_ptr<AnnouncedReload> 
         transaction_tree->clear();
     }
     // An empty list says that its records are on their way (never that the ledger has none).
-    ViewNotice::of(transaction_tree)->show_loading();
+    records_view_load_->set_has_figures(false);
+    records_view_load_->start();
     fetch_transactions(request, announced);
+}
+
+void TransactionRecordWidget::refresh_failed(const QString &reason, std::function<void()> retry)
+{
+    ledger_loads::failed_with_retry(records_view_load_, reason, std::move(retry), [this] {
+        if (ledger_id)
+            start_load();
+    });
 }
 
 void TransactionRecordWidget::set_filter(const QString &key, const std::optional<QString> &value)
@@ -248,15 +260,13 @@ void TransactionRecordWidget::fetch_transactions(const PagingController::Request
         // A list without rows says why in their place (an empty list would read as a ledger
         // without trades), and a click on it loads the same ledger again; a failed further page
         // leaves the rows shown and says so in the status line.
-        if (transaction_tree->topLevelItemCount() == 0)
-            ViewNotice::of(transaction_tree)
-                ->show_failed(reload->announced() ? ViewNotice::reload_failed_text()
-                                                  : ViewNotice::load_failed_text(),
-                              failure.text);
         // The box only where the user is; a failure of the reload of a change goes with the change.
-        if (!reload->failed(this, failure.text))
-            show_load_failure(this, failure, {});
-        emit status_bar_text_changed(failure.text);
+        const bool announced = reload->failed(this, failure.text);
+        if (transaction_tree->topLevelItemCount() == 0)
+            ledger_loads::failed(records_view_load_, failure.text, reload->announced() != nullptr,
+                                 !announced);
+        else if (announced || ViewLoad::tell(this, failure.text))
+            emit status_bar_text_changed(failure.text); // (without a box, tell() said it)
     };
     // One page is in flight at a time: a page still under way here belongs to a load that reload()
     // superseded (its generation moved on), and is aborted, so a hung one frees its connection.
@@ -270,7 +280,7 @@ void TransactionRecordWidget::fetch_transactions(const PagingController::Request
             if (answer.empty) {
                 emit status_bar_text_changed(done());
                 paging.page_arrived(generation, answer.page, paging.page_count());
-                ViewNotice::of(transaction_tree)->clear();
+                records_view_load_->done();
                 reload->back();
                 return;
             }
@@ -290,7 +300,7 @@ void TransactionRecordWidget::fetch_transactions(const PagingController::Request
             if (!fund_combo_filled_)
                 fill_fund_combo(answer.rows);
             update_transaction_table(answer.rows);
-            ViewNotice::of(transaction_tree)->clear();
+            records_view_load_->done();
             // One line for the rows of this load so far that hold values of the wrong kind.
             unreadable_rows_ += unreadable_rows(answer.rows);
             if (unreadable_rows_ > 0)

@@ -17,6 +17,7 @@
 class QComboBox;
 class QNetworkReply;
 class QTreeWidget;
+class ViewLoad;
 
 // "交易记录": the transactions of one ledger, loaded page by page as the list scrolls, with a fund
 // filter (built from the first page of a reload) and a trade-type filter; "修改" and "删除" on a row.
@@ -36,6 +37,9 @@ public:
     // Empties the list and the fund filter and asks for page 1 of the stored ledger.
     // The loads belong to the reload of the change of `announced` (null: a plain refresh).
     void refresh(const std::shared_ptr<AnnouncedReload> &announced = {});
+    // The ledger list was not read again under "刷新" (`reason`), nor were these records: the list
+    // says so in place; a click on it runs `retry`.
+    void refresh_failed(const QString &reason, std::function<void()> retry);
 
     services::OptionalLedgerId ledger_id;
     int page_size = 100;
@@ -79,4 +83,6 @@ private:
     qsizetype unreadable_rows_ = 0;
     // The fund filter holds only "全部" until a page of a refresh fills it.
     bool fund_combo_filled_ = false;
+    // The load of the list: its sign, failure and way back (the same filters loaded again).
+    ViewLoad *records_view_load_ = nullptr;
 };

@@ -282,7 +282,11 @@ void TestChangeOutcome::outcome_told_at_its_answer()
                                   10000);
         QVERIFY(said(status, QStringLiteral("请求持仓列表数据失败")));
         QCOMPARE(tiles(*page), QStringList(4, QStringLiteral("--")));
-        QVERIFY(!row_for(tree, "000001"));
+        // The rows from before stay below the failure, which covers them: none is readable, and
+        // the chosen holding is chosen again once the page loads.
+        const ViewNotice *failure = ViewNotice::shown_on(tree);
+        QVERIFY(failure && failure->geometry().contains(tree->viewport()->geometry()));
+        QCOMPARE(tree->currentItem(), row_for(tree, "000001"));
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(!tiles(*page).contains(QStringLiteral("--")), 10000);
         QVERIFY(tiles(*page) != before);

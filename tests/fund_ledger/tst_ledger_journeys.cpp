@@ -9,6 +9,8 @@
 
 #include "common/clock.h"
 #include "components/custom_bar_chart.h"
+#include "components/view_load.h"
+#include "components/view_notice.h"
 #include "fund_ledger/dialogs/conversion_dialog.h"
 #include "fund_ledger/dialogs/delete_dialog.h"
 #include "fund_ledger/dialogs/dividend_dialog.h"
@@ -456,9 +458,14 @@ void TestLedgerJourneys::stored_change_with_failed_reload()
     QTRY_COMPARE(env->boxes.count(), 1);
     QTest::qWait(200);
     QCOMPARE(env->boxes.texts().join("|"), text);
-    // None of the figures from before the change is shown as current.
+    // None of the figures from before the change is shown as current: the rows stay below the
+    // failure of the reload, which covers them.
     QCOMPARE(tiles(*page), QStringList(4, QStringLiteral("--")));
-    QVERIFY(!holding_item(page->holding_tree, "000001"));
+    const ViewLoad *load = ViewLoad::on(page->holding_tree);
+    QVERIFY(load && load->state() == ViewLoad::State::Failed);
+    QVERIFY(ViewNotice::shown_on(page->holding_tree)
+                ->geometry()
+                .contains(page->holding_tree->viewport()->geometry()));
 }
 
 // A group renamed from "管理分组" whose answer comes 3 s later, after the dialogs have closed and

@@ -1,8 +1,9 @@
 #include "fund_ledger/dialogs/add_asset_dialog.h"
 
 #include "components/msg_box.h"
-#include "components/view_notice.h"
+#include "components/view_load.h"
 #include "fund_ledger/dialogs/group_assignment.h"
+#include "fund_ledger/ledger_loads.h"
 #include "fund_ledger/ledger_pending.h"
 #include "services/ledger_changes.h"
 
@@ -24,8 +25,7 @@ AddAssetDialog::AddAssetDialog(services::LedgerId ledger_id_, qlonglong group_id
                     offer_funds();
             });
     // A list that did not load says so in its place, and a click on that loads again.
-    connect(ViewNotice::of(fund_list), &ViewNotice::reload_requested, this,
-            &AddAssetDialog::load_available_funds);
+    ledger_loads::view_load(fund_list, this, [this] { load_available_funds(); });
     load_available_funds();
 }
 
@@ -72,12 +72,12 @@ void AddAssetDialog::warn(const QString &text)
 void AddAssetDialog::load_available_funds()
 {
     // Until the funds are read the list says they are coming.
-    if (fund_list->count() == 0)
-        ViewNotice::of(fund_list)->show_loading();
+    ViewLoad::of(fund_list)->set_has_figures(fund_list->count() > 0);
+    ViewLoad::of(fund_list)->start();
     services::fetch_ungrouped_holdings(
         ledger_id, QStringLiteral("加载可用基金失败: "), this,
         [this](const QList<services::GroupHolding> &rows) {
-            ViewNotice::of(fund_list)->clear();
+            ViewLoad::of(fund_list)->done();
             fund_list->setUpdatesEnabled(false);
             fund_list->clear();
             for (const services::GroupHolding &row : rows) {
@@ -91,10 +91,8 @@ void AddAssetDialog::load_available_funds()
             fund_list->setUpdatesEnabled(true);
         },
         [this](const services::Failure &failure) {
-            ViewNotice::of(fund_list)->show_failed(fund_list->count() > 0 ? ViewNotice::reload_failed_text()
-                                                                          : ViewNotice::load_failed_text(),
-                                                   failure.text);
-            warn(failure.text);
+            ledger_loads::failed(ViewLoad::of(fund_list), failure.text, fund_list->count() > 0, true,
+                                 ledger_loads::dialog_box());
         });
 }
 

@@ -4,7 +4,9 @@
 #include "components/followed_funds_settle.h"
 #include "components/msg_box.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <utility>
@@ -236,10 +238,13 @@ void AnnouncedReload::tell_if_due()
         return;
     }
     told_ = true;
+    // The box comes over what the user looks at: the page, or a window of the program opened over
+    // it since (the "资产详情" of a holding), never beneath that.
+    const auto owner = [this] { return over_page(page()); };
     if (!failure_.isEmpty()) {
         failure_told_ = true;
         if (page() || unparented_)
-            tell_unknown_outcome(page(), with_failed_reload(text_, failure_));
+            tell_unknown_outcome(owner(), with_failed_reload(text_, failure_));
         return;
     }
     if (!page() && !unparented_)
@@ -249,16 +254,30 @@ void AnnouncedReload::tell_if_due()
         // reload's end shows on the page.
         const QString text = with_reload_under_way(text_);
         if (box_)
-            box_(page(), text);
+            box_(owner(), text);
         else if (text_ == stored_text())
             // A success, in words that stay true while the box is up: the page shows its reload.
-            MsgBox::information_box(page(), text);
+            MsgBox::information_box(owner(), text);
         else
-            tell_unknown_outcome(page(), text);
+            tell_unknown_outcome(owner(), text);
         return;
     }
     if (box_)
-        box_(page(), text_);
+        box_(owner(), text_);
+}
+
+QWidget *AnnouncedReload::over_page(QWidget *page)
+{
+    if (!page)
+        return nullptr;
+    // A window of its own (no parent: "资产详情", a fund's detail window) that the user opened over
+    // the page: a box of the page would bring the page's window up over it and hide it. A dialog of
+    // the page itself stays beneath the box, which the page keeps should that dialog close.
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal && modal != page->window() && !modal->parentWidget() && !qobject_cast<QMessageBox *>(modal) &&
+        modal->isVisible())
+        return modal;
+    return page;
 }
 
 QWidget *AnnouncedReload::page() const

@@ -2,12 +2,11 @@
 
 #include "common/clock.h"
 #include "common/data_class.h"
-#include "components/failure_box.h"
 #include "components/fund_archive_lookup.h"
 #include "components/fund_detail_opener.h"
 #include "components/local_data_rebuilt.h"
-#include "components/msg_box.h"
 #include "components/trend_chart.h"
+#include "components/view_load.h"
 #include "fund_ledger/ledger_view_format.h"
 #include "options/option_config.h"
 #include "services/fund_history.h"
@@ -26,6 +25,7 @@
 #include <QLabel>
 #include <QLegend>
 #include <QLineSeries>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QScatterSeries>
 #include <QTabWidget>
@@ -327,26 +327,17 @@ QLayout *AssetDetailDialog::build_title()
 
 QLayout *AssetDetailDialog::build_market_detail()
 {
-    const services::LedgerHolding &h = holding_data;
-    label_market_value = plain_label(figure_text(h.market_value, ledger_view::money_text),
-                                     QStringLiteral("font-size:16px; font-weight:bold;"));
-    label_holding_share = plain_label(figure_text(h.total_shares, ledger_view::share_text), BLACK);
-    label_holding_cost = plain_label(figure_text(h.total_cost, ledger_view::money_text), BLACK);
+    label_market_value = plain_label(QString(), QStringLiteral("font-size:16px; font-weight:bold;"));
+    label_holding_share = plain_label(QString(), BLACK);
+    label_holding_cost = plain_label(QString(), BLACK);
     label_holding_days = plain_label(QString(), BLACK);
     label_holding_percent = plain_label(QString(), BLACK);
-    label_holding_profit =
-        plain_label(figure_text(h.total_profit, ledger_view::money_text), sign_style(h.total_profit));
-    label_holding_profit_rate =
-        plain_label(figure_text(h.profit_rate, ledger_view::rate_text), sign_style(h.profit_rate));
-    label_yesterday_profit =
-        plain_label(figure_text(h.yesterday_profit, ledger_view::money_text), sign_style(h.yesterday_profit));
-    label_yesterday_profit_rate = plain_label(figure_text(h.yesterday_profit_rate, ledger_view::rate_text),
-                                              sign_style(h.yesterday_profit_rate));
-    label_nav =
-        plain_label((h.latest_net_value.number ? ledger_view::nav_text(*h.latest_net_value.number)
-                                               : QStringLiteral("--")) +
-                        QStringLiteral("(") + h.last_day_date.value_or(QString()) + QStringLiteral(")"),
-                    BLACK);
+    label_holding_profit = plain_label(QString(), BLACK);
+    label_holding_profit_rate = plain_label(QString(), BLACK);
+    label_yesterday_profit = plain_label(QString(), BLACK);
+    label_yesterday_profit_rate = plain_label(QString(), BLACK);
+    label_nav = plain_label(QString(), BLACK);
+    show_holding_figures();
 
     auto *block = new QVBoxLayout();
     auto add_row = [&](const QList<QPair<QString, QLabel *>> &columns) {
@@ -372,6 +363,52 @@ QLayout *AssetDetailDialog::build_market_detail()
     return block;
 }
 
+void AssetDetailDialog::show_holding_figures()
+{
+    const services::LedgerHolding &h = holding_data;
+    label_market_value->setText(figure_text(h.market_value, ledger_view::money_text));
+    label_holding_share->setText(figure_text(h.total_shares, ledger_view::share_text));
+    label_holding_cost->setText(figure_text(h.total_cost, ledger_view::money_text));
+    label_holding_profit->setText(figure_text(h.total_profit, ledger_view::money_text));
+    label_holding_profit->setStyleSheet(sign_style(h.total_profit));
+    label_holding_profit_rate->setText(figure_text(h.profit_rate, ledger_view::rate_text));
+    label_holding_profit_rate->setStyleSheet(sign_style(h.profit_rate));
+    label_yesterday_profit->setText(figure_text(h.yesterday_profit, ledger_view::money_text));
+    label_yesterday_profit->setStyleSheet(sign_style(h.yesterday_profit));
+    label_yesterday_profit_rate->setText(figure_text(h.yesterday_profit_rate, ledger_view::rate_text));
+    label_yesterday_profit_rate->setStyleSheet(sign_style(h.yesterday_profit_rate));
+    label_nav->setText((h.latest_net_value.number ? ledger_view::nav_text(*h.latest_net_value.number)
+                                                  : QStringLiteral("--")) +
+                       QStringLiteral("(") + h.last_day_date.value_or(QString()) + QStringLiteral(")"));
+}
+
+void AssetDetailDialog::show_no_holding_figures()
+{
+    for (QLabel *label : {label_market_value, label_holding_share, label_holding_cost, label_holding_days,
+                          label_holding_percent, label_holding_profit, label_holding_profit_rate,
+                          label_yesterday_profit, label_yesterday_profit_rate, label_nav}) {
+        label->setText(QStringLiteral("--"));
+        if (label != label_market_value)
+            label->setStyleSheet(BLACK);
+    }
+}
+
+void AssetDetailDialog::ledger_changed(services::LedgerId changed)
+{
+    const std::optional<services::LedgerId> own = ledger();
+    if (!own || *own != changed)
+        return;
+    // Every figure of the holding is older than the change: none reads as current until the
+    // holding, its trades and its profits are read again.
+    outdated_ = true;
+    show_no_holding_figures();
+    trades_view_load_->outdated();
+    profit_view_load_->outdated();
+    fetch_fund_transactions(fund_code);
+    fetch_holdings();
+    fetch_daily_profit();
+}
+
 void AssetDetailDialog::build_transaction_records()
 {
     transaction_tree = new QTreeWidget();
@@ -381,6 +418,8 @@ void AssetDetailDialog::build_transaction_records()
                                        QStringLiteral("确认份额"), QStringLiteral("当日净值"),
                                        QStringLiteral("交易费用"), QStringLiteral("交易状态")});
     transaction_tree->setSortingEnabled(false);
+    trades_view_load_ = ViewLoad::of(transaction_tree, this);
+    trades_view_load_->set_reload([this] { fetch_fund_transactions(fund_code); });
 }
 
 QWidget *AssetDetailDialog::build_performance_trend()
@@ -436,6 +475,8 @@ void AssetDetailDialog::build_empty_profit_chart()
     profit_chart->legend()->hide();
     profit_chart_view = new QChartView(profit_chart);
     profit_chart_view->setRenderHint(QPainter::Antialiasing);
+    profit_view_load_ = ViewLoad::of(profit_chart_view, this);
+    profit_view_load_->set_reload([this] { fetch_daily_profit(); });
 }
 
 void AssetDetailDialog::on_btn_detail_clicked()
@@ -483,16 +524,25 @@ void AssetDetailDialog::fetch_fund_transactions(const QString &code)
     const std::optional<services::LedgerId> ledger_id = ledger();
     if (!ledger_id || code.isEmpty())
         return;
-    services::fetch_fund_transactions(
+    // A newer read of the trades (after a change) replaces the one under way.
+    trades_generation_.supersede(trades_load_);
+    const int stamp = trades_generation_.current();
+    trades_view_load_->set_has_figures(transaction_tree->topLevelItemCount() > 0);
+    trades_view_load_->start();
+    trades_load_ = services::fetch_fund_transactions(
         *ledger_id, code, this,
-        [this](const QList<services::LedgerTransaction> &transactions) {
+        [this, stamp](const QList<services::LedgerTransaction> &transactions) {
+            if (!trades_generation_.is_current(stamp))
+                return;
             display_fund_transactions(transactions);
         },
-        [this](const services::Failure &failure) {
+        [this, stamp](const services::Failure &failure) {
+            if (!trades_generation_.is_current(stamp))
+                return;
             // The dialog reads every entry as a trade: a reply that is no list of them says so.
-            MsgBox::error_box(this, failure.stage == services::Stage::Records
-                                        ? QStringLiteral("解析交易记录响应失败: 交易记录不是对象的列表")
-                                        : failure.text);
+            trades_view_load_->failed(failure.stage == services::Stage::Records
+                                          ? QStringLiteral("解析交易记录响应失败: 交易记录不是对象的列表")
+                                          : failure.text);
         });
 }
 
@@ -500,9 +550,10 @@ void AssetDetailDialog::display_fund_transactions(const QList<services::LedgerTr
 {
     if (!std::all_of(transactions.begin(), transactions.end(),
                      [](const services::LedgerTransaction &t) { return t.trade.is_record; })) {
-        MsgBox::error_box(this, QStringLiteral("解析交易记录响应失败: 交易记录不是对象的列表"));
+        trades_view_load_->failed(QStringLiteral("解析交易记录响应失败: 交易记录不是对象的列表"));
         return;
     }
+    trades_view_load_->done();
     QStringList buys;
     QStringList sells;
     QString earliest;
@@ -534,9 +585,11 @@ void AssetDetailDialog::display_fund_transactions(const QList<services::LedgerTr
     }
     buy_date_list = buys;
     sell_date_list = sells;
+    earliest_trade_ = earliest;
     if (!earliest.isEmpty())
         calc_holding_days(earliest);
-    if (!transactions.empty()) {
+    // A reply read after a change is the current list, an empty one included.
+    if (!transactions.empty() || outdated_) {
         transaction_tree->setUpdatesEnabled(false);
         transaction_tree->clear();
         transaction_tree->addTopLevelItems(rows);
@@ -562,7 +615,29 @@ void AssetDetailDialog::fetch_holdings()
     const std::optional<services::LedgerId> ledger_id = ledger();
     if (!ledger_id)
         return;
-    auto show = [this](const QList<services::LedgerHolding> &rows) {
+    holdings_generation_.supersede(holdings_load_);
+    const int stamp = holdings_generation_.current();
+    auto show = [this, stamp](const QList<services::LedgerHolding> &rows) {
+        if (!holdings_generation_.is_current(stamp))
+            return;
+        // After a change, the holding's own figures as the ledger holds them now (none: it is gone).
+        if (outdated_) {
+            outdated_ = false;
+            const auto own =
+                std::find_if(rows.cbegin(), rows.cend(), [this](const services::LedgerHolding &row) {
+                    return row.entry == services::LedgerHolding::Entry::Holding &&
+                           (holding_data.id ? row.id == holding_data.id : row.fund_code == fund_code);
+                });
+            if (own == rows.cend())
+                return;
+            const std::optional<qlonglong> ledger_id = holding_data.ledger_id;
+            holding_data = *own;
+            if (!holding_data.ledger_id)
+                holding_data.ledger_id = ledger_id;
+            show_holding_figures();
+            if (!earliest_trade_.isEmpty())
+                calc_holding_days(earliest_trade_);
+        }
         // The holding's value as the holdings page had it, over the ledger's market value as the
         // page totals it (a value that cannot be read adds nothing; a missing one counts as 0).
         bool left_out = false;
@@ -576,9 +651,15 @@ void AssetDetailDialog::fetch_holdings()
             return;
         label_holding_percent->setText(ledger_view::rate_text(own.or_zero() / total * 100));
     };
-    services::fetch_ledger_holdings(*ledger_id, this, show, [this](const services::Failure &failure) {
-        show_failure_box(this, failure);
-    });
+    holdings_load_ = services::fetch_ledger_holdings(*ledger_id, this, show,
+                                                     [this, stamp](const services::Failure &failure) {
+                                                         if (!holdings_generation_.is_current(stamp))
+                                                             return;
+                                                         // The share is not known; after a change, neither
+                                                         // are the holding's figures ("--").
+                                                         label_holding_percent->setText(QStringLiteral("--"));
+                                                         ViewLoad::tell(this, failure.text);
+                                                     });
 }
 
 // ---- Daily profit -------------------------------------------------------------------------------
@@ -588,10 +669,21 @@ void AssetDetailDialog::fetch_daily_profit()
     const std::optional<services::LedgerId> ledger_id = ledger();
     if (!ledger_id || fund_code.isEmpty())
         return;
-    services::fetch_holding_daily_profit(
+    profit_generation_.supersede(profit_load_);
+    const int stamp = profit_generation_.current();
+    profit_view_load_->start();
+    profit_load_ = services::fetch_holding_daily_profit(
         *ledger_id, fund_code, this,
-        [this](const QList<services::DailyProfitPoint> &points) { set_profit_chart_data(points); },
-        [this](const services::Failure &failure) { show_failure_box(this, failure); });
+        [this, stamp](const QList<services::DailyProfitPoint> &points) {
+            if (!profit_generation_.is_current(stamp))
+                return;
+            profit_view_load_->done();
+            set_profit_chart_data(points);
+        },
+        [this, stamp](const services::Failure &failure) {
+            if (profit_generation_.is_current(stamp))
+                profit_view_load_->failed(failure);
+        });
 }
 
 void AssetDetailDialog::set_profit_chart_data(const QList<services::DailyProfitPoint> &daily_profit_list)
@@ -674,7 +766,7 @@ void AssetDetailDialog::fetch_open_fund_history_net_value(const QString &code, c
         indicator == QStringLiteral("累计净值走势") ? services::HistoryKind::OpenCumulative
                                                     : services::HistoryKind::OpenUnit,
         code, this, [this](const services::StoredHistory &history) { handle_history_reply(history, false); },
-        [this](const services::Failure &failure) { show_failure_box(this, failure); }, history_texts());
+        [this](const services::Failure &failure) { ViewLoad::tell(this, failure.text); }, history_texts());
 }
 
 void AssetDetailDialog::fetch_exchange_fund_history_net_value(const QString &code, const QString &start_date,
@@ -683,7 +775,7 @@ void AssetDetailDialog::fetch_exchange_fund_history_net_value(const QString &cod
     services::download_fund_history(
         services::HistoryKind::Exchange, code, this,
         [this](const services::StoredHistory &history) { handle_history_reply(history, false); },
-        [this](const services::Failure &failure) { show_failure_box(this, failure); }, history_texts(),
+        [this](const services::Failure &failure) { ViewLoad::tell(this, failure.text); }, history_texts(),
         start_date, end_date);
 }
 
@@ -693,7 +785,7 @@ void AssetDetailDialog::fetch_fund_cumulative_net_value(const QString &code)
     services::download_fund_history(
         services::HistoryKind::OpenCumulative, code, this,
         [this](const services::StoredHistory &history) { handle_history_reply(history, true); },
-        [this](const services::Failure &failure) { show_failure_box(this, failure); }, history_texts());
+        [this](const services::Failure &failure) { ViewLoad::tell(this, failure.text); }, history_texts());
 }
 
 void AssetDetailDialog::handle_history_reply(const services::StoredHistory &history, bool cumulative)
@@ -716,11 +808,11 @@ bool AssetDetailDialog::update_net_value_history_local_db(const services::Stored
     if (!history.write_failed)
         return true;
     if (fund_primary_type == FundPrimaryClassification::ExchangeTradedFund)
-        MsgBox::error_box(this, QStringLiteral("批量插入场内基金历史净值数据失败。"));
+        ViewLoad::tell(this, QStringLiteral("批量插入场内基金历史净值数据失败。"));
     else if (cumulative)
-        MsgBox::error_box(this, QStringLiteral("批量插入基金历史累计净值数据失败。"));
+        ViewLoad::tell(this, QStringLiteral("批量插入基金历史累计净值数据失败。"));
     else
-        MsgBox::error_box(this, QStringLiteral("批量插入开放式基金历史净值数据失败。"));
+        ViewLoad::tell(this, QStringLiteral("批量插入开放式基金历史净值数据失败。"));
     return true;
 }
 
@@ -805,7 +897,7 @@ void AssetDetailDialog::fetch_query_stock_zh_index_daily(const QString &symbol)
             handle_compare_index_hist();
             draw_whole_series();
         },
-        [this](const services::Failure &failure) { show_failure_box(this, failure); });
+        [this](const services::Failure &failure) { ViewLoad::tell(this, failure.text); });
 }
 
 // Cuts the index series to the fund's stored date range.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/fund_type.h"
+#include "common/request_generation.h"
 #include "services/fund_history.h"
 #include "services/ledger.h"
 #include "services/ledger_id.h"
@@ -9,6 +10,7 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -16,6 +18,8 @@
 #include <optional>
 
 class FundArchiveLookup;
+class QNetworkReply;
+class ViewLoad;
 
 class QAbstractButton;
 class QButtonGroup;
@@ -41,6 +45,10 @@ public:
     // Starts every load: trades, ledger holdings, the fund's net-value history (by its kind), the
     // index series and the daily profits. Called once, before the dialog runs.
     void query_data();
+    // A change of `ledger` was answered: when it is the holding's ledger, its figures read "--" and
+    // its trades and daily profits are covered ("载入中…") until they are read again, which starts
+    // now; the holding's figures come from the ledger's holdings as they are now.
+    void ledger_changed(services::LedgerId ledger);
 
     // One row of the fund's stored series as the chart reads it.
     struct NetValueRow
@@ -116,6 +124,9 @@ private:
     QWidget *build_profit_detail();
     void build_empty_profit_chart();
     void on_btn_detail_clicked();
+    // The figures block from holding_data; "--" in every figure.
+    void show_holding_figures();
+    void show_no_holding_figures();
 
     // The holding's ledger; nothing is asked of the ledger without one.
     std::optional<services::LedgerId> ledger() const;
@@ -146,4 +157,17 @@ private:
     bool cumulative_done_ = false;
     // The fund's overview is made sure of (stored, or asked of the service) before its window opens.
     FundArchiveLookup *archive_lookup_ = nullptr;
+    // The loads of the trades list and of the daily profit chart (their signs, failures, way back).
+    ViewLoad *trades_view_load_ = nullptr;
+    ViewLoad *profit_view_load_ = nullptr;
+    // A change made the holding's figures older than the ledger's: the next holdings reply brings them.
+    bool outdated_ = false;
+    QString earliest_trade_; // of the trades shown
+    // The reads that a change's reread replaces (the one under way is aborted).
+    RequestGeneration trades_generation_;
+    QPointer<QNetworkReply> trades_load_;
+    RequestGeneration holdings_generation_;
+    QPointer<QNetworkReply> holdings_load_;
+    RequestGeneration profit_generation_;
+    QPointer<QNetworkReply> profit_load_;
 };

@@ -1,11 +1,12 @@
 #include "fund_ledger/dialogs/group_detail_dialog.h"
 
 #include "components/msg_box.h"
-#include "components/view_notice.h"
+#include "components/view_load.h"
 #include "fund_ledger/dialogs/add_asset_dialog.h"
 #include "fund_ledger/dialogs/group_assignment.h"
 #include "fund_ledger/dialogs/group_records.h"
 #include "fund_ledger/dialogs/text_prompt.h"
+#include "fund_ledger/ledger_loads.h"
 #include "fund_ledger/ledger_pending.h"
 #include "services/ledger_changes.h"
 #include "services/number_display.h"
@@ -45,7 +46,7 @@ GroupDetailDialog::GroupDetailDialog(services::LedgerId ledger_id_, qlonglong gr
                     update_delete_button_state();
             });
     // A list that did not load says so in its place, and a click on that loads again.
-    connect(ViewNotice::of(fund_list), &ViewNotice::reload_requested, this, [this] { load_group_detail(); });
+    ledger_loads::view_load(fund_list, this, [this] { load_group_detail(); });
     load_group_detail();
 }
 
@@ -142,7 +143,8 @@ void GroupDetailDialog::load_group_detail(const std::shared_ptr<AnnouncedReload>
     const std::shared_ptr<AnnouncedReload::Load> reload = detail_reload_.next(announced);
     // Until the group is read the list says its funds are coming (the rows of a reload after a
     // change are outdated meanwhile).
-    ViewNotice::of(fund_list)->show_loading();
+    ViewLoad::of(fund_list)->set_has_figures(false);
+    ViewLoad::of(fund_list)->start();
     load_ = services::fetch_holding_group(
         group_id, this,
         [this, generation, reload](const services::HoldingGroup &group) {
@@ -154,15 +156,10 @@ void GroupDetailDialog::load_group_detail(const std::shared_ptr<AnnouncedReload>
             // A reply that does not read keeps the previous state.
             if (!generation_.is_current(generation))
                 return;
-            if (!reload->failed(this, failure.text)) {
-                ViewNotice::of(fund_list)->show_failed(fund_list->count() > 0
-                                                           ? ViewNotice::reload_failed_text()
-                                                           : ViewNotice::load_failed_text(),
-                                                       failure.text);
-                warn(failure.text);
-            } else {
-                ViewNotice::of(fund_list)->show_reload_failed();
-            }
+            // A reload that follows a change tells its failure with the change; in place either way.
+            const bool announced = reload->failed(this, failure.text);
+            ledger_loads::failed(ViewLoad::of(fund_list), failure.text, announced || fund_list->count() > 0,
+                                 !announced, ledger_loads::dialog_box());
         });
 }
 
@@ -182,7 +179,7 @@ void GroupDetailDialog::show_group(const services::HoldingGroup &data)
 
     fund_list->setUpdatesEnabled(false);
     fund_list->clear();
-    ViewNotice::of(fund_list)->clear();
+    ViewLoad::of(fund_list)->done();
     for (const services::GroupHolding &entry : data.holdings) {
         auto *item = new QListWidgetItem(entry.fund_code + QStringLiteral(" - ") + entry.fund_abbr);
         item->setData(HoldingIdRole, entry.id ? QVariant(qlonglong(*entry.id)) : QVariant());

@@ -1,11 +1,12 @@
 #include "fund_ledger/dialogs/group_management_dialog.h"
 
 #include "components/msg_box.h"
-#include "components/view_notice.h"
+#include "components/view_load.h"
 #include "fund_ledger/dialogs/announced_reload.h"
 #include "fund_ledger/dialogs/group_detail_dialog.h"
 #include "fund_ledger/dialogs/group_item_widget.h"
 #include "fund_ledger/dialogs/new_group_dialog.h"
+#include "fund_ledger/ledger_loads.h"
 #include "services/ledger_changes.h"
 
 #include <QHBoxLayout>
@@ -34,8 +35,7 @@ void GroupManagementDialog::init_ui()
     group_list = new QListWidget;
     connect(group_list, &QListWidget::itemClicked, this, &GroupManagementDialog::on_group_item_clicked);
     layout->addWidget(group_list);
-    list_notice = new ViewNotice(group_list);
-    connect(list_notice, &ViewNotice::reload_requested, this, [this] { load_groups(); });
+    list_load = ledger_loads::view_load(group_list, this, [this] { load_groups(); });
     auto *buttons = new QHBoxLayout;
     btn_new = new QPushButton(QStringLiteral("新增组合"));
     btn_close = new QPushButton(QStringLiteral("关闭"));
@@ -59,12 +59,11 @@ void GroupManagementDialog::load_groups(const std::shared_ptr<AnnouncedReload> &
     const int generation = generation_.supersede(load_);
     const std::shared_ptr<AnnouncedReload::Load> reload = AnnouncedReload::load(announced);
     // The rows shown are from before the change that asks for this load, or none yet.
-    list_notice->show_loading();
+    list_load->set_has_figures(false);
+    list_load->start();
     auto warn = [this, reload](const QString &text) {
-        list_notice->show_failed(loaded_ ? ViewNotice::reload_failed_text() : ViewNotice::load_failed_text(),
-                                 text);
-        if (!reload->failed(this, text))
-            MsgBox::show_box(this, QMessageBox::Warning, QStringLiteral("提示"), text);
+        const bool announced = reload->failed(this, text);
+        ledger_loads::failed(list_load, text, loaded_, !announced, ledger_loads::dialog_box());
     };
     // Every row is read before the list is touched: a reply that does not read keeps the
     // previous list.
@@ -85,7 +84,7 @@ void GroupManagementDialog::load_groups(const std::shared_ptr<AnnouncedReload> &
             }
             group_list->setUpdatesEnabled(true);
             loaded_ = true;
-            list_notice->clear();
+            list_load->done();
         },
         [generation, warn, this](const services::Failure &failure) {
             if (generation_.is_current(generation))

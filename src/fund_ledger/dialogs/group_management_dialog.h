@@ -14,7 +14,7 @@ class QListWidget;
 class QNetworkReply;
 class QListWidgetItem;
 class QPushButton;
-class ViewNotice;
+class ViewLoad;
 
 // The holding groups of one ledger ("管理分组"), each as a GroupItemWidget row with its summed
 // figures. A click opens the group (GroupDetailDialog), "新增组合" makes a new one
@@ -41,7 +41,7 @@ public:
 
     services::LedgerId ledger_id = 0;
     QListWidget *group_list = nullptr;
-    ViewNotice *list_notice = nullptr; // over the list while it loads or after its load failed
+    ViewLoad *list_load = nullptr; // of the list: its sign while it loads, its failure
     QPushButton *btn_new = nullptr;
     QPushButton *btn_close = nullptr;
 

@@ -2,8 +2,8 @@
 
 #include "common/clock.h"
 #include "common/token_manager.h"
-#include "components/failure_box.h"
 #include "components/msg_box.h"
+#include "components/view_load.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -84,7 +84,7 @@ void LedgerEditDialog::load_ledger_data()
         },
         // The fields stay locked after a failed load: OK on an empty form would overwrite the stored
         // name and remark with nothing.
-        [this](const services::Failure &failure) { show_failure_box(this, failure); });
+        [this](const services::Failure &failure) { ViewLoad::tell(this, failure.text); });
 }
 
 void LedgerEditDialog::on_ok()

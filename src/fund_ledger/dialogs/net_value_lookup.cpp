@@ -1,7 +1,7 @@
 #include "fund_ledger/dialogs/net_value_lookup.h"
 
-#include "components/failure_box.h"
 #include "components/msg_box.h"
+#include "components/view_load.h"
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
 #include "services/fund_history.h"
 
@@ -73,7 +73,7 @@ void NetValueLookup::start(const QString &fund_code, const QDate &trade_date)
             // A refusal of the look-up, or a reply without data, is silent.
             if (failure.stage != services::Stage::Envelope && failure.stage != services::Stage::Status &&
                 failure.stage != services::Stage::Payload)
-                show_failure_box(dialog_, failure);
+                ViewLoad::tell(dialog_, failure.text);
             missing();
         },
         texts, LedgerChangeDialog::request_timeout_ms(), content_type_);

@@ -1,6 +1,7 @@
 #include "fund_ledger/dialogs/new_group_dialog.h"
 
-#include "components/view_notice.h"
+#include "components/view_load.h"
+#include "fund_ledger/ledger_loads.h"
 
 #include "common/token_manager.h"
 #include "components/msg_box.h"
@@ -28,8 +29,7 @@ NewGroupDialog::NewGroupDialog(services::LedgerId ledger_id_, QWidget *parent)
     set_failure_box(&group_assignment::warn);
     init_ui();
     // The list says that its funds load, or why they did not come (a click loads again).
-    connect(ViewNotice::of(fund_list), &ViewNotice::reload_requested, this,
-            &NewGroupDialog::load_ungrouped_funds);
+    ledger_loads::view_load(fund_list, this, [this] { load_ungrouped_funds(); });
     // A holding whose change is on its way (from this dialog or another) is offered as pending.
     connect(&LedgerPending::instance(), &LedgerPending::pending_changed, this,
             [this](LedgerPending::Kind kind, qint64) {
@@ -105,12 +105,12 @@ void NewGroupDialog::warn(const QString &text)
 
 void NewGroupDialog::load_ungrouped_funds()
 {
-    if (fund_list->topLevelItemCount() == 0)
-        ViewNotice::of(fund_list)->show_loading();
+    ViewLoad::of(fund_list)->set_has_figures(fund_list->topLevelItemCount() > 0);
+    ViewLoad::of(fund_list)->start();
     services::fetch_ungrouped_holdings(
         ledger_id, QStringLiteral("加载未分组基金失败: "), this,
         [this](const QList<services::GroupHolding> &rows) {
-            ViewNotice::of(fund_list)->clear();
+            ViewLoad::of(fund_list)->done();
             fund_list->setUpdatesEnabled(false);
             fund_list->clear();
             for (const services::GroupHolding &row : rows) {
@@ -132,11 +132,8 @@ void NewGroupDialog::load_ungrouped_funds()
             fund_list->setUpdatesEnabled(true);
         },
         [this](const services::Failure &failure) {
-            ViewNotice::of(fund_list)->show_failed(fund_list->topLevelItemCount() > 0
-                                                       ? ViewNotice::reload_failed_text()
-                                                       : ViewNotice::load_failed_text(),
-                                                   failure.text);
-            warn(failure.text);
+            ledger_loads::failed(ViewLoad::of(fund_list), failure.text, fund_list->topLevelItemCount() > 0,
+                                 true, ledger_loads::dialog_box());
         });
 }
 

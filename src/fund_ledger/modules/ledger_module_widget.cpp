@@ -1,15 +1,14 @@
 #include "ledger_module_widget.h"
 
-#include "components/failure_box.h"
-#include "components/view_notice.h"
+#include "components/view_load.h"
 #include "fund_ledger/ledger_view_format.h"
 
 #include <QNetworkReply>
 
-LedgerModuleWidget::LedgerModuleWidget(QWidget *parent) : QWidget(parent), notice(new ViewNotice(this))
+LedgerModuleWidget::LedgerModuleWidget(QWidget *parent) : QWidget(parent), view_load(ViewLoad::of(this, this))
 {
-    notice->show_loading(); // no figures before the first reply
-    connect(notice, &ViewNotice::reload_requested, this, [this] { refresh(); });
+    view_load->start(); // no figures before the first reply
+    view_load->set_reload([this] { refresh(); });
 }
 
 void LedgerModuleWidget::set_ledger_id(services::OptionalLedgerId id)
@@ -24,12 +23,13 @@ void LedgerModuleWidget::set_ledger_id(services::OptionalLedgerId id)
 void LedgerModuleWidget::clear_figures()
 {
     clear_view();
-    notice->show_loading();
+    view_load->set_has_figures(false);
+    view_load->start();
 }
 
 void LedgerModuleWidget::figures_shown()
 {
-    notice->clear();
+    view_load->done();
 }
 
 bool LedgerModuleWidget::has_ledger() const
@@ -40,9 +40,8 @@ bool LedgerModuleWidget::has_ledger() const
 int LedgerModuleWidget::start_request()
 {
     supersede();
-    // A view without figures says that they are on their way; figures shown stay until replaced.
-    if (notice->state() != ViewNotice::State::None)
-        notice->show_loading();
+    // A view without figures says that they are on their way; figures shown stay readable.
+    view_load->start();
     return generation_.current();
 }
 
@@ -64,19 +63,17 @@ bool LedgerModuleWidget::is_current(int stamp) const
 
 void LedgerModuleWidget::show_failure(const services::Failure &failure)
 {
-    clear_view();
-    notice->show_failed(ViewNotice::load_failed_text(), failure.text);
-    emit status_text_changed(failure.text);
-    // The box only while this view is on screen with no dialog over it; its notice says it anyway.
-    if (!quiet_)
-        show_load_failure(this, failure, {}, ledger_view::box_parent(this));
+    show_error(failure.text);
 }
 
 void LedgerModuleWidget::show_error(const QString &text)
 {
     clear_view();
-    notice->show_failed(ViewNotice::load_failed_text(), text);
     emit status_text_changed(text);
-    if (!quiet_)
-        show_load_failure(this, text, {}, ledger_view::box_parent(this));
+    // The box only while this view is on screen with nothing of the program over it.
+    LoadTell tell;
+    tell.may_box = !quiet_;
+    tell.box_parent = ledger_view::box_parent(this);
+    tell.heading = ViewLoad::load_failed_text();
+    view_load->failed(text, tell);
 }

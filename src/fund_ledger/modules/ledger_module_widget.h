@@ -9,15 +9,15 @@
 #include <QWidget>
 
 class QNetworkReply;
-class ViewNotice;
+class ViewLoad;
 
 // A view of one ledger's analysis that reads the ledger's data from the service. It keeps the
 // ledger it shows; only the reply of its latest request for the current ledger is shown. A new
 // request, or another ledger, aborts the request still in flight, so a hung one holds no connection.
 //
 // It shows its own ledger's newest figures or says it has none: until its first reply, from
-// another ledger on and after clear_figures() its view is empty under the notice "载入中…"; a
-// failed load empties it and says so in the notice, a click on which loads again.
+// another ledger on and after clear_figures() its view is empty under "载入中…" (its ViewLoad); a
+// failed load empties it and says so in place, a click there loading again.
 class LedgerModuleWidget : public QWidget
 {
     Q_OBJECT
@@ -28,15 +28,14 @@ public:
     void set_ledger_id(services::OptionalLedgerId ledger_id);
     // Asks for the ledger's figures (nothing without a ledger).
     virtual void refresh() = 0;
-    // The figures shown are outdated: the view empties, its notice says "载入中…" until they are
-    // read again.
+    // The figures shown are outdated: the view empties and says "载入中…" until they are read again.
     void clear_figures();
-    // While quiet (a reload the user did not ask for), a failure says so in the notice and the status
+    // While quiet (a reload the user did not ask for), a failure says so in place and on the status
     // line only, with no box.
     void set_quiet(bool quiet) { quiet_ = quiet; }
 
     services::OptionalLedgerId ledger_id;
-    ViewNotice *notice = nullptr;
+    ViewLoad *view_load = nullptr;
 
 signals:
     // A text for the status line of the page that holds the module: the failure of a load (before
@@ -50,7 +49,7 @@ protected:
     bool has_ledger() const;
     // Empties the module's charts and lists.
     virtual void clear_view() = 0;
-    // The reply of the current request is shown: the notice goes.
+    // The reply of the current request is shown: the sign goes.
     void figures_shown();
 
     // The stamp of a new request of the current ledger; replies of older stamps are superseded and
@@ -60,10 +59,11 @@ protected:
     void hold_request(QNetworkReply *reply);
     // Whether `stamp` is still the latest request of the current ledger.
     bool is_current(int stamp) const;
-    // The box of a failed request (in the application's look, whatever style the page around
-    // gives); the view empties, its notice and the status line tell the failure.
+    // A failed request: the view empties and tells the failure in place (its ViewLoad) and on the
+    // status line; a box (in the application's look, whatever style the page around gives) where
+    // the user looks at the view, unless quiet.
     void show_failure(const services::Failure &failure);
-    // An error box with `text`, in the same look, and the same notice.
+    // The same with `text`.
     void show_error(const QString &text);
 
 private:

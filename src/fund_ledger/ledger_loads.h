@@ -1,0 +1,41 @@
+#pragma once
+
+#include "components/view_load.h"
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+// What the ledger's pages add to ViewLoad for their views: a view emptied with nothing of an earlier
+// load and no sign (another ledger chosen, a panel closed), a failure whose way back is another
+// load than the view's own (the ledger list's "刷新"), and the heading of a failure by what the view
+// held before it.
+namespace ledger_loads {
+
+// The load of `view` on `page`, whose click on a failure runs `reload`.
+ViewLoad *view_load(QWidget *view, QWidget *page, std::function<void()> reload);
+
+// The view shows nothing of an earlier load, no sign and no failure.
+void reset(ViewLoad *load);
+
+// "重新载入失败, 请刷新" over a view that held figures of its own (or was outdated by a change),
+// "载入失败, 请刷新" over one that held none.
+QString failure_heading(bool had_figures);
+
+// The load of the view failed with `text`, told as ViewLoad tells it (in place, and a box only where
+// `boxed` and the page is the one the user looks at, else on the status line); the status line says
+// it either way. Returns whether a box was shown.
+bool failed(ViewLoad *load, const QString &text, bool had_figures, bool boxed,
+            const LoadBox &box = LoadBox::error());
+
+// The box of the ledger's dialogs: a warning titled "提示".
+LoadBox dialog_box();
+
+// The figures of the view were not read again because `retry` failed (the ledger list under "刷新"):
+// the failure in place with `text`, no box (the one of `retry`'s own failure is told by it), and a
+// click runs `retry` once, the view's own reload coming back after it.
+void failed_with_retry(ViewLoad *load, const QString &text, std::function<void()> retry,
+                       std::function<void()> own_reload);
+
+} // namespace ledger_loads
