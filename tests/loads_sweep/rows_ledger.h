@@ -119,20 +119,8 @@ inline QList<Row> ledger_summary_rows()
         rows, user + "ledger/statistics",
         {{Step::Told, "账户汇总: a failure of its totals behind another page is told nowhere", {}, true},
          {Step::WayBack, "账户汇总: a failed load of its totals has no click in place", {}, false, true}});
-    known_faults(rows, user + "ledgers-with-holdings",
-                 {{Step::WayBack,
-                   "账户汇总: a failed load of its funds list has no click in place",
-                   {},
-                   false,
-                   true}});
-    known_faults(rows, user + "yield-trend",
-                 {{Step::WayBack,
-                   "账户汇总: a failed load of its yield trend has no click in place",
-                   {},
-                   false,
-                   true}});
     // The summary's three loads share its status line: the first to end says the summary is read.
-    for (const char *route : {"ledger/statistics", "ledgers-with-holdings", "yield-trend"})
+    for (const char *route : {"ledger/statistics"})
         known_faults(rows, user + route,
                      {{Step::LoadingShown,
                        "账户汇总: its sign ends when another of its loads ends, this one still running"}});
@@ -174,12 +162,6 @@ inline QList<Row> ledger_page_rows()
          statistics_tab(&ProfitStatisticsWidget::stock_portfolio_tab)},
         {ledger + "{ledger}/transactions_pagination", "交易记录", ledger_view<TransactionRecordWidget>(2)},
     };
-    known_faults(rows, ledger + "{ledger}/holding-groups",
-                 {{Step::NotCurrent,
-                   "持仓明细: a failed switch to 分组显示 leaves the listed rows readable and unmarked",
-                   {},
-                   false,
-                   true}});
     return rows;
 }
 
@@ -290,10 +272,6 @@ inline QList<Row> ledger_dialog_rows()
             QTest::mouseClick(manage->btn_new, Qt::LeftButton);
         });
     };
-    asset_detail.known = {
-        {Step::LoadingShown, "资产详情: its daily profit shows no sign that it loads"},
-        {Step::WayBack,
-         "资产详情: a failed load of its daily profit is told in a box only, with no click in place"}};
     edit.known = {{Step::LoadingShown, "编辑账本: the ledger's load shows no sign that it runs"},
                   {Step::WayBack,
                    "编辑账本: a failed load of the ledger is told in a box only, with no click in place"}};
