@@ -3,6 +3,7 @@
 #include "components/control_style.h"
 #include "components/index_card.h"
 #include "market_index/card_turns.h"
+#include "market_index/feed_view.h"
 #include "market_index/market_cards.h"
 
 #include <QGridLayout>
@@ -34,6 +35,11 @@ MarketDistributionWidget::MarketDistributionWidget(PageHost *host, QWidget *pare
 bool MarketDistributionWidget::all_cards_built() const
 {
     return turns_->all_built();
+}
+
+FeedView *MarketDistributionWidget::feed_view(int index) const
+{
+    return index >= 0 && index < SectionCount ? feeds_[index] : nullptr;
 }
 
 void MarketDistributionWidget::init_ui()
@@ -94,6 +100,10 @@ void MarketDistributionWidget::init_ui()
         // page restyles all that it holds, and would restyle the 90 cards each time.
         auto *grid = new QGridLayout(container);
         queue_cards(tab.section, *tab.cards, grid, tab.prefix, tab.value_rate);
+        // Its failure covers the board's scrolled part (the cards are inside it, below the notice).
+        const Section section = tab.section;
+        feeds_[section] =
+            new FeedView(scroll, section == Industry ? 2 : 1, [this, section]() { load_section(section); });
     }
     tabs_industry->setCurrentIndex(0);
     // A tab turned to before its cards are built has them built next.
@@ -133,30 +143,58 @@ void MarketDistributionWidget::queue_cards(Section section, QList<IndexCardWidge
 void MarketDistributionWidget::refresh()
 {
     generation_.next();
-    request_query_stock_board_industry_summary_ths();
-    request_query_stock_board_industry_name_em();
-    fetch_stock_fund_flow_industry();
-    fetch_stock_fund_flow_concept();
+    for (int section = 0; section < SectionCount; ++section)
+        load_section(Section(section));
+}
+
+void MarketDistributionWidget::load_section(Section section)
+{
+    // This tab's routes only: the other tabs keep their figures and their requests, and the tab in
+    // view stays.
+    feeds_[section]->start();
+    switch (section) {
+    case Industry:
+        request_query_stock_board_industry_summary_ths();
+        request_query_stock_board_industry_name_em();
+        break;
+    case IndustryCapital:
+        fetch_stock_fund_flow_industry();
+        break;
+    case Concept:
+        fetch_stock_fund_flow_concept();
+        break;
+    case SectionCount:
+        break;
+    }
 }
 
 void MarketDistributionWidget::send_get_request(const QString &feed, Section section, BoardCall call,
                                                 Filler filler, const QString &progress_text,
                                                 const QString &error_msg)
 {
-    market_feed::send_frame_request(this, generation_, in_flight_[feed], call, progress_text, error_msg,
-                                    [this, section, filler](const Rows &rows) {
-                                        turns_->when_built(section,
-                                                           [this, filler, rows] { (this->*filler)(rows); });
-                                    });
+    FeedView *view = feeds_[section];
+    const int stamp = view->stamp();
+    market_feed::send_frame_request(
+        this, generation_, in_flight_[feed], call, progress_text, error_msg,
+        [this, section, filler, view, stamp](const Rows &rows) {
+            view->answered(stamp);
+            turns_->when_built(section, [this, filler, rows] { (this->*filler)(rows); });
+        },
+        {}, [view, stamp](const services::Failure &failure) { view->failed(stamp, failure); });
 }
 
 void MarketDistributionWidget::fetch_fund_flow(const QString &feed, Section section, BoardCall call,
                                                const QString &kind, Filler filler)
 {
+    FeedView *view = feeds_[section];
+    const int stamp = view->stamp();
     market_feed::send_fund_flow_request(
-        this, generation_, in_flight_[feed], call, kind, [this, section, filler](const Rows &rows) {
+        this, generation_, in_flight_[feed], call, kind,
+        [this, section, filler, view, stamp](const Rows &rows) {
+            view->answered(stamp);
             turns_->when_built(section, [this, filler, rows] { (this->*filler)(rows); });
-        });
+        },
+        [view, stamp](const services::Failure &failure) { view->failed(stamp, failure); });
 }
 
 void MarketDistributionWidget::request_query_stock_board_industry_summary_ths()

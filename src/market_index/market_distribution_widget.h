@@ -10,6 +10,7 @@
 #include <QPointer>
 
 class CardTurns;
+class FeedView;
 class IndexCardWidget;
 class PageHost;
 class QGridLayout;
@@ -19,8 +20,9 @@ class QTabWidget;
 
 // The tab "市场行情": the three sector boards at full size, 90 cards each (15 rows of 6) in tabs
 // along the bottom: "涨跌幅" (two routes), "主力净流入" and "概念". Progress and failures go to the
-// status bar only. The page comes up at once and its cards are built a row at a time in later turns
-// (the tab in view first); replies that come first are shown once their tab's cards are built.
+// status bar; a tab all of whose routes failed says so over its cards as well, and a click there asks
+// its routes again (FeedView). The page comes up at once and its cards are built a row at a time in later
+// turns (the tab in view first); replies that come first are shown once their tab's cards are built.
 class MarketDistributionWidget : public BasicWidget
 {
     Q_OBJECT
@@ -37,6 +39,9 @@ public:
 
     // Whether all 270 cards have been built (cards_built() is emitted when the last one is).
     bool all_cards_built() const;
+
+    // The load of the tab at `index` (its cards covered in place).
+    FeedView *feed_view(int index) const;
 
     PageHost *parent_widget = nullptr;
 
@@ -67,6 +72,8 @@ private:
     void queue_cards(Section section, QList<IndexCardWidget *> &cards, QGridLayout *grid,
                      const QString &prefix, bool value_rate);
 
+    // Asks the routes of one tab (a refresh asks all; a click on a failed tab its own).
+    void load_section(Section section);
     void send_get_request(const QString &feed, Section section, BoardCall call, Filler filler,
                           const QString &progress_text, const QString &error_msg);
     void fetch_fund_flow(const QString &feed, Section section, BoardCall call, const QString &kind,
@@ -83,6 +90,7 @@ private:
     void handle_concept_ths_cards(const Rows &industry_list);
 
     CardTurns *turns_ = nullptr;
+    FeedView *feeds_[SectionCount] = {};
     QHash<QString, QPointer<QNetworkReply>> in_flight_;
     RequestGeneration generation_;
 };

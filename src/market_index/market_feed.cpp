@@ -90,7 +90,8 @@ void replace_in_flight(QPointer<QNetworkReply> &slot, QNetworkReply *reply)
 
 void send_fund_flow_request(BasicWidget *page, const RequestGeneration &generation,
                             QPointer<QNetworkReply> &slot, FundFlowCall call, const QString &kind,
-                            std::function<void(const QList<services::BoardRow> &)> fill)
+                            std::function<void(const QList<services::BoardRow> &)> fill,
+                            std::function<void(const services::Failure &)> told)
 {
     const int stamp = generation.current();
     const RequestGeneration *current = &generation;
@@ -98,7 +99,7 @@ void send_fund_flow_request(BasicWidget *page, const RequestGeneration &generati
         if (current->is_current(stamp))
             fill(rows);
     };
-    auto failed = [page, current, stamp, kind, fill](const services::Failure &failure) {
+    auto failed = [page, current, stamp, kind, fill, told](const services::Failure &failure) {
         if (!current->is_current(stamp))
             return;
         if (failure.stage == services::Stage::Records) {
@@ -106,6 +107,8 @@ void send_fund_flow_request(BasicWidget *page, const RequestGeneration &generati
             return;
         }
         emit page->status_bar_text_changed(fund_flow_failure_text(failure, kind));
+        if (told)
+            told(failure);
     };
     QNetworkReply *reply = call(page, done, failed);
     retire_earlier_requests(page, stamp, reply);

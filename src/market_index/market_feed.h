@@ -46,13 +46,15 @@ void replace_in_flight(QPointer<QNetworkReply> &slot, QNetworkReply *reply);
 
 // The request frame of a market page: `call(page, done, failed)` sends one feed's service call,
 // with download progress under `progress_text`; its records go to `fill`; a failure emits its
-// frame_failure_text, and a `data` of another shape runs `wrong_shape` when one is given. Only
+// frame_failure_text, and a `data` of another shape runs `wrong_shape` when one is given; any other
+// failure reaches `told` as well (after the status text), for the view to say it in place. Only
 // replies of the page's current generation (taken when sent) reach the page; the feed's request
 // still in flight in `slot` is abandoned, and so are the page's requests of earlier generations.
 template <class Call, class Fill>
 void send_frame_request(BasicWidget *page, const RequestGeneration &generation, QPointer<QNetworkReply> &slot,
                         Call call, const QString &progress_text, const QString &error_msg, Fill fill,
-                        std::function<void()> wrong_shape = {})
+                        std::function<void()> wrong_shape = {},
+                        std::function<void(const services::Failure &)> told = {})
 {
     const int stamp = generation.current();
     const RequestGeneration *current = &generation;
@@ -60,7 +62,7 @@ void send_frame_request(BasicWidget *page, const RequestGeneration &generation, 
         if (current->is_current(stamp))
             fill(records);
     };
-    auto failed = [page, current, stamp, error_msg, wrong_shape](const services::Failure &failure) {
+    auto failed = [page, current, stamp, error_msg, wrong_shape, told](const services::Failure &failure) {
         if (!current->is_current(stamp))
             return;
         if (failure.stage == services::Stage::Records && wrong_shape) {
@@ -70,6 +72,8 @@ void send_frame_request(BasicWidget *page, const RequestGeneration &generation, 
         const QString text = frame_failure_text(failure, error_msg);
         if (!text.isEmpty())
             emit page->status_bar_text_changed(text);
+        if (told)
+            told(failure);
     };
     QNetworkReply *reply = call(page, done, failed);
     connect_progress(page, reply, generation, stamp, progress_text);
@@ -80,9 +84,10 @@ using FundFlowCall = QNetworkReply *(*)(QObject *, services::Handler<QList<servi
                                         services::FailureHandler);
 
 // A fund-flow fetch (no progress of its own): its rows (none when `data` is missing or of another
-// shape) handed to `fill`, or a fund_flow_failure_text.
+// shape) handed to `fill`, or a fund_flow_failure_text and the failure to `told`.
 void send_fund_flow_request(BasicWidget *page, const RequestGeneration &generation,
                             QPointer<QNetworkReply> &slot, FundFlowCall call, const QString &kind,
-                            std::function<void(const QList<services::BoardRow> &)> fill);
+                            std::function<void(const QList<services::BoardRow> &)> fill,
+                            std::function<void(const services::Failure &)> told = {});
 
 } // namespace market_feed

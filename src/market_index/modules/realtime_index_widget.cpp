@@ -2,6 +2,7 @@
 
 #include "components/index_card.h"
 #include "market_index/card_turns.h"
+#include "market_index/feed_view.h"
 #include "market_index/market_cards.h"
 
 #include <QBoxLayout>
@@ -137,12 +138,20 @@ void RealtimeIndexWidget::queue_card(const PendingCard &pending)
             pending.box->addWidget(card);
         // Styled now, in its place, rather than all cards at once when the window is shown.
         card->ensurePolished();
+        // A card built under its section's notice stays under it.
+        if (FeedView *feed = feeds_[pending.section])
+            feed->keep_notice_on_top();
     });
 }
 
 void RealtimeIndexWidget::when_built(Section section, std::function<void()> fill)
 {
     turns_->when_built(section, std::move(fill));
+}
+
+FeedView *RealtimeIndexWidget::feed_view(int section) const
+{
+    return section >= 0 && section < SectionCount ? feeds_[section] : nullptr;
 }
 
 void RealtimeIndexWidget::init_ui()
@@ -180,6 +189,7 @@ void RealtimeIndexWidget::init_ui()
         page_layout->addLayout(tab.grid, 99);
         page_layout->addWidget(*tab.route, 1, Qt::AlignRight);
         tabs_industry->addTab(page, tab.title);
+        section_views_[Industry + tabs_industry->count() - 1] = page;
     }
     tabs_industry->setCurrentIndex(0);
     // A tab turned to before its cards are built gets them at once.
@@ -195,6 +205,12 @@ void RealtimeIndexWidget::init_ui()
     tabs_industry->tabBar()->setStyleSheet(TAB_STYLE);
     layout->addWidget(tabs_industry);
     setLayout(layout);
+    const int routes[SectionCount] = {2, 2, 2, 2, 1, 1};
+    for (int section = 0; section < SectionCount; ++section) {
+        const auto which = Section(section);
+        feeds_[section] =
+            new FeedView(section_views_[section], routes[section], [this, which]() { load_section(which); });
+    }
     turns_->start();
 }
 
@@ -242,7 +258,11 @@ QVBoxLayout *RealtimeIndexWidget::build_index_cards()
             {section, entry.caption, false, entry.field, entry.field_name, nullptr, grid, box, i / 3, i % 3});
     };
 
+    // Each market's cards sit in a widget of their own, which their failure covers.
     auto *grid = new QGridLayout;
+    grid->setContentsMargins(0, 0, 0, 0);
+    section_views_[AShare] = new QWidget(this);
+    section_views_[AShare]->setLayout(grid);
     label_mainland_src = route_label();
     auto *a_share_title = title_row(QStringLiteral("A股"), TITLE_STYLE, label_mainland_src);
     int i = 0;
@@ -250,12 +270,18 @@ QVBoxLayout *RealtimeIndexWidget::build_index_cards()
         queue(AShare, entry, grid, nullptr, i++);
 
     auto *hk_row = new QHBoxLayout;
+    hk_row->setContentsMargins(0, 0, 0, 0);
+    section_views_[HongKong] = new QWidget(this);
+    section_views_[HongKong]->setLayout(hk_row);
     label_hk_src = route_label();
     auto *hk_title = title_row(QStringLiteral("港股"), TITLE_STYLE, label_hk_src);
     for (const Entry &entry : hk)
         queue(HongKong, entry, nullptr, hk_row, -1);
 
     auto *usa_row = new QHBoxLayout;
+    usa_row->setContentsMargins(0, 0, 0, 0);
+    section_views_[Usa] = new QWidget(this);
+    section_views_[Usa]->setLayout(usa_row);
     label_usa_src = route_label();
     auto *usa_title =
         title_row(QStringLiteral("美股"), QStringLiteral("font-size: 16px;font-weight: bold; color:yellow;"),
@@ -265,11 +291,11 @@ QVBoxLayout *RealtimeIndexWidget::build_index_cards()
 
     auto *layout = new QVBoxLayout;
     layout->addLayout(a_share_title);
-    layout->addLayout(grid);
+    layout->addWidget(section_views_[AShare]);
     layout->addLayout(hk_title);
-    layout->addLayout(hk_row);
+    layout->addWidget(section_views_[HongKong]);
     layout->addLayout(usa_title);
-    layout->addLayout(usa_row);
+    layout->addWidget(section_views_[Usa]);
     return layout;
 }
 
@@ -304,46 +330,85 @@ QGridLayout *RealtimeIndexWidget::build_concept_cards()
 void RealtimeIndexWidget::refresh()
 {
     generation_.next();
-    request_query_stock_zh_index();
-    request_query_stock_zh_index_sina();
-    request_query_stock_hk_index();
-    request_query_stock_hk_index_em();
-    request_query_stock_usa_index();
-    request_query_stock_usa_index_em();
-    request_query_stock_board_industry_summary_ths();
-    request_query_stock_board_industry_name_em();
-    fetch_stock_fund_flow_industry();
-    fetch_stock_fund_flow_concept();
+    for (int section = 0; section < SectionCount; ++section)
+        load_section(Section(section));
+}
+
+void RealtimeIndexWidget::load_section(Section section)
+{
+    // The routes of this section only: a reload of one section leaves the others' figures and
+    // requests as they are, and the tab in view stays.
+    feeds_[section]->start();
+    switch (section) {
+    case AShare:
+        request_query_stock_zh_index();
+        request_query_stock_zh_index_sina();
+        break;
+    case HongKong:
+        request_query_stock_hk_index();
+        request_query_stock_hk_index_em();
+        break;
+    case Usa:
+        request_query_stock_usa_index();
+        request_query_stock_usa_index_em();
+        break;
+    case Industry:
+        request_query_stock_board_industry_summary_ths();
+        request_query_stock_board_industry_name_em();
+        break;
+    case IndustryCapital:
+        fetch_stock_fund_flow_industry();
+        break;
+    case Concept:
+        fetch_stock_fund_flow_concept();
+        break;
+    case SectionCount:
+        break;
+    }
 }
 
 void RealtimeIndexWidget::send_get_request(const QString &feed, Section section, QuoteCall call,
                                            QuoteFiller filler, const QString &progress_text,
                                            const QString &error_msg)
 {
-    market_feed::send_frame_request(this, generation_, in_flight_[feed], call, progress_text, error_msg,
-                                    [this, section, filler](const Quotes &quotes) {
-                                        when_built(section,
-                                                   [this, filler, quotes] { (this->*filler)(quotes); });
-                                    });
+    FeedView *view = feeds_[section];
+    const int stamp = view->stamp();
+    market_feed::send_frame_request(
+        this, generation_, in_flight_[feed], call, progress_text, error_msg,
+        [this, section, filler, view, stamp](const Quotes &quotes) {
+            view->answered(stamp);
+            when_built(section, [this, filler, quotes] { (this->*filler)(quotes); });
+        },
+        {}, [view, stamp](const services::Failure &failure) { view->failed(stamp, failure); });
 }
 
 void RealtimeIndexWidget::send_get_request(const QString &feed, Section section, BoardCall call,
                                            BoardFiller filler, const QString &progress_text,
                                            const QString &error_msg)
 {
-    market_feed::send_frame_request(this, generation_, in_flight_[feed], call, progress_text, error_msg,
-                                    [this, section, filler](const Rows &rows) {
-                                        when_built(section, [this, filler, rows] { (this->*filler)(rows); });
-                                    });
+    FeedView *view = feeds_[section];
+    const int stamp = view->stamp();
+    market_feed::send_frame_request(
+        this, generation_, in_flight_[feed], call, progress_text, error_msg,
+        [this, section, filler, view, stamp](const Rows &rows) {
+            view->answered(stamp);
+            when_built(section, [this, filler, rows] { (this->*filler)(rows); });
+        },
+        {}, [view, stamp](const services::Failure &failure) { view->failed(stamp, failure); });
 }
 
 void RealtimeIndexWidget::fetch_fund_flow(const QString &feed, Section section, BoardCall call,
                                           const QString &kind, BoardFiller filler)
 {
+    FeedView *view = feeds_[section];
+    const int stamp = view->stamp();
     market_feed::send_fund_flow_request(
-        this, generation_, in_flight_[feed], call, kind, [this, section, filler](const Rows &rows) {
+        this, generation_, in_flight_[feed], call, kind,
+        [this, section, filler, view, stamp](const Rows &rows) {
+            view->answered(stamp);
             when_built(section, [this, filler, rows] { (this->*filler)(rows); });
-        });
+        },
+        [view, stamp](const services::Failure &failure) { view->failed(stamp, failure); });
 }
 
 void RealtimeIndexWidget::request_query_stock_zh_index()

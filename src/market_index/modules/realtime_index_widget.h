@@ -13,6 +13,7 @@
 #include <functional>
 
 class CardTurns;
+class FeedView;
 class IndexCardWidget;
 class QBoxLayout;
 class QGridLayout;
@@ -24,7 +25,9 @@ class QVBoxLayout;
 // 实时大盘指数控件: the real-time board of the market overview page. Index cards of the A-share
 // (4 x 3), Hong Kong and US markets (a row of 3 each), each market fed by two routes, and three
 // sector tabs of 12 cards ("涨跌幅" by two routes, "主力净流入", "概念"). Progress and failures go
-// out on the page's status-bar signals only; ">>" asks the host for the distribution page.
+// out on the page's status-bar signals; a group of cards or a tab all of whose routes failed says so
+// in place as well, and a click on it asks that group's routes again (FeedView); ">>" asks the host
+// for the distribution page.
 //
 // The board is made with its sections and tabs but without its cards; the 54 cards are then built
 // a few at a time in later turns of the event loop (the A-share, Hong Kong and US cards first, then
@@ -49,6 +52,10 @@ public:
     // request of the same feed still in flight is abandoned; replies of an earlier refresh are
     // dropped.
     void refresh();
+
+    // The load of the cards of the A-share, Hong Kong and US groups and of the tabs, in this order
+    // (0..5): what each says in place.
+    FeedView *feed_view(int section) const;
 
     // The card stored under a field name of the maps ("card_szzs", ...); nullptr for another name
     // and for a card not built yet.
@@ -137,6 +144,8 @@ private:
     void queue_card(const PendingCard &pending);
     // Runs `fill` now when the section's cards are all built, otherwise once they are.
     void when_built(Section section, std::function<void()> fill);
+    // Asks the routes of one section (a refresh asks all; a click on a failed section its own).
+    void load_section(Section section);
 
     // The request frame: the feed's service call, progress under `progress_text`, its records to
     // `filler` (on the cards of `section`); failures as status texts behind `error_msg` (none when
@@ -178,6 +187,9 @@ private:
     void on_btn_more_industry_clicked();
 
     QHash<QString, IndexCardWidget *> cards_by_field_;
+    // The widget each section's cards are in, and its load.
+    QWidget *section_views_[SectionCount] = {};
+    FeedView *feeds_[SectionCount] = {};
     CardTurns *turns_ = nullptr;
     QHash<QString, QPointer<QNetworkReply>> in_flight_;
     RequestGeneration generation_;

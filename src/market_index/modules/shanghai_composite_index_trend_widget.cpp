@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "components/trend_chart.h"
 #include "components/view_load.h"
+#include "market_index/feed_view.h"
 #include "market_index/market_feed.h"
 #include "services/failure.h"
 
@@ -121,6 +122,8 @@ void ShanghaiCompositeIndexTrendWidget::init_ui()
     layout->setContentsMargins(5, 5, 5, 5);
     layout->setSpacing(5);
     setLayout(layout);
+    // Both charts are covered while a load has nothing to show and when it fails.
+    feed_ = new FeedView(this, 2, [this]() { refresh(); });
 }
 
 void ShanghaiCompositeIndexTrendWidget::align_volume_plot()
@@ -158,6 +161,7 @@ void ShanghaiCompositeIndexTrendWidget::build_empty_trend_chart()
 void ShanghaiCompositeIndexTrendWidget::refresh()
 {
     generation_.next();
+    feed_->start();
     abort_routes();
     request_query_trade_date();
 }
@@ -179,28 +183,43 @@ void ShanghaiCompositeIndexTrendWidget::send_route_request(
     QPointer<QNetworkReply> ShanghaiCompositeIndexTrendWidget::*slot, RouteCall call)
 {
     const int stamp = generation_.current();
+    const int load = feed_->stamp();
     QObject *context = loader_thread_.context();
     QMetaObject::invokeMethod(
         context,
-        [this, context, stamp, day, source, progress_text, slot, call = std::move(call)]() {
+        [this, context, stamp, load, day, source, progress_text, slot, call = std::move(call)]() {
             // On the loader thread: the reply is parsed and read here; what is drawn is handed back to
             // the window's thread, whose widget waits for this thread before it goes.
-            auto hand_over = [this, stamp, day, source](RouteSeries series) {
+            auto hand_over = [this, stamp, load, day, source](RouteSeries series) {
                 QMetaObject::invokeMethod(
                     this,
-                    [this, stamp, day, source, series = std::move(series)]() {
-                        if (generation_.is_current(stamp))
-                            draw_route(day, source, series);
+                    [this, stamp, load, day, source, series = std::move(series)]() {
+                        if (!generation_.is_current(stamp))
+                            return;
+                        feed_->answered(load);
+                        draw_route(day, source, series);
                     },
                     Qt::QueuedConnection);
             };
-            // The routes have no failure text of their own: only a `data` of another shape shows, as
-            // the day without rows.
+            // The routes have no status text of their own: a `data` of another shape shows as the day
+            // without rows; any other failure counts towards the charts' failure in place, told once
+            // both routes have failed.
+            auto hand_failure = [this, stamp, load](const services::Failure &failure) {
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, stamp, load, failure]() {
+                        if (generation_.is_current(stamp))
+                            feed_->failed(load, failure);
+                    },
+                    Qt::QueuedConnection);
+            };
             QNetworkReply *reply = call(
                 context, [hand_over, source](const Rows &rows) { hand_over(route_series(source, rows)); },
-                [hand_over](const services::Failure &failure) {
+                [hand_over, hand_failure](const services::Failure &failure) {
                     if (failure.stage == services::Stage::Records)
                         hand_over(RouteSeries());
+                    else
+                        hand_failure(failure);
                 });
             if (!reply)
                 return;
@@ -225,10 +244,12 @@ void ShanghaiCompositeIndexTrendWidget::send_route_request(
 
 void ShanghaiCompositeIndexTrendWidget::request_query_trade_date()
 {
+    const int load = feed_->stamp();
     market_feed::send_frame_request(
         this, generation_, trade_date_reply_, services::fetch_trade_dates, QStringLiteral("查询交易日期:"),
         QStringLiteral("查询交易日期"),
-        [this](const QList<QDateTime> &dates) { handle_calc_last_trade_date(dates); });
+        [this](const QList<QDateTime> &dates) { handle_calc_last_trade_date(dates); }, {},
+        [this, load](const services::Failure &failure) { feed_->failed_whole(load, failure); });
 }
 
 void ShanghaiCompositeIndexTrendWidget::request_query_szzs_index_trend(const QDate &day,
@@ -289,8 +310,11 @@ std::optional<QDate> ShanghaiCompositeIndexTrendWidget::choose_trade_day(const Q
 void ShanghaiCompositeIndexTrendWidget::handle_calc_last_trade_date(const QList<QDateTime> &date_list)
 {
     const auto day = choose_trade_day(date_list, Clock::now());
-    if (!day)
+    if (!day) {
+        // No day to show: the charts stay empty, and say nothing more.
+        feed_->answered(feed_->stamp());
         return;
+    }
     sh_index_date = QDateTime(*day, QTime(9, 30));
     request_shang_hai_index_from_em(*day);
     request_shang_hai_index_from_sina(*day);

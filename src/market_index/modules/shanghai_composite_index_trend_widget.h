@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+class FeedView;
 class QAreaSeries;
 class QBarSet;
 class QChart;
@@ -28,7 +29,9 @@ class QValueAxis;
 // the service's trade-date list; both routes are asked and the one answering last is shown. The
 // routes' requests go out from a loader thread of the widget's own, where their replies are parsed
 // and read into the chart's points; only the drawing is left to the window's thread. The loader
-// thread is stopped and waited for before the widget goes.
+// thread is stopped and waited for before the widget goes. While a load runs the charts say so;
+// when the trade dates or both routes fail, the charts are covered by the failure and a click on it
+// loads again (FeedView).
 class ShanghaiCompositeIndexTrendWidget : public BasicWidget
 {
     Q_OBJECT
@@ -55,6 +58,9 @@ public:
     // Starts a load (trade dates, then both routes for the chosen day); a load supersedes the one
     // before it, whose requests still on the wire are aborted at once.
     void refresh();
+
+    // The load of the charts (what they say in place).
+    FeedView *feed_view() const { return feed_; }
 
     // --- the series, usable on their own ---
     // The day to show from the trade-date moments: the latest day not after `now`; before 09:30 of
@@ -136,6 +142,7 @@ private:
     QValueAxis *volume_axis_y_ = nullptr;
 
     RequestGeneration generation_;
+    FeedView *feed_ = nullptr;
     QPointer<QNetworkReply> trade_date_reply_;
     // On the loader thread only.
     QPointer<QNetworkReply> route1_reply_;
