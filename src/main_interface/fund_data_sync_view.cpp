@@ -9,6 +9,7 @@
 #include <QDockWidget>
 #include <QPointer>
 #include <QTextEdit>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -23,8 +24,12 @@ void connect_fund_data_sync_view(FundDataSync *sync, QWidget *window, QAction *a
                          [act_data_sync]() { act_data_sync->setEnabled(true); });
     }
     if (dock_log) {
-        QObject::connect(sync, &FundDataSync::sync_started, dock_log,
-                         [dock_log]() { dock_log->setVisible(true); });
+        // The log opens at the next turn of the event loop: the window's repaint where the question
+        // box was (closed by the 是 that started the run) and the page's new layout and repaint
+        // beside the log are then two short blocks, not one long one.
+        QObject::connect(sync, &FundDataSync::sync_started, dock_log, [dock_log]() {
+            QTimer::singleShot(0, dock_log, [dock_log] { dock_log->setVisible(true); });
+        });
     }
     if (edit_log) {
         QObject::connect(sync, &FundDataSync::sync_started, edit_log, &QTextEdit::clear);

@@ -13,11 +13,15 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFont>
+#include <QFontMetrics>
 #include <QPixmap>
+#include <QPointer>
 #include <QProgressBar>
 #include <QSettings>
 #include <QSplashScreen>
+#include <QTimer>
 #include <QTranslator>
+#include <QWindow>
 
 #include <cstdio>
 #include <exception>
@@ -69,6 +73,17 @@ std::vector<std::unique_ptr<QTranslator>> setup_translators(QApplication &app, c
     return translators;
 }
 
+namespace {
+
+// The font database and the application font with its CJK fallback, loaded by a first measure of a
+// Chinese text: the start window and the main window's status text then find them loaded.
+void load_first_fonts()
+{
+    QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("欢迎使用塔梅基金!"));
+}
+
+} // namespace
+
 std::unique_ptr<QSplashScreen> create_splash_screen(QApplication &app, int step_ms)
 {
     const QPixmap picture(QStringLiteral(":/assets/images/splash.png"));
@@ -93,6 +108,9 @@ std::unique_ptr<QSplashScreen> create_splash_screen(QApplication &app, int step_
         bar->setValue(step);
         QElapsedTimer elapsed;
         elapsed.start();
+        // Within the fixed progress, once the splash is up: the fonts the next windows need.
+        if (step == 2)
+            load_first_fonts();
         while (elapsed.elapsed() < step_ms)
             app.processEvents();
     }
@@ -106,7 +124,17 @@ void finish_splash(QSplashScreen &splash, MainWindow &window)
         shown = window.start_window.data();
     else if (window.isVisible())
         shown = &window;
-    splash.finish(shown);
+    // As QSplashScreen::finish() would, without its 10 ms sleeps between looks: the events are
+    // waited for, and the splash closes as the window is exposed (or after a second).
+    if (shown && shown->windowHandle() && !shown->windowHandle()->isExposed()) {
+        const QPointer<QWindow> handle = shown->windowHandle();
+        QTimer limit;
+        limit.setSingleShot(true);
+        limit.start(1000);
+        while (handle && !handle->isExposed() && limit.isActive())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    splash.close();
 }
 
 void show_already_running_box()

@@ -29,12 +29,13 @@ std::vector<std::unique_ptr<QTranslator>> setup_translators(QApplication &app, c
 std::vector<std::unique_ptr<QTranslator>> install_language(QApplication &app, const QString &directory = {});
 
 // Shows the splash picture with a progress bar that fills in ten steps of `step_ms` milliseconds,
-// processing events throughout, and returns it still shown with the bar full.
+// processing events throughout, and returns it still shown with the bar full. Within that fixed
+// progress it loads the fonts the start window and the main window's status text are drawn in.
 std::unique_ptr<QSplashScreen> create_splash_screen(QApplication &app, int step_ms = 100);
 
 // Closes the splash once the window that the start-up shows is on screen: the start window, while
-// the main window stays hidden until a sign-in (the main window when it is shown instead). The
-// toolkit waits up to a second for the window it is given to appear; it is never given a hidden one.
+// the main window stays hidden until a sign-in (the main window when it is shown instead). It waits
+// up to a second for that window to be exposed; a hidden one is never waited for.
 void finish_splash(QSplashScreen &splash, MainWindow &window);
 
 // Maps the Windows CJK families ("Microsoft YaHei", "微软雅黑") to the installed CJK fonts.

@@ -190,7 +190,9 @@ void TestFundDataSync::chain_in_order()
 
     sync->start_sync_data();
     QVERIFY(!act->isEnabled());
-    QVERIFY(!dock->isHidden());
+    // The log opens as the run starts (at the next turn of the event loop), long before its end.
+    QTRY_VERIFY(!dock->isHidden());
+    QVERIFY(finished->isEmpty());
     QVERIFY(QTest::qWaitFor([&] { return !finished->isEmpty(); }, 20000));
     QCOMPARE(finished->takeFirst().at(0).toBool(), true);
     QVERIFY(act->isEnabled());
