@@ -40,7 +40,8 @@ inline Row second_source(const QString &route, const QString &name, const QStrin
     return row;
 }
 
-// What the market pages do not yet do: tell a failed feed on their cards, or that a feed is on its way.
+// What the fund-flow boards of 市场行情 do not yet do: tell a failed feed on their cards, or that a feed
+// is on its way.
 inline void market_faults(QList<Row> &rows)
 {
     for (Row &row : rows) {
@@ -81,7 +82,6 @@ inline QList<Row> market_card_rows()
         second_source(stock + "stock_board_industry_name_em", "市场行情 行业板块 线路二",
                       stock + "stock_board_industry_summary_ths", test),
     };
-    market_faults(rows);
     return rows;
 }
 
@@ -109,10 +109,12 @@ inline QList<Row> market_trend_rows()
     const auto trend = home_part(&MarketIndexWidget::widget_shanghai_composite_index_trend);
     QList<Row> rows = {
         {QStringLiteral("/fund/trade_date"), "市场首页 上证指数 交易日", trend},
-        {index + "index_zh_a_hist_min_em", "市场首页 上证指数 分时", trend},
-        {index + "get_day_shang_zheng_trend", "市场首页 上证指数 当日走势", trend},
+        // The chart comes from the minutes, or from the day's trend where they have none.
+        with_partner({index + "index_zh_a_hist_min_em", "市场首页 上证指数 分时", trend},
+                     index + "get_day_shang_zheng_trend"),
+        second_source(index + "get_day_shang_zheng_trend", "市场首页 上证指数 当日走势",
+                      index + "index_zh_a_hist_min_em", QStringLiteral("loads_sweep_tst_market_trend")),
     };
-    market_faults(rows);
     return rows;
 }
 
