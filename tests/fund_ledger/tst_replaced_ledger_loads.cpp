@@ -463,7 +463,9 @@ void TestReplacedLedgerLoads::make_choices(const View &view, const QStringList &
         return count;
     };
     QTRY_VERIFY_WITH_TIMEOUT(view.ready ? view.ready(page) : view.shown(page), 10000);
-    QTRY_VERIFY(client_idle()); // the loads the opening sent are in
+    // The loads the opening sent to the view's paths are in (and handled).
+    for (const QString &path : paths)
+        QTRY_VERIFY_WITH_TIMEOUT(client_idle(page, path), 10000);
 
     for (const QString &path : paths)
         service.set_no_answer(path);
