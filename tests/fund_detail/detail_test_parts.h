@@ -36,7 +36,9 @@ inline void save_shot(FundDetailWidget &window, int index, const QString &name, 
     window.resize(1400, 800);
     window.show();
     window.tabs_view->setCurrentIndex(index);
-    QTest::qWait(1500); // a reload and the chart animations
+    // A reload and the chart animations: the picture is for the eye (nothing is checked), and an
+    // animation has no end to wait for.
+    QTest::qWait(1500);
     if (bottom) {
         for (QTreeWidget *tree : window.tabs_view->widget(index)->findChildren<QTreeWidget *>())
             tree->scrollToBottom();

@@ -320,7 +320,9 @@ void TestAssetAllocation::extreme_shares_drawn()
     page.show();
     page.query_data();
     QTRY_VERIFY(page.table()->topLevelItemCount() > 0);
-    QTest::qWait(100); // the series animation runs
+    // The series animation runs: it has no end to wait for that the grab needs, only frames to
+    // paint while it runs.
+    QTest::qWait(100);
     QVERIFY(!page.grab().isNull());
     QCOMPARE(boxes.count(), 0);
 

@@ -14,6 +14,7 @@
 #include "fund_detail/fund_split_widget.h"
 #include "fund_detail/fund_stock_hold_widget.h"
 
+#include "client_idle.h"
 #include "common/service_client.h"
 #include "components/custom_indicator.h"
 #include "components/msg_box.h"
@@ -264,7 +265,7 @@ void TestDetailPages::performance_drops_superseded_reply()
     QVERIFY(service_->wait_for_requests(2, 5000, performance_path));
     QTRY_VERIFY(page.table_performance->topLevelItemCount() > 0);
     // Let the delayed first reply arrive: it must not replace the newer rows.
-    QTest::qWait(600);
+    QTRY_VERIFY(client_idle()); // the delayed first reply has come and gone (or was aborted)
     QVERIFY(!column(page.table_performance, 0).contains(QStringLiteral("旧")));
 }
 
@@ -420,7 +421,7 @@ void TestDetailPages::analysis_profit_probability()
     service_->service().set_reply(profit_path, 200, envelope(json::array()));
     page.query_data();
     QVERIFY(service_->wait_for_requests(3, 5000, profit_path));
-    QTest::qWait(200);
+    QTRY_VERIFY(client_idle()); // the empty list is handled
     QCOMPARE(page.table_profit->topLevelItemCount(), 2);
 }
 
@@ -480,7 +481,7 @@ void TestDetailPages::overview_table_and_texts()
     service_->service().set_reply(basic_path, 200, envelope(json::object(), 500));
     page.query_data();
     QVERIFY(service_->wait_for_requests(2, 5000, basic_path));
-    QTest::qWait(100);
+    QTRY_VERIFY(client_idle()); // the failure is handled
     QCOMPARE(page.lb_invest_strategy->text(), QStringLiteral("精选个股"));
 }
 
@@ -488,7 +489,7 @@ void TestDetailPages::overview_without_stored_record_sends_nothing()
 {
     FundOverviewWidget page(code_);
     page.query_data();
-    QTest::qWait(100);
+    QTRY_VERIFY(client_idle()); // a request sent would have been answered
     QCOMPARE(service_->service().request_count(basic_path), 0);
     QCOMPARE(page.table->item(0, 0), nullptr);
 }
@@ -509,7 +510,7 @@ void TestDetailPages::manager_page()
     service_->service().set_reply(funds_path, 200, envelope(json::array()));
     page.query_data();
     QVERIFY(service_->wait_for_requests(2, 5000, funds_path));
-    QTest::qWait(100);
+    QTRY_VERIFY(client_idle()); // the empty list is handled
     QCOMPARE(page.manager_table->topLevelItemCount(), 6);
     QCOMPARE(boxes_->count(), 0);
 
@@ -587,7 +588,7 @@ void TestDetailPages::manager_failures()
     // The other two reads fill their parts; the failed one shows at most one box.
     QTRY_VERIFY(page.manager_table->topLevelItemCount() > 0 || path == funds_path);
     QTRY_VERIFY(!page.label_current_company->text().isEmpty() || path == manager_path);
-    QTest::qWait(100);
+    QTRY_VERIFY(client_idle()); // every reply is handled
     if (text.isEmpty()) {
         QCOMPARE(boxes_->count(), 0);
         return;
@@ -608,7 +609,7 @@ void TestDetailPages::announcements_categories()
     // A revisit reloads: each row once.
     page.query_data();
     QVERIFY(service_->wait_for_requests(2, 5000, all_path));
-    QTest::qWait(200);
+    QTRY_VERIFY(client_idle()); // the reload is handled
     QCOMPARE(page.tw_announcement->topLevelItemCount(), 120);
     for (const QString &date : column(page.tw_announcement, 1))
         QVERIFY2(QDate::fromString(date, QStringLiteral("yyyy-MM-dd")).isValid(), qPrintable(date));
@@ -649,7 +650,7 @@ void TestDetailPages::announcements_drop_other_category()
     page.query_data();
     page.buttons[3]->click();
     QTRY_COMPARE(page.tw_announcement->topLevelItemCount(), 6);
-    QTest::qWait(600);
+    QTRY_VERIFY(client_idle()); // the delayed first reply has come and gone (or was aborted)
     QCOMPARE(page.tw_announcement->topLevelItemCount(), 6);
     QVERIFY(!column(page.tw_announcement, 0).contains(QStringLiteral("旧")));
 }

@@ -3,6 +3,7 @@
 #include "fund_detail/detail_window_parts.h"
 #include "fund_detail/fund_detail_widget.h"
 
+#include "client_idle.h"
 #include "components/msg_box.h"
 #include "local_service_fixture.h"
 #include "options/fund_detail_bundle.h"
@@ -212,7 +213,7 @@ void TestDetailWindow::tabs_load_when_selected()
 
     // Only the first page loads during construction.
     QVERIFY(service_->wait_for_requests(1, 5000, unit_path));
-    QTest::qWait(0);
+    QTRY_VERIFY(client_idle()); // what the construction asked has reached the service
     QCOMPARE(service_->service().request_count(unit_path), 1);
     QCOMPARE(service_->service().request_count(analysis_path), 0);
     window.query_data();
@@ -272,7 +273,7 @@ void TestDetailWindow::page_built_on_first_show()
     const int other = tab == 0 ? 1 : 0;
     window.tabs_view->setCurrentIndex(other);
     QVERIFY(service_->wait_for_requests(1, 5000));
-    QTest::qWait(100);
+    QTRY_VERIFY(client_idle()); // the other tab's loads are all in
     const int before = service_->service().request_count();
     window.tabs_view->setCurrentIndex(tab);
     QCOMPARE(window.tabs_view->currentIndex(), tab);

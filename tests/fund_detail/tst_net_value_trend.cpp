@@ -7,6 +7,7 @@
 #include "fund_detail/trend_tab_parts.h"
 #include "fund_detail/unit_net_value_trend_widget.h"
 
+#include "client_idle.h"
 #include "common/clock.h"
 #include "common/service_client.h"
 #include "components/msg_box.h"
@@ -705,7 +706,7 @@ void TestNetValueTrend::return_to_cumulative_tab_keeps_range()
     window.tabs_view->setCurrentIndex(1);
     QTRY_COMPARE(cumulative_downloads(*service_), 2);
     QTRY_VERIFY(count_rows(QStringLiteral("open_fund_history_cumulative_net_value")) > 1000);
-    QTest::qWait(100);
+    QTRY_VERIFY(client_idle()); // the download is handled whole
     QCOMPARE(tab->_upper_series->at(0).x(), first_x);
     QCOMPARE(tab->_upper_series->count(), points);
     QCOMPARE(tab->group_fund_type->checkedButton(), one_year);
@@ -964,7 +965,9 @@ void TestNetValueTrend::extreme_figures_drawn()
     QTRY_COMPARE(unit->table_net_value->topLevelItemCount(), 3);
     QVERIFY(unit->_area_series);
     check_axis(unit->chart, unit->_area_series->upperSeries()->points());
-    QTest::qWait(100); // the series animation runs
+    // The series animation runs: it has no end to wait for that the grab needs, only frames to
+    // paint while it runs.
+    QTest::qWait(100);
     QVERIFY(!window.grab().isNull());
 
     window.tabs_view->setCurrentIndex(1);
@@ -972,6 +975,7 @@ void TestNetValueTrend::extreme_figures_drawn()
     QTRY_VERIFY(cumulative->_compare_series);
     check_axis(cumulative->chart,
                cumulative->_upper_series->points() + cumulative->_compare_series->points());
+    // The series animation runs (as above).
     QTest::qWait(100);
     QVERIFY(!window.grab().isNull());
     QCOMPARE(boxes_->texts(), QStringList());

@@ -113,6 +113,8 @@ public:
         boxes.on_box([this](QMessageBox &) {
             stacked_ = stacked_ || open_ > 0;
             ++open_;
+            // The user reading it: a box that comes meanwhile is stacked on it. A time the user takes,
+            // not a wait for something to come.
             QTest::qWait(300);
             --open_;
         });

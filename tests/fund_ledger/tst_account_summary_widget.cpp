@@ -399,6 +399,8 @@ void TestAccountSummaryWidget::flat_large_rates_drawn()
     // First an ordinary trend, so that the large one animates the axes from it.
     load_trend(
         json::parse(R"([{"date":"2024-03-01","profit_rate":1.0},{"date":"2024-03-02","profit_rate":2.0}])"));
+    // A few frames of its animation, so that the next trend animates from its midst (an animation
+    // in its midst has no event to wait for).
     QTest::qWait(100);
     json trend = json::array();
     for (const char *day : {"2024-03-01", "2024-03-02", "2024-03-03"})
@@ -413,7 +415,8 @@ void TestAccountSummaryWidget::flat_large_rates_drawn()
                  (edge || (low < value && value < high)),
              qPrintable(QStringLiteral("%1 .. %2").arg(low).arg(high)));
     QVERIFY(high - low <= std::abs(value) * 0.021);
-    QTest::qWait(1200); // the axis animation runs to its end
+    // The axis animation runs to its end: it has no end signal to wait for, only its length (1 s).
+    QTest::qWait(1200);
     QVERIFY(!page->grab().isNull());
     QCOMPARE(env->boxes.count(), 0);
 }

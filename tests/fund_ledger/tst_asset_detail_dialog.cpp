@@ -1,6 +1,7 @@
 // The holding detail dialog against the stand-in service and a real database: figures, trades,
 // share, daily profit, the performance chart in either order of its replies, failures.
 
+#include "client_idle.h"
 #include "ledger_test_env.h"
 #include "services/ledger_rows.h"
 #include "widget_shot.h"
@@ -179,6 +180,8 @@ void TestAssetDetailDialog::flat_large_profits_drawn()
     dialog.show();
     dialog.findChild<QTabWidget *>()->setCurrentIndex(2);
     dialog.set_profit_chart_data({{QStringLiteral("2024-03-01"), 1.0}, {QStringLiteral("2024-03-02"), 2.0}});
+    // A few frames of its animation, so that the next drawing starts from its midst (an animation
+    // in its midst has no event to wait for).
     QTest::qWait(100);
     dialog.set_profit_chart_data({{QStringLiteral("2024-03-01"), profit},
                                   {QStringLiteral("2024-03-02"), profit},
@@ -190,7 +193,8 @@ void TestAssetDetailDialog::flat_large_profits_drawn()
     QVERIFY2(std::isfinite(axis->min()) && std::isfinite(axis->max()) && axis->min() < profit &&
                  profit < axis->max(),
              qPrintable(QStringLiteral("%1 .. %2").arg(axis->min()).arg(axis->max())));
-    QTest::qWait(1200); // the animation runs to its end
+    // The animation runs to its end: it has no end signal to wait for, only its length (1 s).
+    QTest::qWait(1200);
     QVERIFY(!dialog.grab().isNull());
 }
 
@@ -316,7 +320,7 @@ void TestAssetDetailDialog::trades_with_unreadable_figures()
     QCOMPARE(unreadable, (QStringList{"--", "--", "--", "--"}));
     QCOMPARE(readable, (QStringList{"¥100.00", "10.00", "1.5000", "¥0.00"}));
     QCOMPARE(dialog.buy_date_list, (QStringList{"2026-05-01", "2026-05-02"}));
-    QTest::qWait(50);
+    QTRY_VERIFY(client_idle()); // the reply is handled whole
     QCOMPARE(env.boxes.count(), 0);
 }
 
@@ -635,18 +639,20 @@ void TestAssetDetailDialog::period_buttons_clicked_quickly()
                 QTest::mouseClick(dialog.group_fund_type->button(i), Qt::LeftButton);
                 QVERIFY(replaced);
                 QVERIFY(!dialog.chart->series().contains(replaced.data()));
+                // A few frames of the animation, so that the next click comes in its midst (an animation
+                // in its midst has no event to wait for).
                 QTest::qWait(15);
             }
             QTest::mouseClick(dialog.group_fund_type->button(1), Qt::LeftButton);
-            QTest::qWait(15);
+            QTest::qWait(15); // as above
         }
         QCOMPARE(dialog.chart->series().size(), 4);
         QVERIFY(dialog.upper_series->count() < 40); // the last click's month
         QTRY_VERIFY(!replaced);                     // and nothing is kept
-        QTest::qWait(50);
+        QTest::qWait(50);                           // a few frames of the last drawing's animation (as above)
         // Closed while the last drawing is still animated.
     }
-    QTest::qWait(100);
+    QTRY_VERIFY(client_idle()); // nothing the dialog asked is left to tell
     QCOMPARE(env.boxes.count(), 0);
 }
 

@@ -1,5 +1,6 @@
 // The holding deletion dialog against the stand-in service.
 
+#include "client_idle.h"
 #include "ledger_test_env.h"
 #include "opened_dialog.h"
 
@@ -134,7 +135,8 @@ void TestDeleteDialog::closed_while_deleting()
     const int loads = holdings_loads(env);
     QTRY_COMPARE(holdings_loads(env), loads + 1);
     QTRY_COMPARE(page->holding_tree->topLevelItemCount(), rows);
-    QTest::qWait(100);
+    // The reload is handled (a deletion left without an answer is still heard meanwhile).
+    QTRY_VERIFY(client_idle(page.get(), QStringLiteral("/fund_ledger/%1/holdings").arg(env.ledger_id)));
     // Closing said that the deletion was sent; its outcome follows when it has one to tell.
     QCOMPARE(env.boxes.texts(), text.isEmpty()
                                     ? QStringList{LedgerChangeDialog::closed_in_flight_text()}

@@ -1,5 +1,6 @@
 // The dividend dialog against the stand-in service.
 
+#include "client_idle.h"
 #include "ledger_test_env.h"
 #include "opened_dialog.h"
 
@@ -246,7 +247,7 @@ void TestDividendDialog::closed_while_saving()
         // After the box that said, at the close, that the change was sent.
         QTRY_COMPARE(env->boxes.texts(), QStringList({LedgerChangeDialog::closed_in_flight_text(), text}));
         QCOMPARE(env->boxes.shown().last().parent, page.get());
-        QTest::qWait(100);
+        QTRY_VERIFY(client_idle()); // a reload asked would have reached the service
         QCOMPARE(holdings_loads(*env), loads);
     }
     QCOMPARE(env->service->requests_to(path()).size(), 1);

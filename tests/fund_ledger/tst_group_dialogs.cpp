@@ -1,5 +1,6 @@
 // The holding-group dialogs against the stand-in service's ledger model.
 
+#include "client_idle.h"
 #include "ledger_test_env.h"
 #include "opened_dialog.h"
 #include "widget_shot.h"
@@ -680,7 +681,7 @@ void TestGroupDialogs::add_asset_one_box_per_failure()
             dialog->fund_list->item(1)->setSelected(true);
             QTest::mouseClick(ok(dialog->button_box), Qt::LeftButton);
             QTRY_COMPARE(env->boxes.count(), 2);
-            QTest::qWait(50);
+            QTRY_VERIFY(client_idle()); // every assignment is answered and handled
             texts = env->boxes.texts();
             titles = env->boxes.titles();
             stays_open = dialog->isVisible() && ok(dialog->button_box)->isEnabled();
@@ -721,7 +722,7 @@ void TestGroupDialogs::add_asset_tells_failed_and_unknown()
                 env->service->request_count(QStringLiteral("/fund_ledger/holding-groups/%1").arg(g));
             QTest::mouseClick(ok(dialog->button_box), Qt::LeftButton);
             QTRY_COMPARE(env->boxes.count(), 2);
-            QTest::qWait(50);
+            QTRY_VERIFY(client_idle()); // every assignment is answered and handled
             texts = env->boxes.texts();
             stays_open = dialog->isVisible() && ok(dialog->button_box)->isEnabled();
             dialog->reject();
@@ -780,7 +781,7 @@ void TestGroupDialogs::new_group_closed_while_assigning()
         QTRY_COMPARE(list_loads(), 2); // the reload after the dialog
         loads_after_close = list_loads();
         QTRY_COMPARE(env->boxes.count(), 2);
-        QTest::qWait(100);
+        QTRY_VERIFY(client_idle()); // the assignments are answered and handled
         texts = env->boxes.texts();
         box_parent = env->boxes.shown().last().parent;
         // The reload after the assignments reaches the service in its own time on a loaded machine.
@@ -841,7 +842,7 @@ void TestGroupDialogs::new_group_closed_while_creating()
         // The reload after the dialog, then one more once the assignments are answered.
         QTRY_COMPARE(list_loads(), 3);
         QTRY_COMPARE(management->group_list->count(), 1);
-        QTest::qWait(100);
+        QTRY_VERIFY(client_idle()); // the assignments are answered and handled
         texts = env->boxes.texts();
         QTest::mouseClick(management->btn_close, Qt::LeftButton);
     });
@@ -1037,7 +1038,7 @@ void TestGroupDialogs::creation_without_id()
     QVERIFY(closed);
     QCOMPARE(groups_listed, 1);
     QVERIFY(on_management);
-    QTest::qWait(50);
+    QTRY_VERIFY(client_idle()); // the reload and what it tells are handled
     QCOMPARE(
         env->boxes.texts(),
         QStringList{"组合已创建, 但服务的应答没有给出组合编号, 所选基金未能加入组合; 已重新载入, 请核对"});
@@ -1130,6 +1131,13 @@ void TestGroupDialogs::failed_reload_told_once()
         return std::optional<QString>(QStringLiteral("新名字"));
     });
     const StackedBoxes boxes_up(env->boxes);
+    // Past the cut and the recheck after it: the change and the reloads are ended (the change is held
+    // until its transfer's limit cuts it), the recheck armed at the cut has come, and its reload has
+    // ended too.
+    const auto told_all = [] {
+        return QTest::qWaitFor([] { return client_idle(); }, 15000) && timers_of_passed(1500) &&
+               QTest::qWaitFor([] { return client_idle(); }, 15000);
+    };
     auto break_path = [&](const QString &path) {
         if (cut)
             env->service->set_drop(path);
@@ -1155,12 +1163,12 @@ void TestGroupDialogs::failed_reload_told_once()
                 QTRY_COMPARE(detail->fund_list->count(), 1);
                 break_path(QStringLiteral("/fund_ledger/holding-groups/%1").arg(g));
                 QTest::mouseClick(detail->btn_manage_group, Qt::LeftButton);
-                QTest::qWait(cut ? 1500 : 7000); // past the cut and the recheck after it
+                QVERIFY(told_all());
                 detail->reject();
             });
             emit management->group_list->itemClicked(management->group_list->item(0));
         }
-        QTest::qWait(cut ? 1500 : 7000);
+        QVERIFY(told_all());
         management->reject();
     });
     QTest::mouseClick(page->btn_manage_group, Qt::LeftButton);

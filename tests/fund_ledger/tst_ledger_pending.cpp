@@ -3,6 +3,7 @@
 // holding twice from the holdings page. The page is opened as the program opens it and the service
 // holds the first change open (answering it late), then counts the requests.
 
+#include "client_idle.h"
 #include "ledger_page_flow.h"
 #include "ledger_test_env.h"
 #include "opened_dialog.h"
@@ -613,7 +614,7 @@ void TestLedgerPending::change_outlives_its_page()
     QCOMPARE(requests("DELETE"), 1);
     if (again) // the page opened again shows what the service holds now
         QTRY_COMPARE(again->holding_widget->holding_tree->topLevelItemCount(), 0);
-    QTest::qWait(200);
+    QTRY_VERIFY(client_idle()); // the change and its reloads are handled
     QCOMPARE(env->boxes.count(), boxes + 1);
 }
 

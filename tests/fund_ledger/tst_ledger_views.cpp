@@ -4,6 +4,7 @@
 // "交易记录" after a failed reload. A view without figures of its own says so in a notice over it
 // ("载入中…" or the failure, a click on which loads again).
 
+#include "client_idle.h"
 #include "ledger_page_flow.h"
 #include "ledger_test_env.h"
 #include "opened_dialog.h"
@@ -676,7 +677,7 @@ void TestLedgerViews::background_failure_told_on_its_page()
     QVERIFY(notice_on(chart)->text().contains(QStringLiteral("服务器内部错误（HTTP 500）")));
     QVERIFY(notice_on(chart)->text().endsWith(QStringLiteral("(点击此处重新载入)")));
     QVERIFY2(status_line.contains(QStringLiteral("服务器内部错误（HTTP 500）")), qPrintable(status_line));
-    QTest::qWait(200); // a box would be on its way by now
+    QTRY_VERIFY(client_idle()); // the failure is handled: a box would have been shown
     QCOMPARE(env->boxes.count(), 0);
     // Back on the page: the notice is there, and a click on it loads again.
     env->service->clear_fault(trend);
@@ -726,7 +727,7 @@ void TestLedgerViews::failure_under_a_dialog_told_on_its_page()
             // The records' failure comes while the user is in the dialog.
             failed_under_dialog =
                 QTest::qWaitFor([&] { return says_failed(holdings->transaction_tree); }, 10000);
-            QTest::qWait(200); // a box would be on its way by now
+            QTRY_VERIFY(client_idle()); // the failure is handled: a box would have been shown
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("02"));
             boxes_under_dialog = env->boxes.count();
             typed = dialog->to_fund_code_edit->text();

@@ -1,6 +1,7 @@
 // The profit statistics page: figure tiles and ranking, the load of each tab, the trend axes, the
 // profit calendar and the allocation pie, against the stand-in service.
 
+#include "client_idle.h"
 #include "ledger_page_flow.h"
 #include "ledger_test_env.h"
 
@@ -317,10 +318,10 @@ void TestProfitStatisticsWidget::tab_loads()
     page->set_ledger_id(env->ledger_id);
     page->refresh();
     QTRY_COMPARE(env->service->request_count(ledger_path("/holdings")), 1);
-    QTest::qWait(50);
+    QTRY_VERIFY(client_idle()); // the refresh's loads are all in
     env->service->clear_requests();
     page->tab_widget->setCurrentIndex(tab);
-    QTest::qWait(150);
+    QTRY_VERIFY(client_idle()); // what the tab asks has reached the service
     if (on_change.isEmpty() || tab == 0)
         QCOMPARE(env->service->request_count(), 0);
     else
@@ -328,7 +329,7 @@ void TestProfitStatisticsWidget::tab_loads()
     env->service->clear_requests();
     page->refresh();
     QTRY_COMPARE(env->service->request_count(ledger_path(on_refresh)), 1);
-    QTest::qWait(50);
+    QTRY_VERIFY(client_idle());                 // a load asked would have reached the service
     QCOMPARE(env->service->request_count(), 1); // the tiles are for this ledger already
     QCOMPARE(env->boxes.count(), 0);
 }
@@ -342,7 +343,7 @@ void TestProfitStatisticsWidget::holdings_reads_carry_their_own_headers()
     const ServiceRequest tiles = env->service->last_request(ledger_path("/holdings"));
     QCOMPARE(tiles.header("Content-Type"), QByteArray("application/json;charset=UTF-8"));
     QCOMPARE(tiles.header("Authorization"), QByteArray("Bearer ") + env->user.token.toUtf8());
-    QTest::qWait(50);
+    QTRY_VERIFY(client_idle()); // the refresh's loads are all in
     env->service->clear_requests();
     page->tab_widget->setCurrentIndex(4);
     QTRY_COMPARE(env->service->request_count(ledger_path("/holdings")), 1);
@@ -376,7 +377,7 @@ void TestProfitStatisticsWidget::ledger_change_reloads_tiles()
     QTRY_COMPARE(env->service->request_count(QStringLiteral("/fund_ledger/%1/holdings").arg(other)), 1);
     QTRY_COMPARE(
         env->service->request_count(QStringLiteral("/fund_ledger/%1/holdings/profit-trend").arg(other)), 1);
-    QTest::qWait(500);
+    QTRY_VERIFY(client_idle()); // the first ledger's slow trend has come and gone (or was aborted)
     // B holds nothing: its total is 0, once read.
     QCOMPARE(page->total_asset_widget->value_label->text(), QStringLiteral("¥0.00"));
 }

@@ -1,5 +1,6 @@
 // The redemption dialog against the stand-in service.
 
+#include "client_idle.h"
 #include "ledger_test_env.h"
 #include "opened_dialog.h"
 
@@ -249,7 +250,7 @@ void TestRedemptionDialog::date_change_looks_up_net_value()
     QCOMPARE(dialog->confirm_date_edit->date(), QDate(2026, 5, 25));
     dialog->redeem_date_edit->setDate(QDate(2026, 5, 21));
     QTRY_COMPARE(dialog->nav_edit->text(), QStringLiteral("1.4"));
-    QTest::qWait(300);
+    QTRY_VERIFY(client_idle()); // the delayed reply has come and gone (or was aborted)
     QCOMPARE(dialog->nav_edit->text(), QStringLiteral("1.4"));
 
     env->service->set_reply(HISTORY, 502, "{}");
@@ -334,7 +335,7 @@ void TestRedemptionDialog::closed_while_saving()
         // After the box that said, at the close, that the change was sent.
         QTRY_COMPARE(env->boxes.texts(), QStringList({LedgerChangeDialog::closed_in_flight_text(), text}));
         QCOMPARE(env->boxes.shown().last().parent, page.get());
-        QTest::qWait(100);
+        QTRY_VERIFY(client_idle()); // a reload asked would have reached the service
         QCOMPARE(holdings_loads(*env), loads);
         QCOMPARE(shares_on_page(*page, CODE), shares);
     }

@@ -4,6 +4,7 @@
 // them; each is made to load again the way a user does (the reload button, a navigation button, a
 // display mode, a tab, a month, a holding's row, a filter, a nested dialog closed).
 
+#include "client_idle.h"
 #include "goes_out_at_once.h"
 #include "ledger_page_flow.h"
 #include "ledger_test_env.h"
@@ -462,7 +463,9 @@ void TestReplacedLedgerLoads::make_choices(const View &view, const QStringList &
         return count;
     };
     QTRY_VERIFY_WITH_TIMEOUT(view.ready ? view.ready(page) : view.shown(page), 10000);
-    QTest::qWait(100); // the loads the opening sent are in
+    // The loads the opening sent to the view's paths are in (and handled).
+    for (const QString &path : paths)
+        QTRY_VERIFY_WITH_TIMEOUT(client_idle(page, path), 10000);
 
     for (const QString &path : paths)
         service.set_no_answer(path);

@@ -4,6 +4,7 @@
 // page count.
 #include "fund_ledger/transaction_record_widget.h"
 
+#include "client_idle.h"
 #include "ledger_test_env.h"
 
 #include <QScrollBar>
@@ -106,7 +107,7 @@ private slots:
         QScrollBar *bar = page->transaction_tree->verticalScrollBar();
         if (bar->maximum() > 0 || QTest::qWaitFor([bar] { return bar->maximum() > 0; }, 500))
             bar->setValue(bar->maximum());
-        QTest::qWait(200);
+        QTRY_VERIFY(client_idle()); // a page asked would have reached the service
         QTRY_COMPARE(asked_pages(), asked);
         QCOMPARE(env->boxes.count(), text.isEmpty() ? 0 : 1);
     }

@@ -13,6 +13,8 @@ inline void save_shot(QWidget *widget, const QString &name)
     if (dir.isEmpty())
         return;
     widget->show();
-    QTest::qWait(1500); // let the chart animations finish
+    // Let the chart animations finish: the picture is for the eye (nothing is checked), and an animation
+    // has no end to wait for.
+    QTest::qWait(1500);
     widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }

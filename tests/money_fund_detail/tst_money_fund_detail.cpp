@@ -5,6 +5,7 @@
 #include "money_fund_detail/money_fund_detail_widget.h"
 #include "money_fund_detail/seven_day_annualized_yield_trend_widget.h"
 
+#include "client_idle.h"
 #include "components/fund_detail_opener.h"
 #include "components/msg_box.h"
 #include "components/view_notice.h"
@@ -318,7 +319,7 @@ void TestMoneyFundDetail::earnings_failures()
     MoneyFundEarningsPerTenThousandUnitsTrendWidget earnings(code_);
     QVERIFY(service_->wait_for_requests(1, 5000, history_path));
     if (text.isEmpty()) {
-        QTest::qWait(200);
+        QTRY_VERIFY(client_idle()); // the reply is handled
         QCOMPARE(boxes_->count(), 0);
     } else {
         QTRY_COMPARE(boxes_->count(), 1);
