@@ -4,6 +4,7 @@
 // box says so on its page, not in a second box; a load that replaces a change's reload is waited
 // for in its place; and a reload the program makes on its own never raises a box.
 
+#include "client_idle.h"
 #include "ledger_page_flow.h"
 #include "ledger_test_env.h"
 #include "opened_dialog.h"
@@ -407,7 +408,7 @@ void TestChangeOutcome::unasked_analysis_reload_fails_on_its_page()
     QVERIFY(env->service->request_count(holdings) > asked);
     QCOMPARE(analysis->total_asset_widget->value_label->text(), QStringLiteral("--"));
     // Nothing more comes: the box of the timed-out purchase stays the only one.
-    QTest::qWait(300);
+    QTRY_VERIFY(client_idle()); // the reloads have ended and are handled: a box would be shown
     QCOMPARE(env->boxes.texts(), QStringList{services::timed_out_change_text()});
 }
 

@@ -1,5 +1,6 @@
 // The conversion dialog against the stand-in service.
 
+#include "client_idle.h"
 #include "ledger_test_env.h"
 #include "opened_dialog.h"
 
@@ -128,7 +129,7 @@ void TestConversionDialog::in_fund_name_from_archive()
     QTRY_COMPARE(env->service->request_count(HISTORY), 2);
     QCOMPARE(env->service->last_request(HISTORY).query_value("fund_code"), QStringLiteral("999999"));
     emit dialog->to_fund_code_edit->editingFinished(); // the same fund again: nothing new to read
-    QTest::qWait(100);
+    QTRY_VERIFY(client_idle());
     QCOMPARE(env->service->request_count(HISTORY), 2);
 }
 

@@ -4,6 +4,7 @@
 // not above 0 is refused beside the field, never sent. Each dialog is opened from its button or
 // menu on the holdings page and typed into as a user does.
 
+#include "client_idle.h"
 #include "ledger_test_env.h"
 #include "opened_dialog.h"
 #include "typed_keys.h"
@@ -140,7 +141,7 @@ void TestDerivedFigures::edited_purchase_date()
             QTRY_VERIFY_WITH_TIMEOUT(ok->isEnabled(), 15000);
             QTest::mouseClick(ok, Qt::LeftButton);
             note_at_first_ok = dialog->nav_note->text();
-            QTest::qWait(100);
+            QTRY_VERIFY(client_idle()); // a change sent at the click is on record
             sent_at_first_ok = env->service->request_count(put);
             if (!typed_nav.isEmpty()) {
                 QVERIFY(type_into(dialog->nav_edit, typed_nav));
@@ -203,7 +204,7 @@ void TestDerivedFigures::new_purchase_date()
             QTRY_VERIFY_WITH_TIMEOUT(ok->isEnabled(), 15000);
             QTest::mouseClick(ok, Qt::LeftButton);
             note = dialog->nav_note->text();
-            QTest::qWait(200);
+            QTRY_VERIFY(client_idle()); // a change sent at the click is on record
             if (dialog->isVisible())
                 dialog->reject();
         },
@@ -254,7 +255,7 @@ void TestDerivedFigures::conversion_amounts()
             QTRY_VERIFY_WITH_TIMEOUT(dialog->btn_ok->isEnabled(), 15000);
             QTest::mouseClick(dialog->btn_ok, Qt::LeftButton);
             note = dialog->from_nav_note->text();
-            QTest::qWait(200);
+            QTRY_VERIFY(client_idle()); // a change sent at the click is on record
             if (dialog->isVisible())
                 dialog->reject();
         },

@@ -1,6 +1,7 @@
 // The ledger page against the stand-in service: routing of the ledger choice, the ledger selector,
 // and the paged transaction records with their filters, row menu and deletion.
 
+#include "client_idle.h"
 #include "ledger_page_flow.h"
 #include "ledger_test_env.h"
 #include "services/ledger_rows.h"
@@ -40,6 +41,15 @@ using json = nlohmann::ordered_json;
 using services::OptionalLedgerId;
 
 // The ledger a ledger_changed signal announced (empty for "账户汇总").
+// Whether the service client's manager holds no reply but those to `path`.
+static bool manager_idle_but(const QString &path)
+{
+    for (QNetworkReply *reply : net::ServiceClient::manager()->findChildren<QNetworkReply *>())
+        if (reply->url().path() != path)
+            return false;
+    return true;
+}
+
 static OptionalLedgerId announced(const QList<QVariant> &arguments)
 {
     return arguments.at(0).value<OptionalLedgerId>();
@@ -155,11 +165,11 @@ void TestFundLedgerPage::routing()
     QFETCH(QString, expected);
     FundLedgerWidget page(nullptr);
     QCOMPARE(page.objectName(), QStringLiteral("fund_ledger_widget"));
-    QTest::qWait(50);
+    QTRY_VERIFY(client_idle(&page));            // what building queued has run: a request would be on record
     QCOMPARE(env->service->request_count(), 0); // building sends nothing
     page.nav_button_group->button(nav)->click();
     QCOMPARE(page.content_stack->currentIndex(), nav);
-    QTest::qWait(50);
+    QTRY_VERIFY(client_idle(&page));
     QCOMPARE(env->service->request_count(), 0); // no ledger yet: the page reloads nothing
     QSignalSpy status(&page, &BasicWidget::status_bar_text_changed);
 
@@ -168,7 +178,7 @@ void TestFundLedgerPage::routing()
     QCOMPARE(page.current_ledger_id, id);
     QCOMPARE(page.main_stack->currentIndex(), id ? 1 : 0);
     QTRY_VERIFY(env->service->request_count() > 0);
-    QTest::qWait(100);
+    QTRY_VERIFY(client_idle(&page)); // every request the choice brought is on record
     const QList<ServiceRequest> requests = env->service->requests();
     for (const ServiceRequest &request : requests) {
         const bool summary = request.path.startsWith(QStringLiteral("/fund_ledger/user/"));
@@ -198,7 +208,7 @@ void TestFundLedgerPage::selector_load_emits_summary_once()
 
     selector.load_ledgers(); // a reload returns to "账户汇总" with one announcement
     QTRY_COMPARE(changed.count(), 3);
-    QTest::qWait(50);
+    QTRY_VERIFY(client_idle()); // the reload's answer is handled: a second announcement would be out
     QCOMPARE(changed.count(), 3);
     QCOMPARE(announced(changed.at(2)), OptionalLedgerId());
     QCOMPARE(env->service->last_request(QStringLiteral("/fund_ledger/ledgers"))
@@ -299,7 +309,7 @@ void TestFundLedgerPage::manage_dialog_keeps_the_chosen_ledger()
         dialog->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(dialog));
         selector.ledger_list->setFocus(Qt::TabFocusReason);
-        QTest::qWait(50);
+        QVERIFY(queued_work_done());
         highlighted = selector.ledger_list->currentItem() ? selector.ledger_list->currentItem()->text() : "";
         chosen_when_open = selector.current_ledger_id;
         // A new ledger: combo and list reload while the dialog is open.
@@ -396,14 +406,20 @@ void TestFundLedgerPage::delete_ledger()
         env->boxes.answer(QMessageBox::Yes);
         selector.btn_delete->click();
         QVERIFY(QTest::qWaitFor([&]() { return env->boxes.count() == 2; }));
-        QTest::qWait(100);
-        if (late) {
-            QTest::qWait(100); // the lists reloaded, the ledger still in them
+        if (!late) {
+            // The deletion's end and the lists' reload are handled: a further box would be shown.
+            QTRY_VERIFY(client_idle());
+        } else {
+            // The lists reloaded at the limit, the ledger still in them.
+            const QString lists = QStringLiteral("/fund_ledger/ledgers");
+            QTRY_VERIFY(env->service->request_count(lists) - lists_before >= 1);
+            QTRY_VERIFY(client_idle(&selector, lists));
             QCOMPARE(selector.ledger_list->count(), 1);
             selector.ledger_list->setCurrentRow(0);
             selector.btn_delete->click();
             QCOMPARE(env->boxes.count(), 2);
-            QTest::qWait(1200); // past the late answer
+            // Past the late answer: it and the reload it brings are handled.
+            QTRY_VERIFY_WITH_TIMEOUT(client_idle(), 20000);
         }
     });
     QTest::mouseClick(selector.btn_manage, Qt::LeftButton);
@@ -437,7 +453,9 @@ void TestFundLedgerPage::delete_ledger_failed_reload_told_once()
         selector.ledger_list->setCurrentRow(0);
         env->boxes.answer(QMessageBox::Yes);
         selector.btn_delete->click();
-        QTest::qWait(1500);
+        // The deletion's cut and the reload's are handled: every box they bring is shown.
+        QTRY_VERIFY(env->boxes.count() >= 2);
+        QTRY_VERIFY(client_idle());
     });
     QTest::mouseClick(selector.btn_manage, Qt::LeftButton);
     // Told in the deletion's box when it comes before that opens, else in one box after it.
@@ -510,7 +528,7 @@ void TestFundLedgerPage::records_page_by_page()
     QTRY_COMPARE(page->transaction_tree->topLevelItemCount(), 230);
     QCOMPARE(env->service->request_count(pagination_path()), 3);
     scroll_to_end(page.get()); // last page: nothing further
-    QTest::qWait(100);
+    QTRY_VERIFY(client_idle(page.get()));
     QCOMPARE(env->service->request_count(pagination_path()), 3);
     QCOMPARE(env->boxes.count(), 0);
 }
@@ -554,7 +572,7 @@ void TestFundLedgerPage::records_superseded_reply_dropped()
     page->type_combo->setCurrentIndex(2); // 认购: answered first
     QTRY_COMPARE(env->service->request_count(pagination_path()), 2);
     QTRY_VERIFY(page->transaction_tree->topLevelItemCount() > 0);
-    QTest::qWait(500); // the slow reply has arrived by now
+    QTRY_VERIFY(client_idle(page.get())); // the slow reply has arrived and is handled
     for (int i = 0; i < page->transaction_tree->topLevelItemCount(); ++i)
         QCOMPARE(page->transaction_tree->topLevelItem(i)->text(2), QStringLiteral("认购"));
 }
@@ -736,7 +754,7 @@ void TestFundLedgerPage::records_every_row_shown()
         }
     });
     page.transaction_widget->show_context_menu(tree->visualItemRect(tree->topLevelItem(0)).center());
-    QTest::qWait(150);
+    QTRY_VERIFY(!enabled.isEmpty()); // the menu has been read
     QCOMPARE(enabled, key == QStringLiteral("fund_code")
                           ? QStringList{QStringLiteral("删除")}
                           : (QStringList{QStringLiteral("修改"), QStringLiteral("删除")}));
@@ -775,7 +793,7 @@ void TestFundLedgerPage::delete_record()
 
     env->boxes.answer(QMessageBox::Cancel);
     page->on_delete(record);
-    QTest::qWait(50);
+    QTRY_VERIFY(client_idle(page.get()));
     QCOMPARE(env->service->request_count(path), 0);
     QCOMPARE(env->boxes.texts().at(0),
              QStringLiteral("确定要删除这条交易记录吗？\n000001 甲基金  申购  2026-05-01  ¥102.00"));
@@ -867,7 +885,10 @@ void TestFundLedgerPage::late_change_reaches_the_page_in_view()
                 return true;
         return false;
     };
-    QTest::qWait(200);
+    // The page in view has loaded: only the purchase is still heard.
+    const QString change = QStringLiteral("/fund_ledger/%1/transactions").arg(env->ledger_id);
+    QTRY_VERIFY(env->service->request_count(change) == 1 && manager_idle_but(change) && queued_work_done(2) &&
+                manager_idle_but(change));
     QVERIFY(!shows_purchase()); // not stored yet
     // The service stores it at 1.5 s; the late answer's reload then loads the page in view (a busy
     // machine takes its time over both).

@@ -1,6 +1,7 @@
 // The holdings page against the stand-in service: its three views, totals, per-fund transactions,
 // row actions and the dropping of superseded replies.
 
+#include "client_idle.h"
 #include "ledger_page_flow.h"
 #include "ledger_test_env.h"
 #include "opened_dialog.h"
@@ -624,9 +625,9 @@ void TestHoldingDetailWidget::row_without_usable_code_only_deleted()
         QTest::mouseClick(button, Qt::LeftButton);
     }
     tree->setCurrentItem(row);
-    page->on_detail(); // the menu's "查看资产详情"
-    page->on_view();   // the menu's "查看基金档案"
-    QTest::qWait(300);
+    page->on_detail();          // the menu's "查看资产详情"
+    page->on_view();            // the menu's "查看基金档案"
+    QTRY_VERIFY(client_idle()); // what the clicks queued has run: a dialog or a request would be out
     watcher.stop();
     QCOMPARE(dialogs, QStringList());
     QVERIFY(opened.isEmpty());
@@ -712,7 +713,7 @@ void TestHoldingDetailWidget::archive_status_other_than_200()
     QTRY_COMPARE(env->boxes.count(), 1);
     QCOMPARE(env->boxes.texts().first(), QStringLiteral("查询基金档案响应失败."));
     QCOMPARE(env->service->request_count(QStringLiteral("/fund/fund_overview")), 1);
-    QTest::qWait(50);
+    QTRY_VERIFY(client_idle());
     QCOMPARE(opened, 0);
     QVERIFY(!OptionConfig::query_open_fund_overview(QStringLiteral("000001")));
     QCOMPARE(texts.last().at(0).toString(), QStringLiteral("开始准备基金数据..."));
@@ -1119,7 +1120,7 @@ void TestHoldingDetailWidget::detail_dialog_share_leaves_out_unreadable_rows()
         QVERIFY(QTest::qWaitFor([&]() { return env->service->request_count(holdings) == 2; }, 5000));
         QVERIFY(
             QTest::qWaitFor([dialog]() { return !dialog->label_holding_percent->text().isEmpty(); }, 3000));
-        QTest::qWait(100); // a box of the reply would be recorded by now
+        QTRY_VERIFY(client_idle()); // the replies are handled: a box of theirs would be recorded
         seen = dialog->label_holding_percent->text();
     });
     poll.start();
@@ -1928,14 +1929,18 @@ void TestHoldingDetailWidget::transaction_menu_only_on_a_row()
     // Whatever menu opens is closed again; the row it was opened for is then the current one.
     auto menu_opened_at = [records](const QPoint &point) {
         bool opened = false;
-        QTimer::singleShot(100, records, [&opened] {
+        bool looked = false;
+        QTimer::singleShot(100, records, [&opened, &looked] {
             if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
                 opened = true;
                 menu->close();
             }
+            looked = true;
         });
         emit records->customContextMenuRequested(point);
-        QTest::qWait(200);
+        // The look at the screen has been taken (a menu opens at once, or not at all).
+        if (!QTest::qWaitFor([&looked] { return looked; }, 30000))
+            qFatal("the look at the menu never came");
         return opened;
     };
     const QRect last = records->visualItemRect(records->topLevelItem(1));

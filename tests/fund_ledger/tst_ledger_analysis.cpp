@@ -1,6 +1,7 @@
 // The ledger analysis widgets against the stand-in service: the fund ratio donut, the group
 // ranking and the stock look-through; their computations as tables, their failures, stale replies.
 
+#include "client_idle.h"
 #include "ledger_test_env.h"
 #include "widget_shot.h"
 
@@ -499,8 +500,14 @@ void TestLedgerAnalysis::stock_names_whole_with_tool_tips()
     QTRY_COMPARE(widget.stock_tree->topLevelItemCount(), count);
     QStringList texts;
     QTRY_VERIFY((texts = shown_texts(widget.stock_chart)).contains(QStringLiteral("曜石半导体0号")));
-    QTest::qWait(100);
-    texts = shown_texts(widget.stock_chart);
+    // Every name the axis lays out once its first is on it.
+    QTRY_VERIFY([&] {
+        texts = shown_texts(widget.stock_chart);
+        for (int i = 0; i < count; ++i)
+            if (!texts.contains(QStringLiteral("曜石半导体%1号").arg(i)))
+                return false;
+        return true;
+    }());
     for (int i = 0; i < count; ++i)
         QVERIFY2(texts.contains(QStringLiteral("曜石半导体%1号").arg(i)), qPrintable(texts.join(u'|')));
     for (const QString &text : std::as_const(texts))
@@ -527,13 +534,13 @@ void TestLedgerAnalysis::stock_chart_redrawn_while_animated()
         for (int i = 1; i <= 6; ++i) {
             widget.refresh();
             QTRY_COMPARE(finished.count(), i);
-            QTest::qWait(30);
+            QTRY_VERIFY(client_idle()); // the answer is handled
             QCOMPARE(widget.stock_chart->series().size(), 1);
         }
         QCOMPARE(widget.stock_chart->axes().size(), 2);
         QCOMPARE(env.service->request_count(path), 6);
-    } // closed while the last bars are animated
-    QTest::qWait(100);
+    }                           // closed while the last bars are animated
+    QTRY_VERIFY(client_idle()); // what the closing queued has run: a box would be recorded
     QCOMPARE(env.boxes.count(), 0);
 }
 

@@ -2,6 +2,7 @@
 // the stand-in service: each change reaches the service once and the page then shows what it
 // stored. With TAMREL_SHOT_DIR set, pictures of the dialogs are saved there.
 
+#include "client_idle.h"
 #include "ledger_page_flow.h"
 #include "ledger_test_env.h"
 #include "opened_dialog.h"
@@ -386,7 +387,7 @@ void TestLedgerJourneys::stored_change_with_failed_reload()
             page.transaction_tree->visualItemRect(row).center());
         QTRY_COMPARE(stored(), stored_before - 1);
         QTRY_COMPARE(env->boxes.count(), 2); // the question, then the deletion's box
-        QTest::qWait(200);
+        QTRY_VERIFY(client_idle());          // the reload is handled: a further box would be shown
         QCOMPARE(env->boxes.texts().mid(1), QStringList{text});
         QCOMPARE(page.transaction_tree->topLevelItemCount(), 0);
         return;
@@ -421,7 +422,7 @@ void TestLedgerJourneys::stored_change_with_failed_reload()
                 &shown);
             QTest::mouseClick(management->btn_new, Qt::LeftButton);
             QTRY_COMPARE(env->boxes.count(), 1);
-            QTest::qWait(200);
+            QTRY_VERIFY(client_idle());
             // The box is modal: the user closes "管理分组" only once it has been answered.
             QTRY_VERIFY(!env->boxes.up());
             QTest::mouseClick(management->btn_close, Qt::LeftButton);
@@ -456,7 +457,7 @@ void TestLedgerJourneys::stored_change_with_failed_reload()
     QVERIFY(shown);
     QTRY_COMPARE(stored(), stored_before + 1);
     QTRY_COMPARE(env->boxes.count(), 1);
-    QTest::qWait(200);
+    QTRY_VERIFY(client_idle()); // the reload is handled: a further box would be shown
     QCOMPARE(env->boxes.texts().join("|"), text);
     // None of the figures from before the change is shown as current: the rows stay below the
     // failure of the reload, which covers them.
@@ -619,7 +620,7 @@ void TestLedgerJourneys::closed_while_sending()
         QTRY_COMPARE(shares_of(page->holding_tree, "000001"), 200.0);
     else if (dialog == QLatin1String("赎回"))
         QTRY_COMPARE(shares_of(page->holding_tree, "000001"), 60.0);
-    QTest::qWait(100);
+    QTRY_VERIFY(client_idle()); // every reload is handled: a further box would be shown
     QCOMPARE(env->boxes.count(), 1);
 }
 

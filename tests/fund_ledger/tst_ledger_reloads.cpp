@@ -5,6 +5,7 @@
 // load failed, with the reason and a click that loads again, and that click brings the figures back
 // with the chosen holding still chosen.
 
+#include "client_idle.h"
 #include "ledger_page_flow.h"
 #include "ledger_test_env.h"
 #include "opened_dialog.h"
@@ -250,7 +251,7 @@ void TestLedgerReloads::failed_holdings_reload_marks_the_rows()
     QCOMPARE(tiles(*page), QStringList(4, QStringLiteral("--")));
     QVERIFY(said(status, reason));
     // Nothing more comes once the failure is told.
-    QTest::qWait(200);
+    QTRY_VERIFY(client_idle());
     QCOMPARE(env->boxes.count(), boxes);
     if (boxes > 0)
         QVERIFY(env->boxes.texts().first().contains(reason));
@@ -303,7 +304,7 @@ void TestLedgerReloads::failed_ledger_list_refresh_marks_the_page()
     } else {
         QCOMPARE(ledger_page->account_summary_widget->market_value_value->text(), QStringLiteral("--"));
     }
-    QTest::qWait(200);
+    QTRY_VERIFY(client_idle()); // the loads are handled: a further box would be shown
     QCOMPARE(env->boxes.count(), 1);
     QVERIFY(env->boxes.texts().first().contains(QStringLiteral("加载账本失败")));
 

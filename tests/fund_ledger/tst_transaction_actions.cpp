@@ -1,6 +1,7 @@
 // The edit dialogs of stored transactions, opened as both transaction lists open them
 // (transaction_actions::edit_dialog), against the stand-in service.
 
+#include "client_idle.h"
 #include "ledger_page_flow.h"
 #include "ledger_test_env.h"
 #include "opened_dialog.h"
@@ -298,7 +299,7 @@ void TestTransactionActions::bad_date_keeps_the_stored_purchase()
     save_shot(purchase, QStringLiteral("purchase_edit_bad_date"));
     QTest::mouseClick(ok_of(*purchase), Qt::LeftButton); // disabled: nothing is sent
     const QString path = QStringLiteral("/fund_ledger/transactions/%1").arg(id);
-    QTest::qWait(50);
+    QTRY_VERIFY(client_idle());
     QCOMPARE(env->service->request_count(path), 0);
 
     // The calendar of the empty field opens on the current month.
@@ -409,7 +410,7 @@ void TestTransactionActions::id_as_text_saves()
     QVERIFY(opened);
     QCOMPARE(env->service->requests_to(put_path).first().method, QByteArray("PUT"));
     QCOMPARE(env->last_body(put_path).value("trade_amount", std::string()), std::string("150"));
-    QTest::qWait(50);
+    QTRY_VERIFY(client_idle()); // the change and its reload are handled: a box would be shown
     QCOMPARE(env->boxes.count(), 0);
 }
 
@@ -603,7 +604,7 @@ void TestTransactionActions::deletion_answered_late()
         holdings->on_delete_transaction();
         QCOMPARE(env->boxes.count(), asked + 1);
     }
-    QTest::qWait(1200); // past the late answer
+    QTRY_VERIFY_WITH_TIMEOUT(client_idle(), 20000); // past the late answer and what it brings
     QTRY_COMPARE(holdings_loads(*env), loads + 2);
     QCOMPARE(env->boxes.count(), asked + 1);
     QCOMPARE(env->service->requests_to(path).size(), 1);
@@ -690,7 +691,7 @@ void TestTransactionActions::deletion_cut_after_storing()
         [&](ServiceState &state) { gone = !state.transaction_of(env->user.id, int(id)); });
     QVERIFY(gone);
     QCOMPARE(env->service->requests_to(path).size(), 1);
-    QTest::qWait(50);
+    QTRY_VERIFY(client_idle());
     QCOMPARE(env->boxes.count(), asked + 1);
 }
 
@@ -770,7 +771,7 @@ void TestTransactionActions::unreadable_id_offers_nothing()
     choose_in_next_menu(QStringLiteral("不选"), &enabled);
     emit list->customContextMenuRequested(list->visualItemRect(row).center());
     QCOMPARE(enabled, QStringList());
-    QTest::qWait(50);
+    QTRY_VERIFY(client_idle());
     QCOMPARE(env->boxes.count(), 0);
 }
 
@@ -799,7 +800,7 @@ void TestTransactionActions::failed_reloads_after_deletion_told_once()
     const QStringList expected{QStringLiteral("连接在完整应答前中断, 结果未知; 重新载入失败："
                                               "交易记录查询请求失败: 连接在应答前被关闭, 请稍后刷新核对")};
     QTRY_COMPARE_WITH_TIMEOUT(told(), expected, 10000);
-    QTest::qWait(1000);
+    QTRY_VERIFY(client_idle()); // the cuts are handled: a further box would be shown
     QCOMPARE(told(), expected);
     QVERIFY(!boxes_up.stacked());
 }
@@ -842,7 +843,7 @@ void TestTransactionActions::failed_reloads_after_holdings_change_told_once()
     const QStringList expected{QStringLiteral("连接在完整应答前中断, 结果未知; 重新载入失败："
                                               "请求持仓列表数据失败: 连接在应答前被关闭, 请稍后刷新核对")};
     QTRY_COMPARE_WITH_TIMEOUT(told(), expected, 10000);
-    QTest::qWait(1000);
+    QTRY_VERIFY(client_idle()); // the cuts are handled: a further box would be shown
     QCOMPARE(told(), expected);
     QVERIFY(!boxes_up.stacked());
 }
