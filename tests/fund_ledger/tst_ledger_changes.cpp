@@ -1,6 +1,7 @@
 // Every dialog that changes the ledger, against the stand-in service: how the reply of a change is
 // judged (done, failed, unknown outcome) and that Return in a field sends nothing.
 
+#include "client_idle.h"
 #include "ledger_test_env.h"
 #include "opened_dialog.h"
 #include "widget_shot.h"
@@ -27,6 +28,15 @@
 #include <QScopeGuard>
 #include <QTreeWidget>
 #include <functional>
+
+// Whether the service client's manager holds no reply but those to `path`.
+static bool manager_idle_but(const QString &path)
+{
+    for (QNetworkReply *reply : net::ServiceClient::manager()->findChildren<QNetworkReply *>())
+        if (reply->url().path() != path)
+            return false;
+    return true;
+}
 
 using json = nlohmann::ordered_json;
 
@@ -334,7 +344,13 @@ void TestLedgerChanges::reply_outcome()
         const bool unknown = outcome == QLatin1String("unknown");
         if (unknown)
             QTRY_COMPARE(int(env->boxes.texts().count(text)), 1);
-        QTest::qWait(20); // short bounded wait: no second such box follows
+        // The answer and the reload are handled: no second such box follows. An unanswered change
+        // (or one answered late, waited for below) is still heard.
+        if (fault.no_answer || delay_ms > 0)
+            QTRY_VERIFY(manager_idle_but(change.path) && queued_work_done(2) &&
+                        manager_idle_but(change.path));
+        else
+            QTRY_VERIFY(client_idle());
         QCOMPARE(int(env->boxes.texts().count(text)), unknown ? 1 : 0);
         for (const MsgBox::Shown &box : env->boxes.shown()) {
             if (unknown && box.text == text)
@@ -349,7 +365,7 @@ void TestLedgerChanges::reply_outcome()
         // The late reply shows no box and sends nothing again; the opener reloads once more.
         const int boxes = env->boxes.count();
         QTRY_COMPARE_WITH_TIMEOUT(late_reloads, 1, 3000);
-        QTest::qWait(100);
+        QTRY_VERIFY(client_idle());
         QCOMPARE(env->boxes.count(), boxes);
         QCOMPARE(late_reloads, 1);
     }
@@ -401,7 +417,7 @@ void TestLedgerChanges::closed_then_answered_late()
         change.dialog.reset();
         page.reset();
     }
-    QTest::qWait(1200); // past the late reply
+    QTRY_VERIFY_WITH_TIMEOUT(client_idle(), 20000); // past the late reply and what it brings
     QCOMPARE(env->boxes.count(), asked + 2);
     QCOMPARE(reloads, page_closes ? 1 : 2);
     QCOMPARE(changes_sent(*env, change.path), 1);
@@ -456,7 +472,8 @@ void TestLedgerChanges::late_purchase_shows_when_answered()
     QTRY_COMPARE(env->boxes.texts(), QStringList{services::timed_out_change_text()});
     QCOMPARE(env->boxes.shown().first().parent, holdings.get());
     QTRY_COMPARE(holdings_loads(*env), 2);
-    QTest::qWait(100);
+    // The reload is handled: only the purchase is still heard.
+    QTRY_VERIFY(manager_idle_but(path) && queued_work_done(2) && manager_idle_but(path));
     QCOMPARE(holding_row(*holdings, "000003"), nullptr);
     QCOMPARE(holdings->holding_tree->topLevelItemCount(), 2);
 
@@ -484,7 +501,7 @@ void TestLedgerChanges::return_in_field_sends_nothing()
     change.field->setFocus();
     QTest::keyClick(change.field, Qt::Key_Return);
     QTest::keyClick(change.field, Qt::Key_Enter);
-    QTest::qWait(50);
+    QTRY_VERIFY(client_idle());
     QCOMPARE(changes_sent(*env, change.path), 0);
     QVERIFY(change.dialog->isVisible());
     QVERIFY(change.dialog->focusWidget() != change.field);

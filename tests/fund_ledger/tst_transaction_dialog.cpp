@@ -1,5 +1,6 @@
 // The purchase dialog against the stand-in service.
 
+#include "client_idle.h"
 #include "ledger_test_env.h"
 #include "opened_dialog.h"
 
@@ -21,6 +22,15 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <QTextEdit>
+
+// Whether the service client's manager holds no reply but those to `path`.
+static bool manager_idle_but(const QString &path)
+{
+    for (QNetworkReply *reply : net::ServiceClient::manager()->findChildren<QNetworkReply *>())
+        if (reply->url().path() != path)
+            return false;
+    return true;
+}
 
 using json = nlohmann::ordered_json;
 
@@ -193,7 +203,7 @@ void TestTransactionDialog::stale_net_value_reply_is_dropped()
     dialog->buy_date_edit->setDate(QDate(2026, 5, 21));
     dialog->buy_date_edit->setDate(QDate(2026, 5, 22));
     QTRY_COMPARE(dialog->nav_edit->text(), QStringLiteral("1.5"));
-    QTest::qWait(400);
+    QTRY_VERIFY(client_idle()); // the first date's slow answer has come and is handled
     QCOMPARE(dialog->nav_edit->text(), QStringLiteral("1.5"));
     QCOMPARE(env->boxes.count(), 0);
 }
@@ -423,7 +433,7 @@ void TestTransactionDialog::derived_figures_refused()
     dialog->fee_edit->setText(fee);
     QTest::mouseClick(ok(), Qt::LeftButton);
     QCOMPARE((on_nav ? dialog->nav_note : dialog->shares_note)->text(), note);
-    QTest::qWait(100);
+    QTRY_VERIFY(client_idle());
     QCOMPARE(env->boxes.count(), 0);
     QCOMPARE(env->service->request_count(transactions_path()), 0);
     QVERIFY(dialog->isVisible() && ok()->isEnabled());
@@ -492,7 +502,7 @@ void TestTransactionDialog::edit_mode_fills_without_lookup()
     QVERIFY(edit.shares_edit->text().isEmpty());
     QCOMPARE(edit.nav_edit->text(), QStringLiteral("1.1"));
     QCOMPARE(edit.remark_edit->toPlainText(), QStringLiteral("<i>r</i>"));
-    QTest::qWait(50);
+    QTRY_VERIFY(client_idle());
     QVERIFY(env->service->requests_to(HISTORY).isEmpty());
 
     edit.amount_edit->setText("1200");
@@ -563,7 +573,10 @@ void TestTransactionDialog::closed_while_saving()
     if (!text.isEmpty())
         QTRY_COMPARE(env->boxes.count(), 2);
     QTRY_COMPARE(page->holding_tree->topLevelItemCount(), rows);
-    QTest::qWait(100);
+    // The reload and an answer that comes are handled: a further box would be shown. An unanswered
+    // change is still heard.
+    QTRY_VERIFY(manager_idle_but(transactions_path()) && queued_work_done(2) &&
+                manager_idle_but(transactions_path()));
     // Closing said that the change was sent; its outcome follows when it has one to tell.
     QCOMPARE(env->boxes.texts(), text.isEmpty()
                                      ? QStringList{LedgerChangeDialog::closed_in_flight_text()}
