@@ -40,16 +40,6 @@
 using json = nlohmann::ordered_json;
 using services::OptionalLedgerId;
 
-// The ledger a ledger_changed signal announced (empty for "账户汇总").
-// Whether the service client's manager holds no reply but those to `path`.
-static bool manager_idle_but(const QString &path)
-{
-    for (QNetworkReply *reply : net::ServiceClient::manager()->findChildren<QNetworkReply *>())
-        if (reply->url().path() != path)
-            return false;
-    return true;
-}
-
 static OptionalLedgerId announced(const QList<QVariant> &arguments)
 {
     return arguments.at(0).value<OptionalLedgerId>();
@@ -887,8 +877,7 @@ void TestFundLedgerPage::late_change_reaches_the_page_in_view()
     };
     // The page in view has loaded: only the purchase is still heard.
     const QString change = QStringLiteral("/fund_ledger/%1/transactions").arg(env->ledger_id);
-    QTRY_VERIFY(env->service->request_count(change) == 1 && manager_idle_but(change) && queued_work_done(2) &&
-                manager_idle_but(change));
+    QTRY_VERIFY(env->service->request_count(change) == 1 && client_idle_but(change));
     QVERIFY(!shows_purchase()); // not stored yet
     // The service stores it at 1.5 s; the late answer's reload then loads the page in view (a busy
     // machine takes its time over both).

@@ -29,15 +29,6 @@
 #include <QTreeWidget>
 #include <functional>
 
-// Whether the service client's manager holds no reply but those to `path`.
-static bool manager_idle_but(const QString &path)
-{
-    for (QNetworkReply *reply : net::ServiceClient::manager()->findChildren<QNetworkReply *>())
-        if (reply->url().path() != path)
-            return false;
-    return true;
-}
-
 using json = nlohmann::ordered_json;
 
 namespace {
@@ -347,8 +338,7 @@ void TestLedgerChanges::reply_outcome()
         // The answer and the reload are handled: no second such box follows. An unanswered change
         // (or one answered late, waited for below) is still heard.
         if (fault.no_answer || delay_ms > 0)
-            QTRY_VERIFY(manager_idle_but(change.path) && queued_work_done(2) &&
-                        manager_idle_but(change.path));
+            QTRY_VERIFY(client_idle_but(change.path));
         else
             QTRY_VERIFY(client_idle());
         QCOMPARE(int(env->boxes.texts().count(text)), unknown ? 1 : 0);
@@ -473,7 +463,7 @@ void TestLedgerChanges::late_purchase_shows_when_answered()
     QCOMPARE(env->boxes.shown().first().parent, holdings.get());
     QTRY_COMPARE(holdings_loads(*env), 2);
     // The reload is handled: only the purchase is still heard.
-    QTRY_VERIFY(manager_idle_but(path) && queued_work_done(2) && manager_idle_but(path));
+    QTRY_VERIFY(client_idle_but(path));
     QCOMPARE(holding_row(*holdings, "000003"), nullptr);
     QCOMPARE(holdings->holding_tree->topLevelItemCount(), 2);
 

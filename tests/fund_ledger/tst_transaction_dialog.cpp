@@ -23,15 +23,6 @@
 #include <QTest>
 #include <QTextEdit>
 
-// Whether the service client's manager holds no reply but those to `path`.
-static bool manager_idle_but(const QString &path)
-{
-    for (QNetworkReply *reply : net::ServiceClient::manager()->findChildren<QNetworkReply *>())
-        if (reply->url().path() != path)
-            return false;
-    return true;
-}
-
 using json = nlohmann::ordered_json;
 
 namespace {
@@ -575,8 +566,7 @@ void TestTransactionDialog::closed_while_saving()
     QTRY_COMPARE(page->holding_tree->topLevelItemCount(), rows);
     // The reload and an answer that comes are handled: a further box would be shown. An unanswered
     // change is still heard.
-    QTRY_VERIFY(manager_idle_but(transactions_path()) && queued_work_done(2) &&
-                manager_idle_but(transactions_path()));
+    QTRY_VERIFY(client_idle_but(transactions_path()));
     // Closing said that the change was sent; its outcome follows when it has one to tell.
     QCOMPARE(env->boxes.texts(), text.isEmpty()
                                      ? QStringList{LedgerChangeDialog::closed_in_flight_text()}

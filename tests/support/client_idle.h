@@ -39,6 +39,20 @@ inline bool manager_idle(const QString &path = QString())
     return true;
 }
 
+// Whether the first manager of the calling thread holds no reply but those to `path` (a change left
+// hanging on purpose), and what the others' ends queued has run.
+inline bool client_idle_but(const QString &path)
+{
+    const auto others_ended = [&path] {
+        for (QNetworkReply *reply : net::ServiceClient::manager()->findChildren<QNetworkReply *>()) {
+            if (reply->url().path() != path)
+                return false;
+        }
+        return true;
+    };
+    return others_ended() && queued_work_done(2) && others_ended();
+}
+
 // Whether the first manager of a running `thread` holds no reply (to `path`, when given): asked on
 // the thread itself, after what it already had queued. False also when the thread did not answer
 // within `timeout_ms`.
