@@ -742,8 +742,14 @@ inline void check_view(Program &program, const Row &row, Fault fault, bool behin
 
     // The way back: a click in place (where the page loads again as the user comes back, once that
     // load has failed too).
-    const bool in_place =
-        QTest::qWaitFor([&] { return guard && Shows::failure_in_place(view); }, told_within_ms);
+    // The user clicks what is on screen: the notice once its view is laid out (cards built in the
+    // turn before show and take their place in the next), not while it has no area yet.
+    const bool in_place = QTest::qWaitFor(
+        [&] {
+            QWidget *notice = guard ? Shows::failure_in_place(view) : nullptr;
+            return notice && !notice->rect().isEmpty();
+        },
+        told_within_ms);
     QVERIFY(guard);
     SWEEP_KNOWN(Step::WayBack);
     QVERIFY2(in_place, qPrintable(row.name + QStringLiteral(": no click in place to load again")));
