@@ -121,6 +121,10 @@ void send_and_leave(SweepEnv &sweep, QDialog *dialog, QAbstractButton *ok, Sent 
 {
     const int boxes = outcome_boxes(sweep);
     const int asked = sweep.env.boxes.count() - boxes;
+    // As the user does: 确定 is clicked once it is offered (a dialog may hold it while it reads the
+    // figures its fields derive from).
+    if (!QTest::qWaitFor([ok] { return ok->isEnabled(); }, 15000))
+        qWarning("确定 was never offered");
     QTest::mouseClick(ok, Qt::LeftButton);
     sent.locked = !ok->isEnabled();
     if (!sent.locked && sweep.env.boxes.count() - outcome_boxes(sweep) > asked) {
