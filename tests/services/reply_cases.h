@@ -225,7 +225,7 @@ void check_dropped(LocalServiceFixture &service, const QString &path, const Star
         QObject context;
         start(&context, answer);
     }
-    QVERIFY(!answer.wait(500));
+    QVERIFY(answer.answered_nothing());
 }
 
 // Every endpoint's answer is dropped when its context goes before the reply.

@@ -2,6 +2,8 @@
 
 #include "services/failure.h"
 
+#include "client_idle.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTest>
@@ -25,6 +27,12 @@ struct CallAnswers
     bool wait(int timeout_ms = 5000)
     {
         return QTest::qWaitFor([this] { return answers > 0; }, timeout_ms);
+    }
+    // Whether the call answered nothing once it no longer could: the client holds no reply and what
+    // their ends queued has run (false also when that did not happen within `timeout_ms`).
+    bool answered_nothing(int timeout_ms = 10000) const
+    {
+        return QTest::qWaitFor([] { return client_idle(); }, timeout_ms) && answers == 0;
     }
 };
 

@@ -681,7 +681,7 @@ void TestAccount::dropped_with_its_context()
         services::register_user(QStringLiteral("a"), QStringLiteral("b"), {}, &context, outcome.done(), {},
                                 outcome.failed());
     }
-    QVERIFY(!outcome.wait(600));
+    QVERIFY(outcome.answered_nothing());
 }
 
 // A sign-in and an SMS sign-in store nothing, though sent by POST: each is a read, cut when it stays

@@ -512,7 +512,7 @@ void TestFollowedFundsService::dropped_with_its_context()
         services::fetch_followed_funds(list_texts(), &context, list.done(), list.failed());
         services::follow_fund(QStringLiteral("000008"), &context, follow.done(), follow.failed(), {});
     }
-    QVERIFY(!list.wait(600));
+    QVERIFY(list.answered_nothing());
     QCOMPARE(follow.answers, 0);
 }
 

@@ -178,7 +178,7 @@ void TestFundArchive::dropped_with_its_context()
         QObject context;
         services::fetch_fund_overview(QStringLiteral("000008"), &context, outcome.done(), outcome.failed());
     }
-    QVERIFY(!outcome.wait(600));
+    QVERIFY(outcome.answered_nothing());
 }
 
 QTEST_MAIN(TestFundArchive)

@@ -100,7 +100,7 @@ void TestFundDetailInfo::dropped_with_its_context()
         QObject context;
         services::fetch_fund_basic_info(QStringLiteral("000001"), &context, outcome.done(), outcome.failed());
     }
-    QVERIFY(!outcome.wait(600));
+    QVERIFY(outcome.answered_nothing());
 }
 
 namespace {

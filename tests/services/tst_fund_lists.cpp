@@ -337,7 +337,7 @@ void TestFundLists::dropped_with_its_context()
         services::fetch_open_fund_rank({}, texts(), &context, list.done(), list.failed());
         services::fetch_reits_realtime(&context, quotes.done(), quotes.failed());
     }
-    QVERIFY(!list.wait(600));
+    QVERIFY(list.answered_nothing());
     QCOMPARE(quotes.answers, 0);
 }
 

@@ -256,7 +256,7 @@ void TestFundMap::dropped_with_its_context()
         QObject context;
         services::fetch_fund_company_scale(&context, outcome.done(), outcome.failed());
     }
-    QVERIFY(!outcome.wait(600));
+    QVERIFY(outcome.answered_nothing());
 }
 
 QTEST_MAIN(TestFundMap)

@@ -205,7 +205,7 @@ void TestLedger::ledgers_dropped_with_their_context()
         QObject context;
         services::fetch_ledgers(QString::number(user_.id), &context, outcome.done(), outcome.failed());
     }
-    QVERIFY(!outcome.wait(600));
+    QVERIFY(outcome.answered_nothing());
 }
 
 template <class T>

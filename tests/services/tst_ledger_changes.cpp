@@ -62,6 +62,12 @@ struct ChangeOutcome
     {
         return QTest::qWaitFor([this] { return answers > 0; }, timeout_ms);
     }
+    // Whether the change told nothing once it no longer could (see CallAnswers::answered_nothing).
+    bool answered_nothing(int timeout_ms = 10000) const
+    {
+        return QTest::qWaitFor([] { return client_idle(); }, timeout_ms) && answers == 0 && late == 0 &&
+               again == 0;
+    }
     QString kind() const
     {
         if (changed)
@@ -1021,7 +1027,7 @@ void TestLedgerChanges::dropped_with_its_context()
         services::rename_holding_group(5, QStringLiteral("G"), TEXTS, &context, change.handlers());
         services::fetch_holding_group(5, &context, read.done(), read.failed());
     }
-    QVERIFY(!change.wait(600));
+    QVERIFY(change.answered_nothing());
     QCOMPARE(read.answers, 0);
 }
 

@@ -116,7 +116,7 @@ void TestUpdates::dropped_with_its_context()
         QObject context;
         services::fetch_version(QStringLiteral("deb"), QString(), &context, outcome.done(), outcome.failed());
     }
-    QVERIFY(!outcome.wait(600));
+    QVERIFY(outcome.answered_nothing());
 }
 
 void TestUpdates::release_note_lines()
