@@ -97,6 +97,8 @@ void TestSmsLogin::code_request_and_countdown()
     QCOMPARE(service->service().last_request(QStringLiteral("/sms_code/")).body,
              QByteArray(R"({"mobile":"13800000001"})"));
     QVERIFY(!service->service().last_sms_code(QStringLiteral("13800000001")).isEmpty());
+    // The answer is heard before the countdown runs out, as it is for a user.
+    QTRY_VERIFY_WITH_TIMEOUT(client_idle(), 10000);
     QCOMPARE(boxes->count(), 0);
 
     tick();
