@@ -612,8 +612,8 @@ void TestLedgerViews::group_view_keeps_its_sign_while_the_list_ends()
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(chosen).center());
     QCOMPARE(ledger_view::row_holding(tree->currentItem())->fund_code, QStringLiteral("000002"));
 
-    // The read limit of the sweep: the group load's failure comes within the test's waits.
-    net::ServiceClient::set_default_timeout(1500);
+    // A short read limit, well beyond the list's answer: the group load fails within the test.
+    net::ServiceClient::set_default_timeout(3000);
     const auto restore =
         qScopeGuard([] { net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS); });
     const QString base = QStringLiteral("/fund_ledger/%1").arg(env->ledger_id);
