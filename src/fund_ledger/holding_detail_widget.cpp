@@ -314,6 +314,7 @@ void HoldingDetailWidget::clear_views()
 {
     holding_list.clear();
     holding_tree->clear();
+    rows_view_ = -1;
     ledger_loads::reset(holdings_view_load_);
     transaction_tree->clear();
     transaction_tree->hide();

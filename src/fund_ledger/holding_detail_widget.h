@@ -45,6 +45,11 @@ class ViewLoad;
 // tiles read "--" and the tree is marked "载入中…" until the reload is read; a load that fails is
 // told with the change, or after the change's box on the page (the status line and "重新载入失败,
 // 请刷新" in place of the tree), and the page then shows no figure of its own as current.
+//
+// The tree's sign and its failure are those of the load that brings the rows of the view chosen
+// ("载入中…" at once over rows of another view). A holdings load still under way when the group
+// view is chosen only fills the cache: its end, read or failed (told on the status line, or with
+// its change), leaves the group load's sign standing until that load ends.
 class HoldingDetailWidget : public BasicWidget
 {
     Q_OBJECT
@@ -205,6 +210,9 @@ private:
     bool holdings_stale_ = true;
     // A holdings load of the current generation is under way.
     bool holdings_loading_ = false;
+    // The display mode whose rows the tree holds (-1: none): rows of another view are not the
+    // figures of the view chosen now, so its load says at once that they are on their way.
+    int rows_view_ = -1;
     // A change's reload opens the transactions again once the view is rebuilt, those of the holding
     // selected then (this holds the fund whose transactions were open at the change).
     std::optional<QString> reopen_records_for_;

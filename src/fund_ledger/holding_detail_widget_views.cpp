@@ -65,6 +65,19 @@ void report(HoldingDetailWidget *page, ViewLoad *view_load, const services::Fail
     ledger_loads::failed(view_load, text, had_figures, !announced);
 }
 
+// The failure of a load whose rows the view chosen no longer shows (the holdings load, the group view
+// chosen meanwhile): the view's own load goes on with its sign; the failure is told with its change,
+// else on the status line, and the cache it would have filled is not current.
+void report_aside(HoldingDetailWidget *page, const services::Failure &failure, const QString &body_suffix,
+                  AnnouncedReload::Load &load)
+{
+    QString text = failure.text;
+    if (failure.stage == services::Stage::Body)
+        text += body_suffix;
+    if (!load.failed(page, text))
+        emit page->status_bar_text_changed(text);
+}
+
 // The status line naming the rows of a reply that hold values of the wrong kind; none for none.
 void report_unreadable(HoldingDetailWidget *page, qsizetype rows)
 {
@@ -216,19 +229,25 @@ struct ViewTexts
 // `load` then holds the new one, and `slot` the change reloads it belongs to, its own and those of
 // the load it replaced. A load sent by the reload of a change (`announced`) tells its failure with
 // the change (report()), and what `show` sends (the records panel opened again) belongs to that
-// reload too. `failed` runs on any failure, before it is told.
+// reload too. `failed` runs on any failure, before it is told. `own_rows`: the tree holds rows of the
+// view this load brings. `feeds_view` (empty: always) says, as the load ends, whether it still
+// brings the rows of the view chosen; one that does not (the holdings load once the group view is
+// chosen) leaves the tree, its sign and its totals to the view's own load, and tells a failure on
+// the status line (or with its change) only.
 template <class T, class Fetch>
 void fetch_tree_view(HoldingDetailWidget *page, ViewLoad *view_load, RequestGeneration &generation,
                      QPointer<QNetworkReply> &load, AnnouncedReload::LoadSlot &slot, const ViewTexts &texts,
                      Fetch fetch, std::function<void(const T &)> show,
-                     const std::shared_ptr<AnnouncedReload> &announced, std::function<void()> ended = {},
-                     std::function<void()> failed = {})
+                     const std::shared_ptr<AnnouncedReload> &announced, bool own_rows,
+                     std::function<void()> ended = {}, std::function<void()> failed = {},
+                     std::function<bool()> feeds_view = {})
 {
     emit page->status_bar_text_changed(texts.started);
     // Rows of the view's own stay readable under the badge of a refresh; an empty view (another
-    // ledger chosen), a failed or an outdated one says at once that its rows are on their way.
+    // ledger chosen), one showing another view's rows, a failed or an outdated one says at once
+    // that its rows are on their way.
     if (view_load->state() != ViewLoad::State::Failed)
-        view_load->set_has_figures(page->holding_tree->topLevelItemCount() > 0);
+        view_load->set_has_figures(own_rows && page->holding_tree->topLevelItemCount() > 0);
     // What the view held before, for the heading of a failure.
     const bool had_figures = page->holdings_had_figures();
     view_load->start();
@@ -246,7 +265,7 @@ void fetch_tree_view(HoldingDetailWidget *page, ViewLoad *view_load, RequestGene
             reload->back();
         },
         [page, view_load, request, answered = texts.answered, suffix = texts.body_suffix, ended, failed,
-         reload, had_figures](const services::Failure &failure) {
+         feeds_view, reload, had_figures](const services::Failure &failure) {
             if (request.superseded())
                 return;
             if (ended)
@@ -254,7 +273,10 @@ void fetch_tree_view(HoldingDetailWidget *page, ViewLoad *view_load, RequestGene
             if (failed)
                 failed();
             emit page->status_bar_text_changed(answered);
-            report(page, view_load, failure, suffix, *reload, had_figures);
+            if (feeds_view && !feeds_view())
+                report_aside(page, failure, suffix, *reload);
+            else
+                report(page, view_load, failure, suffix, *reload, had_figures);
         });
 }
 
@@ -313,15 +335,20 @@ void HoldingDetailWidget::fetch_holdings(const std::shared_ptr<AnnouncedReload> 
         show(holdings);
         report_unreadable(this, unreadable_rows(holdings));
     };
-    // A failed read leaves no totals standing as if current (the group view shows its own).
+    // A failed read leaves no totals standing as if current (the group view shows its own), and no
+    // cache that reads as current.
     auto failed = [this] {
+        holdings_stale_ = true;
         if (mode_combo->currentIndex() != 1)
             show_no_totals();
     };
+    // The group view chosen while the holdings load: they fill the cache only.
+    auto feeds_view = [this] { return mode_combo->currentIndex() != 1; };
     holdings_loading_ = true;
     fetch_tree_view<QList<services::LedgerHolding>>(
         this, holdings_view_load_, holdings_generation_, holdings_load_, holdings_reload_, texts, fetch,
-        show_and_count, announced, [this] { holdings_loading_ = false; }, failed);
+        show_and_count, announced, rows_view_ == mode_combo->currentIndex(),
+        [this] { holdings_loading_ = false; }, failed, feeds_view);
 }
 
 void HoldingDetailWidget::display_holdings(const QList<services::LedgerHolding> &holdings)
@@ -357,6 +384,7 @@ void HoldingDetailWidget::display_holdings(const QList<services::LedgerHolding> 
         shown.append(std::cref(h));
     }
     holding_tree->addTopLevelItems(rows);
+    rows_view_ = 0;
     holdings_view_load_->done();
     for (qsizetype i = 0; i < rows.size(); ++i) {
         auto *button = new QPushButton(QStringLiteral("详情"));
@@ -437,6 +465,7 @@ void HoldingDetailWidget::display_holdings_by_type()
         rows.append(row);
     }
     end_grouped_view(holding_tree, rows);
+    rows_view_ = 2;
     holdings_view_load_->done();
     show_totals(shown);
     reselect(selected, scroll, records_open);
@@ -447,6 +476,7 @@ void HoldingDetailWidget::show_empty_categories()
     hide_records();
     begin_grouped_view(this, category_labels());
     end_grouped_view(holding_tree, {});
+    rows_view_ = 2;
 }
 
 // ---- Group view ----------------------------------------------------------------------------
@@ -466,9 +496,9 @@ void HoldingDetailWidget::fetch_groups(const std::shared_ptr<AnnouncedReload> &a
             unreadable += unreadable_rows(group.holdings);
         report_unreadable(this, unreadable);
     };
-    fetch_tree_view<QList<services::LedgerGroupView>>(this, holdings_view_load_, groups_generation_,
-                                                      groups_load_, groups_reload_, texts, fetch, show,
-                                                      announced, {}, [this] { show_no_totals(); });
+    fetch_tree_view<QList<services::LedgerGroupView>>(
+        this, holdings_view_load_, groups_generation_, groups_load_, groups_reload_, texts, fetch, show,
+        announced, rows_view_ == 1, {}, [this] { show_no_totals(); });
 }
 
 void HoldingDetailWidget::display_groups(const QList<services::LedgerGroupView> &groups)
@@ -549,6 +579,7 @@ void HoldingDetailWidget::display_groups(const QList<services::LedgerGroupView> 
         rows.append(row);
     }
     end_grouped_view(holding_tree, rows);
+    rows_view_ = 1;
     holdings_view_load_->done();
     show_totals(shown);
     reselect(selected, scroll, records_open);

@@ -195,23 +195,32 @@ std::unique_ptr<FundLedgerWidget> TestLedgerReloads::holdings_shown()
     return ledger_page;
 }
 
-// "持仓明细" shows its holdings, one chosen; its reload fails. However it was reloaded, the rows
-// from before are no more readable as current (the tree says in place that its reload failed, with
-// the reason; the tiles read "--"), and the status line says it; a box only for a reload the user
-// asked for on the page in view. A click on the sign loads again: the rows are back, the chosen
-// holding still chosen.
+// "持仓明细" shows its holdings in one of its views (列表显示, 分组显示, 分类显示), one chosen; its
+// reload fails. However it was reloaded, the rows from before are no more readable as current (the
+// tree says in place that its reload failed, with the reason; the tiles read "--"), and the status
+// line says it; a box only for a reload the user asked for on the page in view. A click on the sign
+// loads again: the rows are back in the same view, the chosen holding still chosen.
 void TestLedgerReloads::failed_holdings_reload_marks_the_rows_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<bool>("cut");
     QTest::addColumn<int>("boxes");
+    QTest::addColumn<int>("mode");
     for (const bool cut : {false, true}) {
         const char *kind = cut ? ", cut" : ", 500";
-        QTest::newRow(qPrintable(QStringLiteral("刷新") + kind)) << QStringLiteral("refresh") << cut << 1;
+        QTest::newRow(qPrintable(QStringLiteral("刷新") + kind))
+            << QStringLiteral("refresh") << cut << 1 << 0;
         QTest::newRow(qPrintable(QStringLiteral("back to the page") + kind))
-            << QStringLiteral("return") << cut << 1;
+            << QStringLiteral("return") << cut << 1 << 0;
         QTest::newRow(qPrintable(QStringLiteral("a change heard elsewhere") + kind))
-            << QStringLiteral("elsewhere") << cut << 0;
+            << QStringLiteral("elsewhere") << cut << 0 << 0;
+    }
+    for (const int mode : {1, 2}) {
+        const QString view = mode == 1 ? QStringLiteral("分组显示, ") : QStringLiteral("分类显示, ");
+        QTest::newRow(qPrintable(view + QStringLiteral("刷新, 500")))
+            << QStringLiteral("refresh") << false << 1 << mode;
+        QTest::newRow(qPrintable(view + QStringLiteral("back to the page, 500")))
+            << QStringLiteral("return") << false << 1 << mode;
     }
 }
 
@@ -220,12 +229,22 @@ void TestLedgerReloads::failed_holdings_reload_marks_the_rows()
     QFETCH(QString, how);
     QFETCH(bool, cut);
     QFETCH(int, boxes);
+    QFETCH(int, mode);
     std::unique_ptr<FundLedgerWidget> ledger_page = holdings_shown();
     QVERIFY(ledger_page);
     HoldingDetailWidget *page = ledger_page->holding_widget;
     QTreeWidget *tree = page->holding_tree;
+    if (mode != 0) {
+        // The view chosen as the user does, the holding still chosen in it.
+        page->mode_combo->setFocus();
+        for (int step = 0; step < mode; ++step)
+            QTest::keyClick(page->mode_combo, Qt::Key_Down);
+        QTRY_VERIFY(tree->columnCount() == (mode == 1 ? 15 : 16) && rows_readable(tree) &&
+                    !tiles(*page).contains(QStringLiteral("--")));
+        QCOMPARE(current_code(tree), QStringLiteral("000002"));
+    }
     QVERIFY(!tiles(*page).contains(QStringLiteral("--")));
-    const QString holdings = path(QStringLiteral("holdings"));
+    const QString holdings = path(mode == 1 ? QStringLiteral("holding-groups") : QStringLiteral("holdings"));
     if (cut)
         env->service->set_drop(holdings);
     else
@@ -244,7 +263,8 @@ void TestLedgerReloads::failed_holdings_reload_marks_the_rows()
     }
     QTRY_VERIFY(env->service->request_count(holdings) > asked);
     QTRY_VERIFY_WITH_TIMEOUT(!failure_over(tree).isEmpty(), 10000);
-    const QString reason = QStringLiteral("请求持仓列表数据失败");
+    const QString reason =
+        mode == 1 ? QStringLiteral("查询持仓分组请求失败") : QStringLiteral("请求持仓列表数据失败");
     QVERIFY2(failure_over(tree).contains(reason), qPrintable(failure_over(tree)));
     QVERIFY(failure_over(tree).contains(QStringLiteral("重新载入失败")));
     QVERIFY(!rows_readable(tree));
@@ -260,6 +280,8 @@ void TestLedgerReloads::failed_holdings_reload_marks_the_rows()
     click_reload(tree);
     QTRY_VERIFY_WITH_TIMEOUT(rows_readable(tree), 10000);
     QVERIFY(failure_over(tree).isEmpty());
+    QCOMPARE(page->mode_combo->currentIndex(), mode);
+    QCOMPARE(tree->columnCount(), mode == 1 ? 15 : mode == 2 ? 16 : 14);
     QCOMPARE(current_code(tree), QStringLiteral("000002"));
     QVERIFY(!tiles(*page).contains(QStringLiteral("--")));
     QCOMPARE(env->boxes.count(), boxes);

@@ -10,6 +10,7 @@
 #include "opened_dialog.h"
 #include "service_fault.h"
 
+#include "common/service_client.h"
 #include "components/custom_bar_chart.h"
 #include "components/view_notice.h"
 #include "fund_ledger/dialogs/conversion_dialog.h"
@@ -19,6 +20,7 @@
 #include "fund_ledger/dialogs/redemption_dialog.h"
 #include "fund_ledger/fund_ledger_widget.h"
 #include "fund_ledger/ledger_selector_widget.h"
+#include "fund_ledger/ledger_view_format.h"
 #include "fund_ledger/modules/asset_map_widget.h"
 #include "fund_ledger/modules/fund_ratio_widget.h"
 #include "fund_ledger/modules/group_asset_map_widget.h"
@@ -36,9 +38,12 @@
 #include <QLineSeries>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -47,6 +52,8 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QValueAxis>
+
+#include <algorithm>
 
 using json = nlohmann::ordered_json;
 
@@ -78,6 +85,16 @@ void shot_now(QWidget *widget, const QString &name)
     const QString dir = qEnvironmentVariable("TAMREL_SHOT_DIR");
     if (!dir.isEmpty())
         widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// Whether `view` shows that its figures are on their way: "载入中…" over it, or its badge.
+bool shows_its_wait(QWidget *view)
+{
+    if (says_loading(view))
+        return true;
+    const QLabel *badge =
+        view->findChild<QLabel *>(QStringLiteral("loading_badge"), Qt::FindDirectChildrenOnly);
+    return badge && badge->isVisible();
 }
 
 bool no_notice(QWidget *view)
@@ -170,6 +187,8 @@ private slots:
     void outdated_view_wholly_covered();
     void slow_ledger_switch_says_it_loads_data();
     void slow_ledger_switch_says_it_loads();
+    void group_view_keeps_its_sign_while_the_list_ends_data();
+    void group_view_keeps_its_sign_while_the_list_ends();
     void failed_load_says_why_and_loads_the_same_ledger_data();
     void failed_load_says_why_and_loads_the_same_ledger();
     void refresh_stays_on_the_ledger();
@@ -561,6 +580,92 @@ void TestLedgerViews::slow_ledger_switch_says_it_loads()
     QTRY_COMPARE_WITH_TIMEOUT(view->topLevelItemCount(), 1, 10000);
     QVERIFY(no_notice(view));
     QCOMPARE(env->boxes.count(), 0);
+}
+
+// "持仓明细" in 列表显示, a holding chosen: "刷新", and 分组显示 chosen before the list is read again;
+// the group load gets no answer while the list's load ends (read, or failed). Until the group load
+// ends the group view says that it loads: the list's end takes no sign away and lays no failure of
+// the list over the groups (the list's failure is told on the status line). The group load's own
+// failure then comes in place, once, in one box; a click on it brings the groups, still in
+// 分组显示, the chosen holding still chosen.
+void TestLedgerViews::group_view_keeps_its_sign_while_the_list_ends_data()
+{
+    QTest::addColumn<bool>("list_fails");
+    QTest::newRow("list read") << false;
+    QTest::newRow("list failed") << true;
+}
+
+void TestLedgerViews::group_view_keeps_its_sign_while_the_list_ends()
+{
+    QFETCH(bool, list_fails);
+    add_holding(env->ledger_id, QStringLiteral("000001"), QStringLiteral("稳健甲"), 500,
+                QStringLiteral("稳"));
+    add_holding(env->ledger_id, QStringLiteral("000002"), QStringLiteral("定投乙"), 800);
+    std::unique_ptr<FundLedgerWidget> ledger_page = open_ledger_page();
+    QVERIFY(ledger_page);
+    choose_ledger(ledger_page.get(), env->ledger_id);
+    HoldingDetailWidget *holdings = ledger_page->holding_widget;
+    QTreeWidget *tree = holdings->holding_tree;
+    QTRY_COMPARE(tree->topLevelItemCount(), 2);
+    QTRY_VERIFY(no_notice(tree));
+    QTreeWidgetItem *chosen = tree->topLevelItem(1);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(chosen).center());
+    QCOMPARE(ledger_view::row_holding(tree->currentItem())->fund_code, QStringLiteral("000002"));
+
+    // A short read limit, well beyond the list's answer: the group load fails within the test.
+    net::ServiceClient::set_default_timeout(3000);
+    const auto restore =
+        qScopeGuard([] { net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS); });
+    const QString base = QStringLiteral("/fund_ledger/%1").arg(env->ledger_id);
+    const QString list_path = base + QStringLiteral("/holdings");
+    const QString groups_path = base + QStringLiteral("/holding-groups");
+    // The list's answer comes well after the switch, well before the group load's limit.
+    ServiceFault late;
+    late.delay_ms = 700;
+    if (list_fails) {
+        late.status = 500;
+        late.body = R"({"message":"x"})";
+    }
+    env->service->set_fault(list_path, late);
+    env->service->set_no_answer(groups_path);
+    int list_ended = 0;
+    connect(net::ServiceClient::manager(), &QNetworkAccessManager::finished, ledger_page.get(),
+            [&](QNetworkReply *reply) { list_ended += reply->url().path() == list_path ? 1 : 0; });
+    QSignalSpy status(ledger_page.get(), &BasicWidget::status_bar_text_changed);
+    const int asked = env->service->request_count(list_path);
+    QTest::mouseClick(ledger_page->ledger_selector->btn_refresh, Qt::LeftButton);
+    QVERIFY(env->service.wait_for_requests(asked + 1, 5000, list_path));
+    holdings->mode_combo->setFocus();
+    QTest::keyClick(holdings->mode_combo, Qt::Key_Down); // 分组显示
+    QCOMPARE(holdings->mode_combo->currentIndex(), 1);
+    QVERIFY(env->service.wait_for_requests(1, 5000, groups_path));
+
+    // The list's load ends while the groups are on their way: the view still says that they are.
+    QTRY_COMPARE_WITH_TIMEOUT(list_ended, 1, 5000);
+    QCoreApplication::processEvents();
+    QVERIFY2(shows_its_wait(tree), qPrintable(notice_on(tree) ? notice_on(tree)->text() : QString()));
+    QVERIFY(!says_failed(tree));
+    if (list_fails)
+        QVERIFY(std::any_of(status.cbegin(), status.cend(), [](const QList<QVariant> &arguments) {
+            return arguments.at(0).toString().contains(QStringLiteral("请求持仓列表数据失败"));
+        }));
+    QCOMPARE(env->boxes.count(), 0);
+
+    // The group load's own failure, in place and in its box, once; the sign stayed until then.
+    QTRY_VERIFY_WITH_TIMEOUT(says_failed(tree) || !shows_its_wait(tree), 10000);
+    QVERIFY2(says_failed(tree), "the sign went before the group load ended");
+    QTRY_VERIFY(client_idle());
+    QCOMPARE(env->boxes.count(), 1);
+    QVERIFY2(!env->boxes.texts().first().contains(QStringLiteral("持仓列表数据")),
+             qPrintable(env->boxes.texts().first()));
+
+    env->service->clear_faults();
+    QTest::mouseClick(notice_on(tree), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(no_notice(tree) && tree->columnCount() == 15, 10000);
+    QCOMPARE(holdings->mode_combo->currentIndex(), 1);
+    QCOMPARE(tree->topLevelItemCount(), 2); // the group and the holdings without one
+    QCOMPARE(ledger_view::row_holding(tree->currentItem())->fund_code, QStringLiteral("000002"));
+    QCOMPARE(env->boxes.count(), 1);
 }
 
 // A load of "交易记录", of the holdings list or of a holding's records that fails: in place of the

@@ -162,13 +162,6 @@ inline QList<Row> ledger_page_rows()
          statistics_tab(&ProfitStatisticsWidget::stock_portfolio_tab)},
         {ledger + "{ledger}/transactions_pagination", "交易记录", ledger_view<TransactionRecordWidget>(2)},
     };
-    for (Row &row : rows) {
-        if (row.route == ledger + "{ledger}/holding-groups")
-            row.skipped << std::pair{
-                Fault::Hang,
-                QStringLiteral("持仓明细 分组显示: on a loaded machine the sign of a hung group load "
-                               "may go before the load ends (a fault of the page, not yet mended)")};
-    }
     return rows;
 }
 
