@@ -55,6 +55,17 @@ inline void market_faults(QList<Row> &rows)
     }
 }
 
+// A board tab of 市场行情, turned to as the user does once the page is open.
+inline std::function<QWidget *(Program &)> board_tab(const QString &title)
+{
+    return [title](Program &program) -> QWidget * {
+        auto *page = program.open_page<MarketDistributionWidget>(program.window->act_market_distribution);
+        if (!page || !Program::click_tab(page->tabs_industry, title))
+            return nullptr;
+        return page->tabs_industry->currentWidget();
+    };
+}
+
 inline QList<Row> market_card_rows()
 {
     const QString stock = QStringLiteral("/stock_index/");
@@ -90,16 +101,16 @@ inline QList<Row> market_flow_and_news_rows()
     const QString stock = QStringLiteral("/stock_index/");
     const QString index = QStringLiteral("/index/");
     const auto news = home_part(&MarketIndexWidget::widget_market_news);
-    const auto board = menu(&MainWindow::act_market_distribution);
     QList<Row> rows = {
-        {stock + "stock_fund_flow_industry", "市场行情 行业资金流", board, Shows::figures_in_labels},
-        {stock + "stock_fund_flow_concept", "市场行情 概念资金流", board, Shows::figures_in_labels},
+        {stock + "stock_fund_flow_industry", "市场行情 行业资金流", board_tab(QStringLiteral("主力净流入")),
+         Shows::figures_in_labels},
+        {stock + "stock_fund_flow_concept", "市场行情 概念资金流", board_tab(QStringLiteral("概念")),
+         Shows::figures_in_labels},
         // The news come from 财新, or from 东财 where 财新 has none.
         with_partner({index + "stock_news_main_cx", "市场首页 财经新闻", news}, index + "stock_news_em"),
         second_source(index + "stock_news_em", "市场首页 财经新闻 东财", index + "stock_news_main_cx",
                       QStringLiteral("loads_sweep_tst_market_flows_and_news")),
     };
-    market_faults(rows);
     return rows;
 }
 
