@@ -40,21 +40,6 @@ inline Row second_source(const QString &route, const QString &name, const QStrin
     return row;
 }
 
-// What the fund-flow boards of 市场行情 do not yet do: tell a failed feed on their cards, or that a feed
-// is on its way.
-inline void market_faults(QList<Row> &rows)
-{
-    for (Row &row : rows) {
-        if (!row.open)
-            continue;
-        // The news list tells its load and its failure in place.
-        if (row.route.contains(QStringLiteral("stock_news")))
-            continue;
-        row.known << Known{Step::LoadingShown, "market feeds: no sign that a feed is on its way"}
-                  << Known{Step::Told, "market feeds: a failed feed is told nowhere on its cards"};
-    }
-}
-
 // A board tab of 市场行情, turned to as the user does once the page is open.
 inline std::function<QWidget *(Program &)> board_tab(const QString &title)
 {
