@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QEvent;
 class QWidget;
 class ViewLoad;
 
@@ -14,7 +15,9 @@ class ViewLoad;
 // once a route answers, and, once every route of the load has failed, the failure in place with the
 // reason of the last one and a click that asks the view's routes again (the page's tabs and its
 // other views untouched). A route that fails while another answers is said on the status line only
-// (by the page's feed frame). The market pages raise no box.
+// (by the page's feed frame). The market pages raise no box. While its notice is up the view has
+// at least the room the notice's text needs: the cards are built in later turns, and a view whose
+// cards are not there yet has no height of its own.
 class FeedView : public QObject
 {
 public:
@@ -38,9 +41,15 @@ public:
     void keep_notice_on_top() const;
 
 private:
+    // Gives the view the room of its notice while one is up, and takes it back after.
+    void fit_notice();
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
     ViewLoad *load_ = nullptr;
     int routes_ = 1;
     int stamp_ = 0;
     int failures_ = 0;
     bool answered_ = false;
+    // The view's own minimum height, while the notice's room is given.
+    int own_minimum_ = -1;
 };

@@ -2,13 +2,12 @@
 
 #include "components/control_style.h"
 #include "components/index_card.h"
+#include "market_index/card_feeds.h"
 #include "market_index/card_turns.h"
-#include "market_index/feed_view.h"
 #include "market_index/market_cards.h"
 
 #include <QGridLayout>
 #include <QLabel>
-#include <QNetworkReply>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
@@ -23,7 +22,8 @@ constexpr int CARDS_PER_TURN = MarketDistributionWidget::COLUMNS;
 } // namespace
 
 MarketDistributionWidget::MarketDistributionWidget(PageHost *host, QWidget *parent)
-    : BasicWidget(parent), parent_widget(host), turns_(new CardTurns(SectionCount, CARDS_PER_TURN, this))
+    : BasicWidget(parent), parent_widget(host), turns_(new CardTurns(SectionCount, CARDS_PER_TURN, this)),
+      feeds_(new CardFeeds(this, turns_, SectionCount))
 {
     connect(turns_, &CardTurns::all_cards_built, this, &MarketDistributionWidget::cards_built);
     // The page's style sheet comes first, before the cards: a sheet set later restyles all 270
@@ -39,11 +39,16 @@ bool MarketDistributionWidget::all_cards_built() const
 
 FeedView *MarketDistributionWidget::feed_view(int index) const
 {
-    return index >= 0 && index < SectionCount ? feeds_[index] : nullptr;
+    return feeds_->view(index);
 }
 
 void MarketDistributionWidget::init_ui()
 {
+    feeds_->add_board_routes(Industry, {[this](const Rows &rows) { handle_industry_cards(rows); },
+                                        [this](const Rows &rows) { handle_industry_em_cards(rows); },
+                                        [this](const Rows &rows) { handle_industry_capital_ths_cards(rows); },
+                                        [this](const Rows &rows) { handle_concept_ths_cards(rows); }});
+
     tabs_industry = new QTabWidget(this);
     tabs_industry->setTabPosition(QTabWidget::South);
     tabs_industry->setTabShape(QTabWidget::Triangular);
@@ -101,9 +106,7 @@ void MarketDistributionWidget::init_ui()
         auto *grid = new QGridLayout(container);
         queue_cards(tab.section, *tab.cards, grid, tab.prefix, tab.value_rate);
         // Its failure covers the board's scrolled part (the cards are inside it, below the notice).
-        const Section section = tab.section;
-        feeds_[section] =
-            new FeedView(scroll, section == Industry ? 2 : 1, [this, section]() { load_section(section); });
+        feeds_->cover(tab.section, scroll);
     }
     tabs_industry->setCurrentIndex(0);
     // A tab turned to before its cards are built has them built next.
@@ -142,85 +145,7 @@ void MarketDistributionWidget::queue_cards(Section section, QList<IndexCardWidge
 
 void MarketDistributionWidget::refresh()
 {
-    generation_.next();
-    for (int section = 0; section < SectionCount; ++section)
-        load_section(Section(section));
-}
-
-void MarketDistributionWidget::load_section(Section section)
-{
-    // This tab's routes only: the other tabs keep their figures and their requests, and the tab in
-    // view stays.
-    feeds_[section]->start();
-    switch (section) {
-    case Industry:
-        request_query_stock_board_industry_summary_ths();
-        request_query_stock_board_industry_name_em();
-        break;
-    case IndustryCapital:
-        fetch_stock_fund_flow_industry();
-        break;
-    case Concept:
-        fetch_stock_fund_flow_concept();
-        break;
-    case SectionCount:
-        break;
-    }
-}
-
-void MarketDistributionWidget::send_get_request(const QString &feed, Section section, BoardCall call,
-                                                Filler filler, const QString &progress_text,
-                                                const QString &error_msg)
-{
-    FeedView *view = feeds_[section];
-    const int stamp = view->stamp();
-    market_feed::send_frame_request(
-        this, generation_, in_flight_[feed], call, progress_text, error_msg,
-        [this, section, filler, view, stamp](const Rows &rows) {
-            view->answered(stamp);
-            turns_->when_built(section, [this, filler, rows] { (this->*filler)(rows); });
-        },
-        {}, [view, stamp](const services::Failure &failure) { view->failed(stamp, failure); });
-}
-
-void MarketDistributionWidget::fetch_fund_flow(const QString &feed, Section section, BoardCall call,
-                                               const QString &kind, Filler filler)
-{
-    FeedView *view = feeds_[section];
-    const int stamp = view->stamp();
-    market_feed::send_fund_flow_request(
-        this, generation_, in_flight_[feed], call, kind,
-        [this, section, filler, view, stamp](const Rows &rows) {
-            view->answered(stamp);
-            turns_->when_built(section, [this, filler, rows] { (this->*filler)(rows); });
-        },
-        [view, stamp](const services::Failure &failure) { view->failed(stamp, failure); });
-}
-
-void MarketDistributionWidget::request_query_stock_board_industry_summary_ths()
-{
-    send_get_request(QStringLiteral("industry_summary"), Industry, services::fetch_industry_board_summary,
-                     &MarketDistributionWidget::handle_industry_cards, QStringLiteral("查询行业板块指数:"),
-                     QStringLiteral("查询行业板块"));
-}
-
-void MarketDistributionWidget::request_query_stock_board_industry_name_em()
-{
-    send_get_request(QStringLiteral("industry_names"), Industry, services::fetch_industry_board_names,
-                     &MarketDistributionWidget::handle_industry_em_cards, QStringLiteral("查询行业板块指数:"),
-                     QStringLiteral("查询行业板块"));
-}
-
-void MarketDistributionWidget::fetch_stock_fund_flow_industry()
-{
-    fetch_fund_flow(QStringLiteral("industry_fund_flow"), IndustryCapital, services::fetch_industry_fund_flow,
-                    QStringLiteral("行业"), &MarketDistributionWidget::handle_industry_capital_ths_cards);
-}
-
-void MarketDistributionWidget::fetch_stock_fund_flow_concept()
-{
-    fetch_fund_flow(QStringLiteral("concept_fund_flow"), Concept, services::fetch_concept_fund_flow,
-                    QStringLiteral("概念"), &MarketDistributionWidget::handle_concept_ths_cards);
+    feeds_->refresh();
 }
 
 namespace {

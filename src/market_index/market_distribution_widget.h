@@ -1,28 +1,24 @@
 #pragma once
 
-#include "common/request_generation.h"
 #include "components/basic_widget.h"
-#include "market_index/market_feed.h"
 #include "services/market.h"
 
-#include <QHash>
 #include <QList>
-#include <QPointer>
 
+class CardFeeds;
 class CardTurns;
 class FeedView;
 class IndexCardWidget;
 class PageHost;
 class QGridLayout;
 class QLabel;
-class QNetworkReply;
 class QTabWidget;
 
 // The tab "市场行情": the three sector boards at full size, 90 cards each (15 rows of 6) in tabs
 // along the bottom: "涨跌幅" (two routes), "主力净流入" and "概念". Progress and failures go to the
 // status bar; a tab all of whose routes failed says so over its cards as well, and a click there asks
-// its routes again (FeedView). The page comes up at once and its cards are built a row at a time in later
-// turns (the tab in view first); replies that come first are shown once their tab's cards are built.
+// its routes again (CardFeeds, FeedView). The page comes up at once and its cards are built a row at a time
+// in later turns (the tab in view first); replies that come first are shown once their tab's cards are built.
 class MarketDistributionWidget : public BasicWidget
 {
     Q_OBJECT
@@ -62,8 +58,6 @@ private:
     enum Section { Industry, IndustryCapital, Concept, SectionCount };
 
     using Rows = QList<services::BoardRow>;
-    using BoardCall = QNetworkReply *(*)(QObject *, services::Handler<Rows>, services::FailureHandler);
-    using Filler = void (MarketDistributionWidget::*)(const Rows &);
 
     void init_ui();
     void load_style();
@@ -72,25 +66,11 @@ private:
     void queue_cards(Section section, QList<IndexCardWidget *> &cards, QGridLayout *grid,
                      const QString &prefix, bool value_rate);
 
-    // Asks the routes of one tab (a refresh asks all; a click on a failed tab its own).
-    void load_section(Section section);
-    void send_get_request(const QString &feed, Section section, BoardCall call, Filler filler,
-                          const QString &progress_text, const QString &error_msg);
-    void fetch_fund_flow(const QString &feed, Section section, BoardCall call, const QString &kind,
-                         Filler filler);
-
-    void request_query_stock_board_industry_summary_ths();
-    void request_query_stock_board_industry_name_em();
-    void fetch_stock_fund_flow_industry();
-    void fetch_stock_fund_flow_concept();
-
     void handle_industry_cards(const Rows &industry_list);
     void handle_industry_em_cards(const Rows &industry_list);
     void handle_industry_capital_ths_cards(const Rows &industry_list);
     void handle_concept_ths_cards(const Rows &industry_list);
 
     CardTurns *turns_ = nullptr;
-    FeedView *feeds_[SectionCount] = {};
-    QHash<QString, QPointer<QNetworkReply>> in_flight_;
-    RequestGeneration generation_;
+    CardFeeds *feeds_ = nullptr;
 };

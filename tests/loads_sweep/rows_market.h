@@ -40,19 +40,15 @@ inline Row second_source(const QString &route, const QString &name, const QStrin
     return row;
 }
 
-// What the fund-flow boards of 市场行情 do not yet do: tell a failed feed on their cards, or that a feed
-// is on its way.
-inline void market_faults(QList<Row> &rows)
+// A board tab of 市场行情, turned to as the user does once the page is open.
+inline std::function<QWidget *(Program &)> board_tab(const QString &title)
 {
-    for (Row &row : rows) {
-        if (!row.open)
-            continue;
-        // The news list tells its load and its failure in place.
-        if (row.route.contains(QStringLiteral("stock_news")))
-            continue;
-        row.known << Known{Step::LoadingShown, "market feeds: no sign that a feed is on its way"}
-                  << Known{Step::Told, "market feeds: a failed feed is told nowhere on its cards"};
-    }
+    return [title](Program &program) -> QWidget * {
+        auto *page = program.open_page<MarketDistributionWidget>(program.window->act_market_distribution);
+        if (!page || !Program::click_tab(page->tabs_industry, title))
+            return nullptr;
+        return page->tabs_industry->currentWidget();
+    };
 }
 
 inline QList<Row> market_card_rows()
@@ -90,16 +86,16 @@ inline QList<Row> market_flow_and_news_rows()
     const QString stock = QStringLiteral("/stock_index/");
     const QString index = QStringLiteral("/index/");
     const auto news = home_part(&MarketIndexWidget::widget_market_news);
-    const auto board = menu(&MainWindow::act_market_distribution);
     QList<Row> rows = {
-        {stock + "stock_fund_flow_industry", "市场行情 行业资金流", board, Shows::figures_in_labels},
-        {stock + "stock_fund_flow_concept", "市场行情 概念资金流", board, Shows::figures_in_labels},
+        {stock + "stock_fund_flow_industry", "市场行情 行业资金流", board_tab(QStringLiteral("主力净流入")),
+         Shows::figures_in_labels},
+        {stock + "stock_fund_flow_concept", "市场行情 概念资金流", board_tab(QStringLiteral("概念")),
+         Shows::figures_in_labels},
         // The news come from 财新, or from 东财 where 财新 has none.
         with_partner({index + "stock_news_main_cx", "市场首页 财经新闻", news}, index + "stock_news_em"),
         second_source(index + "stock_news_em", "市场首页 财经新闻 东财", index + "stock_news_main_cx",
                       QStringLiteral("loads_sweep_tst_market_flows_and_news")),
     };
-    market_faults(rows);
     return rows;
 }
 

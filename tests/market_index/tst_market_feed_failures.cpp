@@ -2,7 +2,7 @@
 // a board tab or the 上证指数 chart all of whose routes fail says so over its own figures (its
 // reason, the old figures covered, no box), and a click there asks its routes again, the chosen
 // tab kept; a view one of whose two routes answers shows it, the other's failure on the status
-// line only.
+// line only. A failure that comes while the cards are still being built is seen at once, whole.
 #include "../main_interface/main_window_harness.h"
 
 #include "quoted_json.h"
@@ -10,7 +10,10 @@
 #include "common/clock.h"
 #include "components/basic_widget.h"
 #include "components/index_card.h"
+#include "components/view_load.h"
 #include "components/view_notice.h"
+#include "market_index/card_turns.h"
+#include "market_index/feed_view.h"
 #include "market_index/market_distribution_widget.h"
 #include "market_index/market_index_widget.h"
 #include "market_index/modules/realtime_index_widget.h"
@@ -280,6 +283,80 @@ private slots:
         if (tabs)
             QCOMPARE(tabs->currentIndex(), tab);
         QCOMPARE(w.tabs_view->currentWidget(), page);
+        QCOMPARE(s.h->boxes.count(), 0);
+    }
+    // The cards of a page are built in turns after it comes up; a failure that comes before its
+    // view's cards are there is seen at once (the notice has the room its text needs), stays over
+    // the cards built under it, and its click brings the figures.
+    void failure_seen_before_cards_built_data()
+    {
+        QTest::addColumn<bool>("home");   // 市场首页 (else 市场行情)
+        QTest::addColumn<int>("section"); // the board's view: feed_view(section)
+        QTest::addColumn<QStringList>("paths");
+        QTest::newRow("首页 A股") << true << 0 << QStringList{A1, A2};
+        QTest::newRow("首页 港股") << true << 1 << QStringList{HK1, HK2};
+        QTest::newRow("首页 美股") << true << 2 << QStringList{US1, US2};
+        QTest::newRow("首页 涨跌幅") << true << 3 << QStringList{B1, B2};
+        QTest::newRow("市场行情 涨跌幅") << false << 0 << QStringList{B1, B2};
+    }
+
+    void failure_seen_before_cards_built()
+    {
+        QFETCH(bool, home);
+        QFETCH(int, section);
+        QFETCH(QStringList, paths);
+        Session s;
+        QVERIFY(s.start());
+        MainWindow &w = s.w();
+        for (const QString &path : paths)
+            s.service->set_reply(path, 500, q("{'error':'服务维护中'}"), 1);
+
+        (home ? w.act_home_page : w.act_market_distribution)->trigger();
+        QWidget *page = w.tabs_view->currentWidget();
+        QWidget *board =
+            home ? static_cast<QWidget *>(static_cast<MarketIndexWidget *>(page)->widget_market_index) : page;
+        // The turns that build the cards wait (a loaded machine: the replies come first); the first
+        // turn comes only from the event loop.
+        auto *turns = board->findChild<CardTurns *>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(turns);
+        turns->hold();
+        FeedView *feed = home ? static_cast<RealtimeIndexWidget *>(board)->feed_view(section)
+                              : static_cast<MarketDistributionWidget *>(board)->feed_view(section);
+        QVERIFY(feed);
+        QWidget *shown = feed->load()->view();
+
+        QTRY_VERIFY_WITH_TIMEOUT(failure_notice(shown), 15000);
+        ViewNotice *notice = failure_notice(shown);
+        QVERIFY(shown->findChildren<IndexCardWidget *>().isEmpty());
+        // Seen whole: its heading, reason and click line have their room on screen.
+        QTRY_VERIFY2_WITH_TIMEOUT(notice->width() > 0 &&
+                                      notice->height() >= notice->heightForWidth(notice->width()),
+                                  qPrintable(QStringLiteral("%1x%2, needs %3")
+                                                 .arg(notice->width())
+                                                 .arg(notice->height())
+                                                 .arg(notice->heightForWidth(notice->width()))),
+                                  5000);
+        QVERIFY(!notice->visibleRegion().isEmpty());
+
+        // The cards come under it: the notice still covers them.
+        turns->release();
+        QTRY_VERIFY_WITH_TIMEOUT(turns->all_built(), 10000);
+        QCOMPARE(failure_notice(shown), notice);
+        QCOMPARE(shown->childAt(notice->geometry().center()), notice);
+        QCOMPARE(s.h->boxes.count(), 0);
+
+        // Its click brings the figures.
+        QTest::mouseClick(notice, Qt::LeftButton, {}, notice->rect().center());
+        QTRY_VERIFY_WITH_TIMEOUT(!notice->isVisible(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [shown] {
+                for (const IndexCardWidget *card : shown->findChildren<IndexCardWidget *>()) {
+                    if (card->lb_value->text() != QStringLiteral("--"))
+                        return true;
+                }
+                return false;
+            }(),
+            15000);
         QCOMPARE(s.h->boxes.count(), 0);
     }
 };

@@ -1,6 +1,7 @@
 #include "market_index/modules/realtime_index_widget.h"
 
 #include "components/index_card.h"
+#include "market_index/card_feeds.h"
 #include "market_index/card_turns.h"
 #include "market_index/feed_view.h"
 #include "market_index/market_cards.h"
@@ -9,15 +10,12 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QNetworkReply>
 #include <QPushButton>
 #include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <utility>
 
 namespace {
 
@@ -105,9 +103,11 @@ const QHash<QString, QString> RealtimeIndexWidget::USA_INDEX_MAP{
     {QStringLiteral("标普500"), QStringLiteral("card_bp500")}};
 
 RealtimeIndexWidget::RealtimeIndexWidget(QWidget *parent)
-    : BasicWidget(parent), parent_widget(parent), turns_(new CardTurns(SectionCount, CARDS_PER_TURN, this))
+    : BasicWidget(parent), parent_widget(parent), turns_(new CardTurns(SectionCount, CARDS_PER_TURN, this)),
+      feeds_(new CardFeeds(this, turns_, SectionCount))
 {
     connect(turns_, &CardTurns::all_cards_built, this, &RealtimeIndexWidget::cards_built);
+    add_routes();
     init_ui();
     load_style();
 }
@@ -139,19 +139,14 @@ void RealtimeIndexWidget::queue_card(const PendingCard &pending)
         // Styled now, in its place, rather than all cards at once when the window is shown.
         card->ensurePolished();
         // A card built under its section's notice stays under it.
-        if (FeedView *feed = feeds_[pending.section])
+        if (FeedView *feed = feeds_->view(pending.section))
             feed->keep_notice_on_top();
     });
 }
 
-void RealtimeIndexWidget::when_built(Section section, std::function<void()> fill)
-{
-    turns_->when_built(section, std::move(fill));
-}
-
 FeedView *RealtimeIndexWidget::feed_view(int section) const
 {
-    return section >= 0 && section < SectionCount ? feeds_[section] : nullptr;
+    return feeds_->view(section);
 }
 
 void RealtimeIndexWidget::init_ui()
@@ -205,12 +200,8 @@ void RealtimeIndexWidget::init_ui()
     tabs_industry->tabBar()->setStyleSheet(TAB_STYLE);
     layout->addWidget(tabs_industry);
     setLayout(layout);
-    const int routes[SectionCount] = {2, 2, 2, 2, 1, 1};
-    for (int section = 0; section < SectionCount; ++section) {
-        const auto which = Section(section);
-        feeds_[section] =
-            new FeedView(section_views_[section], routes[section], [this, which]() { load_section(which); });
-    }
+    for (int section = 0; section < SectionCount; ++section)
+        feeds_->cover(section, section_views_[section]);
     turns_->start();
 }
 
@@ -329,154 +320,46 @@ QGridLayout *RealtimeIndexWidget::build_concept_cards()
 
 void RealtimeIndexWidget::refresh()
 {
-    generation_.next();
-    for (int section = 0; section < SectionCount; ++section)
-        load_section(Section(section));
+    feeds_->refresh();
 }
 
-void RealtimeIndexWidget::load_section(Section section)
+void RealtimeIndexWidget::add_routes()
 {
-    // The routes of this section only: a reload of one section leaves the others' figures and
-    // requests as they are, and the tab in view stays.
-    feeds_[section]->start();
-    switch (section) {
-    case AShare:
-        request_query_stock_zh_index();
-        request_query_stock_zh_index_sina();
-        break;
-    case HongKong:
-        request_query_stock_hk_index();
-        request_query_stock_hk_index_em();
-        break;
-    case Usa:
-        request_query_stock_usa_index();
-        request_query_stock_usa_index_em();
-        break;
-    case Industry:
-        request_query_stock_board_industry_summary_ths();
-        request_query_stock_board_industry_name_em();
-        break;
-    case IndustryCapital:
-        fetch_stock_fund_flow_industry();
-        break;
-    case Concept:
-        fetch_stock_fund_flow_concept();
-        break;
-    case SectionCount:
-        break;
+    // Each market by two routes, route 1 asked first; the A-share routes have no failure text of
+    // their own for the status line.
+    using Filler = void (RealtimeIndexWidget::*)(const Quotes &);
+    struct Route
+    {
+        Section section;
+        CardFeeds::Call<Quotes> call;
+        Filler filler;
+        QString progress_text;
+        QString error_msg;
+    };
+    const Route routes[] = {
+        {AShare, services::fetch_zh_index_spot, &RealtimeIndexWidget::handle_zh_index_cards,
+         QStringLiteral("查询A股指数(线路一):"), QString()},
+        {AShare, services::fetch_zh_index_sina, &RealtimeIndexWidget::handle_zh_index_sina_cards,
+         QStringLiteral("查询A股指数(线路二):"), QString()},
+        {HongKong, services::fetch_hk_index_spot, &RealtimeIndexWidget::handle_hk_index_cards,
+         QStringLiteral("查询港股指数:"), QStringLiteral("查询港股指数")},
+        {HongKong, services::fetch_hk_index_em, &RealtimeIndexWidget::handle_hk_index_em_cards,
+         QStringLiteral("查询港股指数:"), QStringLiteral("查询港股指数")},
+        {Usa, services::fetch_usa_index_spot, &RealtimeIndexWidget::handle_usa_index_cards,
+         QStringLiteral("查询美股指数:"), QStringLiteral("查询美股指数")},
+        {Usa, services::fetch_usa_index_em, &RealtimeIndexWidget::handle_usa_index_em_cards,
+         QStringLiteral("查询美股指数:"), QStringLiteral("查询美股指数")},
+    };
+    for (const Route &route : routes) {
+        feeds_->add_route(
+            route.section, route.call,
+            [this, filler = route.filler](const Quotes &quotes) { (this->*filler)(quotes); },
+            route.progress_text, route.error_msg);
     }
-}
-
-void RealtimeIndexWidget::send_get_request(const QString &feed, Section section, QuoteCall call,
-                                           QuoteFiller filler, const QString &progress_text,
-                                           const QString &error_msg)
-{
-    FeedView *view = feeds_[section];
-    const int stamp = view->stamp();
-    market_feed::send_frame_request(
-        this, generation_, in_flight_[feed], call, progress_text, error_msg,
-        [this, section, filler, view, stamp](const Quotes &quotes) {
-            view->answered(stamp);
-            when_built(section, [this, filler, quotes] { (this->*filler)(quotes); });
-        },
-        {}, [view, stamp](const services::Failure &failure) { view->failed(stamp, failure); });
-}
-
-void RealtimeIndexWidget::send_get_request(const QString &feed, Section section, BoardCall call,
-                                           BoardFiller filler, const QString &progress_text,
-                                           const QString &error_msg)
-{
-    FeedView *view = feeds_[section];
-    const int stamp = view->stamp();
-    market_feed::send_frame_request(
-        this, generation_, in_flight_[feed], call, progress_text, error_msg,
-        [this, section, filler, view, stamp](const Rows &rows) {
-            view->answered(stamp);
-            when_built(section, [this, filler, rows] { (this->*filler)(rows); });
-        },
-        {}, [view, stamp](const services::Failure &failure) { view->failed(stamp, failure); });
-}
-
-void RealtimeIndexWidget::fetch_fund_flow(const QString &feed, Section section, BoardCall call,
-                                          const QString &kind, BoardFiller filler)
-{
-    FeedView *view = feeds_[section];
-    const int stamp = view->stamp();
-    market_feed::send_fund_flow_request(
-        this, generation_, in_flight_[feed], call, kind,
-        [this, section, filler, view, stamp](const Rows &rows) {
-            view->answered(stamp);
-            when_built(section, [this, filler, rows] { (this->*filler)(rows); });
-        },
-        [view, stamp](const services::Failure &failure) { view->failed(stamp, failure); });
-}
-
-void RealtimeIndexWidget::request_query_stock_zh_index()
-{
-    send_get_request(QStringLiteral("zh_index_spot"), AShare, services::fetch_zh_index_spot,
-                     &RealtimeIndexWidget::handle_zh_index_cards, QStringLiteral("查询A股指数(线路一):"),
-                     QString());
-}
-
-void RealtimeIndexWidget::request_query_stock_zh_index_sina()
-{
-    send_get_request(QStringLiteral("zh_index_sina"), AShare, services::fetch_zh_index_sina,
-                     &RealtimeIndexWidget::handle_zh_index_sina_cards, QStringLiteral("查询A股指数(线路二):"),
-                     QString());
-}
-
-void RealtimeIndexWidget::request_query_stock_hk_index()
-{
-    send_get_request(QStringLiteral("hk_index_spot"), HongKong, services::fetch_hk_index_spot,
-                     &RealtimeIndexWidget::handle_hk_index_cards, QStringLiteral("查询港股指数:"),
-                     QStringLiteral("查询港股指数"));
-}
-
-void RealtimeIndexWidget::request_query_stock_hk_index_em()
-{
-    send_get_request(QStringLiteral("hk_index_em"), HongKong, services::fetch_hk_index_em,
-                     &RealtimeIndexWidget::handle_hk_index_em_cards, QStringLiteral("查询港股指数:"),
-                     QStringLiteral("查询港股指数"));
-}
-
-void RealtimeIndexWidget::request_query_stock_usa_index()
-{
-    send_get_request(QStringLiteral("usa_index_spot"), Usa, services::fetch_usa_index_spot,
-                     &RealtimeIndexWidget::handle_usa_index_cards, QStringLiteral("查询美股指数:"),
-                     QStringLiteral("查询美股指数"));
-}
-
-void RealtimeIndexWidget::request_query_stock_usa_index_em()
-{
-    send_get_request(QStringLiteral("usa_index_em"), Usa, services::fetch_usa_index_em,
-                     &RealtimeIndexWidget::handle_usa_index_em_cards, QStringLiteral("查询美股指数:"),
-                     QStringLiteral("查询美股指数"));
-}
-
-void RealtimeIndexWidget::request_query_stock_board_industry_summary_ths()
-{
-    send_get_request(QStringLiteral("industry_summary"), Industry, services::fetch_industry_board_summary,
-                     &RealtimeIndexWidget::handle_industry_cards, QStringLiteral("查询行业板块指数:"),
-                     QStringLiteral("查询行业板块"));
-}
-
-void RealtimeIndexWidget::request_query_stock_board_industry_name_em()
-{
-    send_get_request(QStringLiteral("industry_names"), Industry, services::fetch_industry_board_names,
-                     &RealtimeIndexWidget::handle_industry_em_cards, QStringLiteral("查询行业板块指数:"),
-                     QStringLiteral("查询行业板块"));
-}
-
-void RealtimeIndexWidget::fetch_stock_fund_flow_industry()
-{
-    fetch_fund_flow(QStringLiteral("industry_fund_flow"), IndustryCapital, services::fetch_industry_fund_flow,
-                    QStringLiteral("行业"), &RealtimeIndexWidget::handle_industry_capital_ths_cards);
-}
-
-void RealtimeIndexWidget::fetch_stock_fund_flow_concept()
-{
-    fetch_fund_flow(QStringLiteral("concept_fund_flow"), Concept, services::fetch_concept_fund_flow,
-                    QStringLiteral("概念"), &RealtimeIndexWidget::handle_concept_ths_cards);
+    feeds_->add_board_routes(Industry, {[this](const Rows &rows) { handle_industry_cards(rows); },
+                                        [this](const Rows &rows) { handle_industry_em_cards(rows); },
+                                        [this](const Rows &rows) { handle_industry_capital_ths_cards(rows); },
+                                        [this](const Rows &rows) { handle_concept_ths_cards(rows); }});
 }
 
 int RealtimeIndexWidget::fill_index_rows(const Quotes &index_list, const QHash<QString, QString> &map,

@@ -1,24 +1,19 @@
 #pragma once
 
-#include "common/request_generation.h"
 #include "components/basic_widget.h"
-#include "market_index/market_feed.h"
 #include "services/market.h"
 
 #include <QHash>
 #include <QList>
-#include <QPointer>
 #include <QString>
 
-#include <functional>
-
+class CardFeeds;
 class CardTurns;
 class FeedView;
 class IndexCardWidget;
 class QBoxLayout;
 class QGridLayout;
 class QLabel;
-class QNetworkReply;
 class QTabWidget;
 class QVBoxLayout;
 
@@ -26,8 +21,8 @@ class QVBoxLayout;
 // (4 x 3), Hong Kong and US markets (a row of 3 each), each market fed by two routes, and three
 // sector tabs of 12 cards ("涨跌幅" by two routes, "主力净流入", "概念"). Progress and failures go
 // out on the page's status-bar signals; a group of cards or a tab all of whose routes failed says so
-// in place as well, and a click on it asks that group's routes again (FeedView); ">>" asks the host
-// for the distribution page.
+// in place as well, and a click on it asks that group's routes again (CardFeeds, FeedView); ">>" asks the
+// host for the distribution page.
 //
 // The board is made with its sections and tabs but without its cards; the 54 cards are then built
 // a few at a time in later turns of the event loop (the A-share, Hong Kong and US cards first, then
@@ -107,10 +102,6 @@ signals:
 private:
     using Quotes = QList<services::IndexQuote>;
     using Rows = QList<services::BoardRow>;
-    using QuoteCall = QNetworkReply *(*)(QObject *, services::Handler<Quotes>, services::FailureHandler);
-    using BoardCall = QNetworkReply *(*)(QObject *, services::Handler<Rows>, services::FailureHandler);
-    using QuoteFiller = void (RealtimeIndexWidget::*)(const Quotes &);
-    using BoardFiller = void (RealtimeIndexWidget::*)(const Rows &);
 
     // The parts of the board whose cards are built together and filled by the same feeds.
     enum Section { AShare, HongKong, Usa, Industry, IndustryCapital, Concept, SectionCount };
@@ -142,31 +133,8 @@ private:
 
     // Queues the card for a later turn.
     void queue_card(const PendingCard &pending);
-    // Runs `fill` now when the section's cards are all built, otherwise once they are.
-    void when_built(Section section, std::function<void()> fill);
-    // Asks the routes of one section (a refresh asks all; a click on a failed section its own).
-    void load_section(Section section);
-
-    // The request frame: the feed's service call, progress under `progress_text`, its records to
-    // `filler` (on the cards of `section`); failures as status texts behind `error_msg` (none when
-    // it is empty).
-    void send_get_request(const QString &feed, Section section, QuoteCall call, QuoteFiller filler,
-                          const QString &progress_text, const QString &error_msg);
-    void send_get_request(const QString &feed, Section section, BoardCall call, BoardFiller filler,
-                          const QString &progress_text, const QString &error_msg);
-    void fetch_fund_flow(const QString &feed, Section section, BoardCall call, const QString &kind,
-                         BoardFiller filler);
-
-    void request_query_stock_zh_index();
-    void request_query_stock_zh_index_sina();
-    void request_query_stock_hk_index();
-    void request_query_stock_hk_index_em();
-    void request_query_stock_usa_index();
-    void request_query_stock_usa_index_em();
-    void request_query_stock_board_industry_summary_ths();
-    void request_query_stock_board_industry_name_em();
-    void fetch_stock_fund_flow_industry();
-    void fetch_stock_fund_flow_concept();
+    // The routes of every section, in the order a refresh asks them.
+    void add_routes();
 
     void handle_zh_index_cards(const Quotes &index_list);
     void handle_zh_index_sina_cards(const Quotes &index_list);
@@ -187,10 +155,8 @@ private:
     void on_btn_more_industry_clicked();
 
     QHash<QString, IndexCardWidget *> cards_by_field_;
-    // The widget each section's cards are in, and its load.
+    // The widget each section's cards are in.
     QWidget *section_views_[SectionCount] = {};
-    FeedView *feeds_[SectionCount] = {};
     CardTurns *turns_ = nullptr;
-    QHash<QString, QPointer<QNetworkReply>> in_flight_;
-    RequestGeneration generation_;
+    CardFeeds *feeds_ = nullptr;
 };
