@@ -153,8 +153,8 @@ FeedbackDialog::FeedbackDialog(QWidget *parent) : QDialog(parent)
     drop_holds_of_ended_sign_ins();
     change_offer::follow(
         btn_ok, pending_key, [this]() { return !sending_; },
-        tr("Your last feedback is on its way or its outcome is unknown: another "
-           "can be sent once its outcome is known."));
+        tr("Your last feedback is on its way or its outcome is unknown: another can be sent once its "
+           "outcome is known, or after you sign in again."));
 }
 
 std::optional<qlonglong> FeedbackDialog::user_id_number(const QVariant &user_id)
