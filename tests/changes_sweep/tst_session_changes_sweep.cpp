@@ -41,6 +41,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -101,8 +102,8 @@ bool unknown(Answer answer)
     return answer == Answer::Cut || answer == Answer::Hung;
 }
 
-// Whether `widget` paints otherwise than it would offered (`offer` toggles it): a disabled control
-// that looks like an offered one invites the click it refuses.
+// Whether a disabled control paints (`paint`) otherwise than it would offered (`offer` toggles it): a
+// disabled control that looks like an offered one invites the click it refuses.
 bool paints_disabled(const std::function<void(bool)> &offer, const std::function<QImage()> &paint)
 {
     const QImage disabled = paint();
@@ -190,7 +191,8 @@ private slots:
     void password_reset();
 };
 
-void four_answers(const QString &route)
+// The four answers of one route, a row each.
+static void four_answers(const QString &route)
 {
     QTest::addColumn<Answer>("answer");
     QTest::newRow(qPrintable(route + QStringLiteral(": stored"))) << Answer::Stored;
