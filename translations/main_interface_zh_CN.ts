@@ -148,8 +148,8 @@
         <translation>未收到完整的应答, 结果未知：服务可能已收到您的反馈, 请勿重复提交。</translation>
     </message>
     <message>
-        <source>Your last feedback is on its way or its outcome is unknown: another can be sent once its outcome is known.</source>
-        <translation>上一条反馈正在发送或结果未知: 结果明确后才能再次提交。</translation>
+        <source>Your last feedback is on its way or its outcome is unknown: another can be sent once its outcome is known, or after you sign in again.</source>
+        <translation>上一条反馈正在发送或结果未知: 结果明确后, 或重新登录后, 才能再次提交。</translation>
     </message>
 </context>
 <context>

@@ -3,6 +3,8 @@
 #include "services/change_sender.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QMenu>
 #include <QPointer>
 #include <QWidget>
 
@@ -53,6 +55,15 @@ QString with_reload_under_way(const QString &change)
         return text.replace(reloaded_clause, QStringLiteral("正在重新载入, 载入后请在页面上核对"));
     }
     return change;
+}
+
+void offer(QAction *entry, bool offered, const QString &pending_tip)
+{
+    entry->setEnabled(offered);
+    const bool tipped = !offered && !pending_tip.isEmpty();
+    entry->setToolTip(tipped ? pending_tip : QString());
+    if (auto *menu = qobject_cast<QMenu *>(entry->parent()); menu && tipped)
+        menu->setToolTipsVisible(true);
 }
 
 QString pending_tip()

@@ -5,6 +5,7 @@
 #include <functional>
 
 class QAbstractButton;
+class QAction;
 class QWidget;
 
 // The widgets' part of the one way changes go (services/change_sender.h): how a button offers a
@@ -21,6 +22,10 @@ namespace change_offer {
 // given (the change is pending or of unknown outcome) its tip says so; an offered button carries
 // no such tip.
 void offer(QAbstractButton *button, bool offered, const QString &pending_tip = {});
+
+// The same for an entry of a menu: disabled (the menu greys it) with `pending_tip` as its tip where
+// given, which its menu then shows; an offered entry carries no such tip.
+void offer(QAction *entry, bool offered, const QString &pending_tip = {});
 
 // The tip of a button whose change is pending or of unknown outcome.
 QString pending_tip();

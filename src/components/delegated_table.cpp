@@ -1,6 +1,7 @@
 #include "components/delegated_table.h"
 
 #include "components/basic_widget.h"
+#include "components/change_offer.h"
 #include "components/custom_tree_widget_item.h"
 #include "components/failure_box.h"
 #include "components/follow_pending_rows.h"
@@ -334,7 +335,8 @@ QMenu *DelegatedTable::build_context_menu(QTreeWidgetItem *item)
                                       pending    ? fund_list::pending_change_text(*pending)
                                       : followed ? QStringLiteral("取消关注")
                                                  : QStringLiteral("添加关注"));
-    follow->setEnabled(!fund_code.isEmpty() && !pending);
+    change_offer::offer(follow, !fund_code.isEmpty() && !pending,
+                        pending ? change_offer::pending_tip() : QString());
     connect(follow, &QAction::triggered, this, &DelegatedTable::_on_action_add_followed);
     menu->addSeparator();
     QAction *archive = menu->addAction(QIcon(QStringLiteral(":/assets/images/fund_archive.png")),

@@ -14,6 +14,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QList>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QPushButton>
@@ -22,6 +23,7 @@
 #include <QVersionNumber>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -36,6 +38,46 @@ QString pending_key()
 {
     return services::PendingChanges::pending_key(TokenManager::instance().user_id().toString(),
                                                  QStringLiteral("feedback"));
+}
+
+// The holds of notes whose outcome stays unknown (cut, or heard to their total limit without a whole
+// answer): the service may hold such a note and nothing can read it back, so it is held, and no
+// dialog offers Submit, for as long as the sign-in that sent it lasts. A hold goes with its session
+// (a log out), or when a dialog finds that another sign-in has come since.
+QList<QPointer<QObject>> &unknown_notes()
+{
+    static QList<QPointer<QObject>> holds;
+    return holds;
+}
+
+void hold_unknown_note(const QString &key)
+{
+    auto *hold = new QObject(UserSession::context());
+    hold->setObjectName(QStringLiteral("feedback_unknown_hold"));
+    hold->setProperty("token", TokenManager::instance().token());
+    hold->setProperty("key", key);
+    QObject::connect(hold, &QObject::destroyed,
+                     [key]() { services::PendingChanges::release(key, Qt::QueuedConnection); });
+    unknown_notes().append(hold);
+}
+
+void drop_holds_of_ended_sign_ins()
+{
+    const QString token = TokenManager::instance().token();
+    QList<QPointer<QObject>> &holds = unknown_notes();
+    for (qsizetype i = holds.size() - 1; i >= 0; --i) {
+        QObject *hold = holds.at(i).data();
+        if (!hold) {
+            holds.removeAt(i);
+        } else if (hold->property("token").toString() != token) {
+            holds.removeAt(i);
+            // Released at once, so the dialog being built offers Submit.
+            const QString key = hold->property("key").toString();
+            QObject::disconnect(hold, &QObject::destroyed, nullptr, nullptr);
+            delete hold;
+            services::PendingChanges::release(key);
+        }
+    }
 }
 
 QString unknown_text(services::UnknownCause cause)
@@ -108,10 +150,11 @@ FeedbackDialog::FeedbackDialog(QWidget *parent) : QDialog(parent)
 
     // A note on its way, or of unknown outcome, from this dialog or an earlier one, is not offered
     // again until its outcome is known.
+    drop_holds_of_ended_sign_ins();
     change_offer::follow(
         btn_ok, pending_key, [this]() { return !sending_; },
-        tr("Your last feedback is on its way or its outcome is unknown: another "
-           "can be sent once its outcome is known."));
+        tr("Your last feedback is on its way or its outcome is unknown: another can be sent once its "
+           "outcome is known, or after you sign in again."));
 }
 
 std::optional<qlonglong> FeedbackDialog::user_id_number(const QVariant &user_id)
@@ -216,9 +259,13 @@ void FeedbackDialog::request_add_feedback(const QVariant &user_id, const QString
     // the request, and a log out does; the watch goes when the request ends.
     auto *watch = new QObject(UserSession::context());
     watch->setObjectName(QStringLiteral("feedback_watch"));
-    // Pending until the request ends (its answer, or its limit), or the session does (a log out).
-    connect(watch, &QObject::destroyed,
-            [key]() { services::PendingChanges::release(key, Qt::QueuedConnection); });
+    // Pending until its outcome is known (its answer), or the session ends (a log out); a note that
+    // ends without a whole answer stays held for its sign-in (hold_unknown_note).
+    auto unknown_end = std::make_shared<bool>(false);
+    connect(watch, &QObject::destroyed, [key, unknown_end]() {
+        if (!*unknown_end)
+            services::PendingChanges::release(key, Qt::QueuedConnection);
+    });
     QPointer<FeedbackDialog> self(this);
     QPointer<QWidget> host(parentWidget());
     // A dialog that is gone tells over its parent; one that is closed but kept (not deleted) too.
@@ -230,9 +277,11 @@ void FeedbackDialog::request_add_feedback(const QVariant &user_id, const QString
         else
             on_host(host.data());
     };
+    auto known = std::make_shared<bool>(false);
     QNetworkReply *reply = services::send_feedback(
         *id, mobile, app_platform, version, app_name, content, prefix, watch,
-        [tell]() {
+        [tell, known]() {
+            *known = true;
             tell([](FeedbackDialog *dialog) { dialog->handle_add_feedback_response(std::nullopt); },
                  [](QWidget *parent) { MsgBox::information_box(parent, thanks_text()); });
         },
@@ -240,11 +289,19 @@ void FeedbackDialog::request_add_feedback(const QVariant &user_id, const QString
             tell([cause](FeedbackDialog *dialog) { dialog->handle_add_feedback_unknown(cause); },
                  [cause](QWidget *parent) { MsgBox::information_box(parent, unknown_text(cause)); });
         },
-        [tell](const services::Failure &failure) {
+        [tell, known](const services::Failure &failure) {
+            *known = true;
             tell([failure](FeedbackDialog *dialog) { dialog->handle_add_feedback_response(failure); },
                  [failure](QWidget *parent) { show_feedback_failure(parent, failure); });
         },
-        [key]() { services::PendingChanges::release(key); });
+        [key, known, unknown_end]() {
+            if (*known) {
+                services::PendingChanges::release(key);
+                return;
+            }
+            *unknown_end = true;
+            hold_unknown_note(key);
+        });
     // The watch (the request's context) stays until the request itself ends, also after its outcome
     // was told unknown at the time-out: it is heard until its total limit.
     if (reply)

@@ -1,5 +1,6 @@
 #include "my_fund/my_followed_fund_widget.h"
 
+#include "components/change_offer.h"
 #include "components/control_style.h"
 #include "components/failure_box.h"
 #include "components/follow_pending_rows.h"
@@ -335,7 +336,7 @@ QMenu *MyFollowedFundWidget::build_context_menu(QTreeWidgetItem *item)
         item->data(0, Qt::UserRole).toMap().value(QStringLiteral("fund_code")).toString());
     QAction *unfollow =
         menu->addAction(pending ? fund_list::pending_change_text(*pending) : QStringLiteral("取消关注"));
-    unfollow->setEnabled(!pending);
+    change_offer::offer(unfollow, !pending, pending ? change_offer::pending_tip() : QString());
     menu->addSeparator();
     QAction *archive = menu->addAction(QStringLiteral("查看基金档案"));
     connect(unfollow, &QAction::triggered, this, &MyFollowedFundWidget::on_action_add_followed);

@@ -6,6 +6,7 @@
 #include "main_interface/main_window.h"
 
 #include "common/service_client.h"
+#include "components/change_offer.h"
 #include "components/delegated_table.h"
 #include "components/msg_box.h"
 #include "my_fund/my_followed_fund_widget.h"
@@ -461,6 +462,15 @@ private slots:
         trigger_first_entry(page, row);
         QTRY_VERIFY(marked() > 0);
         QCOMPARE(window->notify_status_text->text(), QStringLiteral("正在取消关注 000008…"));
+        // The row's menu meanwhile: its entry says so, is disabled and its tip tells why.
+        {
+            std::unique_ptr<QMenu> menu(page->build_context_menu(page_row_of(page, code)));
+            QAction *entry = menu->actions().first();
+            QCOMPARE(entry->text(), QStringLiteral("正在取消关注…"));
+            QVERIFY(!entry->isEnabled());
+            QVERIFY(menu->toolTipsVisible());
+            QCOMPARE(entry->toolTip(), change_offer::pending_tip());
+        }
         QTRY_VERIFY_WITH_TIMEOUT(!page->is_pending(code) && settled(), 10000);
         const auto texts = [&said] {
             QStringList all;

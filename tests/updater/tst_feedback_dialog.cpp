@@ -430,6 +430,63 @@ private slots:
         second->close();
     }
 
+    // A note cut once it may have gone out never has a known outcome: no dialog offers Submit
+    // again while the sign-in that sent it lasts, whichever user signs in next; after a log out the
+    // next sign-in (the same user included) may send a note.
+    void cut_note_is_held_until_its_sign_in_ends_data()
+    {
+        QTest::addColumn<bool>("same_user");
+        QTest::newRow("the same user signs in again") << true;
+        QTest::newRow("another user signs in") << false;
+    }
+    void cut_note_is_held_until_its_sign_in_ends()
+    {
+        QFETCH(bool, same_user);
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        const QString path = QStringLiteral("/common/feedback");
+        service->set_drop_after_route(path, 1);
+        MainWindowHarness h;
+        const auto user = service.add_signed_in_user();
+        h.sign_in(user);
+
+        bool modal = true;
+        QPointer<FeedbackDialog> first = open_from_menu(*h.window, modal);
+        QVERIFY(first);
+        QTest::keyClicks(first->edit_content, QStringLiteral("first note"));
+        QTest::mouseClick(first->btn_ok, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(h.boxes.count(), 1, 10000); // told unknown
+        QTRY_VERIFY_WITH_TIMEOUT(!first && client_idle(), 10000);
+
+        // The request has ended, its outcome still unknown: not offered.
+        QPointer<FeedbackDialog> second = open_from_menu(*h.window, modal);
+        QVERIFY(second);
+        QTest::keyClicks(second->edit_content, QStringLiteral("first note"));
+        QVERIFY(!second->btn_ok->isEnabled());
+        QVERIFY(!second->btn_ok->toolTip().isEmpty());
+        QTest::mouseClick(second->btn_ok, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(client_idle(), 10000);
+        QCOMPARE(service->request_count(path), 1);
+
+        h.window->act_log_out->trigger();
+        QVERIFY(!second);
+        LocalServiceFixture::User next = user;
+        if (same_user)
+            next.token = service->token_for(user.id); // a new sign-in, a new token
+        else
+            next = service.add_signed_in_user(QStringLiteral("13800000002"));
+        h.sign_in(next);
+        QPointer<FeedbackDialog> third = open_from_menu(*h.window, modal);
+        QVERIFY(third);
+        QTest::keyClicks(third->edit_content, QStringLiteral("second note"));
+        QTRY_VERIFY_WITH_TIMEOUT(third->btn_ok->isEnabled(), 5000);
+        QVERIFY(third->btn_ok->toolTip().isEmpty());
+        QTest::mouseClick(third->btn_ok, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(service->request_count(path), 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(client_idle() && !MsgBox::waiting(), 10000);
+        QCOMPARE(h.boxes.texts().last(), thanks);
+    }
+
     // The dialog closes while its note is under way (Cancel, Escape or the close button), saying
     // that the note was sent; the note is heard on and its answer is told over the main window.
     void closable_while_sending_data()
