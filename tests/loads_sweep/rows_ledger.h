@@ -67,7 +67,17 @@ inline std::function<QWidget *(Program &)> summary_part(std::function<QWidget *(
 {
     return [part](Program &program) -> QWidget * {
         FundLedgerWidget *page = open_ledger_page(program);
-        return page ? part(page->account_summary_widget) : nullptr;
+        QWidget *view = page ? part(page->account_summary_widget) : nullptr;
+        // A part on a tab of the summary is seen once the user clicks its tab.
+        QTabWidget *tabs = view ? Program::tabs_around(view) : nullptr;
+        if (tabs && ancestor<AccountSummaryWidget>(tabs)) {
+            int index = -1;
+            for (int i = 0; i < tabs->count() && index < 0; ++i)
+                index = tabs->widget(i)->isAncestorOf(view) ? i : -1;
+            if (!Program::click_tab(tabs, index))
+                return nullptr;
+        }
+        return view;
     };
 }
 

@@ -437,16 +437,24 @@ public:
     }
 
     // The user comes back to the page of `view`.
-    void turn_back(QWidget *view)
+    // The user comes back to the page of `view`: its tab of the main window (a view inside a tab
+    // widget of its page stays on the inner tab the user chose), or its tab of a detail window.
+    // True when the view is then on screen.
+    bool turn_back(QWidget *view)
     {
         QWidget *page = page_of(view);
         if (!page)
-            return;
+            return false;
         if (page->window() == window.get()) {
-            window->tabs_view->setCurrentWidget(page);
+            QWidget *tab = page;
+            while (tab && window->tabs_view->indexOf(tab) < 0)
+                tab = tab->parentWidget();
+            if (tab)
+                window->tabs_view->setCurrentWidget(tab);
         } else if (auto *tabs = tabs_around(view)) {
             tabs->setCurrentWidget(page);
         }
+        return view->isVisible();
     }
 
     // The page `view` belongs to: its tab of the main window or of a detail window.
@@ -741,7 +749,8 @@ inline void check_view(Program &program, const Row &row, Fault fault, bool behin
         QVERIFY2(program.boxes.count() == 0 && Shows::failure_in_place(view),
                  qPrintable(QStringLiteral("boxes over another page: ") +
                             program.boxes.texts().join(QLatin1Char('|'))));
-        program.turn_back(view);
+        QVERIFY2(program.turn_back(view),
+                 qPrintable(row.name + QStringLiteral(": its page not back in view")));
     }
     SWEEP_KNOWN(Step::NotCurrent);
     QVERIFY2(!figures(view) || Shows::marked(view),
