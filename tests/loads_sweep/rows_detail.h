@@ -170,11 +170,6 @@ inline QList<Row> detail_tab_rows()
         {fund + "fund_announcement_personnel_em_df", "基金公告 人事调整",
          announcements(QStringLiteral("人事调整"))},
     };
-    // The tab's two loads share one view: the one that ends first takes the other's sign away.
-    for (const char *route : {"fund_manager_basic_info", "get_fund_manager_by_fund_code"})
-        known_faults(rows, fund + route,
-                     {{Step::LoadingShown,
-                       "基金经理: the sign goes when one of its loads ends, the other still running"}});
     return rows;
 }
 
