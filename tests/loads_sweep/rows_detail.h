@@ -107,14 +107,6 @@ inline QList<Row> detail_trend_rows()
              QStringLiteral("基金拆分"),
              [](fund_detail::FundSplitWidget *page) { return page->split_table; })},
     };
-    known_faults(
-        rows, QStringLiteral("/index/stock_zh_index_daily"),
-        {{Step::WayBack,
-          "累计收益率走势: the index's failure is told in a box only, with no click in place",
-          {},
-          false,
-          true},
-         {Step::Told, "累计收益率走势: the index's failure behind another tab is told nowhere", {}, true}});
     return rows;
 }
 
