@@ -569,6 +569,7 @@ void TestFailedTabLoads::failed_index_told_under_the_chart()
     const QRect line(notice->mapToGlobal(QPoint(0, 0)), notice->size());
     QVERIFY(!chart.intersects(line));
     QVERIFY(!ViewNotice::shown_on(page->chart_view) && !ViewNotice::shown_on(page->figures));
+    detail_test::save_shot(*window, window->tabs_view->currentIndex(), QStringLiteral("failed_index"));
 
     svc.clear_fault(path);
     const int asked = svc.request_count(path);
