@@ -2,13 +2,17 @@
 
 #include "services/content_type.h"
 
+#include <QCursor>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 #include <functional>
 
+class QEvent;
+class QTimer;
 class QWidget;
+class ViewLoad;
 
 // The fund-overview look-up that every fund list shares before it opens a detail window: the
 // stored overview is used when there is one; otherwise it is asked of the service, checked whole,
@@ -20,8 +24,13 @@ class QWidget;
 // latest pick wins. A pick of another fund while one is pending drops the pending one, wherever
 // it was made (its fetch is aborted, its window never opens); the same fund again keeps the
 // pending fetch and opens once, with the newest `open`. While a window a pick opened is open (it
-// runs modally), every pick is ignored. Failures are shown in error boxes on the holder whose pick
-// sent the fetch; a pick goes when the look-up that made it does.
+// runs modally), every pick is ignored; a pick goes when the look-up that made it does.
+//
+// A fetch is a load of the holder that made the pick (ViewLoad's rule): while it runs the holder
+// shows a busy cursor and, once the wait is noticeable, a line at its foot says that the fund's
+// archive is being looked up. A failure is told on that line with a click that looks the fund up
+// again, in an error box as well while the holder is in view with nothing of the program over it,
+// and on the page's status line otherwise. The line goes with the next pick, wherever it is made.
 class FundArchiveLookup : public QObject
 {
     Q_OBJECT
@@ -50,10 +59,38 @@ public:
     // The Content-Type of the fetch (the ledger pages send the JSON one); none by default.
     void set_content_type(services::ContentType type) { content_type_ = type; }
 
+    // The text of the line while a fetch runs.
+    static QString looking_up_text();
+    // The line at the holder's foot (shown while a fetch runs and while its failure is told) and
+    // its load; null until the first fetch.
+    QWidget *line() const { return line_; }
+    ViewLoad *line_load() const { return line_ ? line_load_ : nullptr; }
+
+    // Ends the sign of a fetch (the busy cursor, the line while it says the look-up runs).
+    void end_sign();
+    // Takes the failure told on the line away.
+    void clear_told();
+
 private:
     void fetch_fund_overview(const QString &fund_code, int stamp);
+    void start_sign();
+    void show_line();
+    void place_line();
+    // Tells the failure `text` of the look-up of `fund_code` (opening with `open`).
+    void tell_failure(const QString &text, const QString &fund_code, std::function<void()> open);
+    QWidget *cursor_widget() const;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     QPointer<QWidget> holder_;
+    QPointer<QWidget> line_;
+    ViewLoad *line_load_ = nullptr; // a child of line_: read only while line_ is there
+    QTimer *sign_timer_ = nullptr;
+    bool busy_cursor_ = false;
+    bool had_cursor_ = false; // the holder's own cursor, given back after the busy one
+    QCursor saved_cursor_;
+    // The look-up a click on the told failure runs again.
+    QString failed_code_;
+    std::function<void()> failed_open_;
     QString status_text_;
     services::ContentType content_type_ = services::ContentType::None;
 };

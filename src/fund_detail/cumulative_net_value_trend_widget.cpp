@@ -159,8 +159,25 @@ void FundCumulativeNetValueTrendWidget::init_ui()
 
     build_empty_trend_chart();
 
-    figures = trend_tab::lay_out(this, top_row, chart_view, 8, table_net_value, 2);
+    // Under the chart, the line where a failed index is told: the fund line above it stays readable.
+    auto *chart_area = new QWidget(this);
+    auto *chart_column = new QVBoxLayout(chart_area);
+    chart_column->setContentsMargins(0, 0, 0, 0);
+    chart_column->setSpacing(0);
+    chart_column->addWidget(chart_view, 1);
+    index_line = new QWidget(chart_area);
+    index_line->setFixedHeight(index_line->fontMetrics().height() + 10);
+    index_line->hide();
+    chart_column->addWidget(index_line);
+
+    figures = trend_tab::lay_out(this, top_row, chart_area, 8, table_net_value, 2);
     view_load = detail_window::tab_load(figures, [this] { reload_failed_parts(); });
+    index_load = ViewLoad::of(index_line, this);
+    index_load->set_one_line(true);
+    index_load->set_reload([this] {
+        if (compare_index_hist.empty() && !index_in_flight_)
+            fetch_query_stock_zh_index_daily(compare_index);
+    });
 }
 
 void FundCumulativeNetValueTrendWidget::show_chart_sign()
@@ -517,11 +534,16 @@ void FundCumulativeNetValueTrendWidget::on_fund_type_button_clicked(QAbstractBut
 void FundCumulativeNetValueTrendWidget::fetch_query_stock_zh_index_daily(const QString &symbol)
 {
     index_in_flight_ = true;
+    // Where its failure is told, the line says that the index is asked for again.
+    if (index_load->state() == ViewLoad::State::Failed)
+        index_load->start();
     services::fetch_index_daily(
         symbol, this,
         [this](const QList<IndexDay> &days) {
             index_in_flight_ = false;
             show_chart_sign();
+            index_load->done();
+            index_line->hide();
             compare_index_hist = days;
             handle_compare_index_hist();
             // The index line joins the fund line of the checked range.
@@ -535,9 +557,20 @@ void FundCumulativeNetValueTrendWidget::fetch_query_stock_zh_index_daily(const Q
             const bool plain = failure.stage == services::Stage::Body ||
                                failure.stage == services::Stage::Payload ||
                                failure.stage == services::Stage::Records;
-            ViewLoad::tell(this, plain ? index_failure : failure.text);
+            index_failed(plain ? index_failure : failure.text);
         });
     show_chart_sign();
+}
+
+void FundCumulativeNetValueTrendWidget::index_failed(const QString &text)
+{
+    index_line->show();
+    LoadTell tell;
+    // One line: the failure's text, and the click that asks for the index again.
+    tell.heading = text;
+    tell.box_parent = this;
+    tell.may_box = !detail_window::window_closed(this);
+    index_load->failed(text, tell);
 }
 
 void FundCumulativeNetValueTrendWidget::fetch_fund_cumulative_net_value(const QString &code)

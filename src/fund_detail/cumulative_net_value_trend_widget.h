@@ -41,8 +41,9 @@ class ViewLoad;
 // that downloads it again (and the index, while none is held); a range button chosen after it does the
 // same before it draws. The days it reads come from the first tab's download: while none are stored a
 // visit asks for that download again (unit_history_wanted()), and its failure (unit_history_failed())
-// is told here as well, the click asking for it again. A failed index keeps its box: the fund line stays, and
-// the next visit or range button asks for the index again.
+// is told here as well, the click asking for it again. A failed index is told on a line under the chart
+// (index_line), so that the fund line stays readable: its text with a click that asks for the index
+// again, and its box while the tab is in view; the next visit or range button asks for it as well.
 class FundCumulativeNetValueTrendWidget : public QWidget
 {
     Q_OBJECT
@@ -85,8 +86,10 @@ signals:
     void unit_history_wanted();
 
 public:
-    QWidget *figures = nullptr;    // the chart and the table
-    ViewLoad *view_load = nullptr; // over the figures: a failed download and its reload
+    QWidget *figures = nullptr;     // the chart and the table
+    ViewLoad *view_load = nullptr;  // over the figures: a failed download and its reload
+    QWidget *index_line = nullptr;  // under the chart, shown while the index's failure is told there
+    ViewLoad *index_load = nullptr; // over index_line: the failed index and its reload
 
     // The drawing itself: the fund's records oldest first and index rows of the same days.
     void set_chart_data_v2(const QList<Record> &net_value_list, const QList<services::IndexDay> &index_rows);
@@ -120,6 +123,8 @@ private:
     void on_history_stored(services::HistoryKind kind, const QString &code);
 
     void fetch_query_stock_zh_index_daily(const QString &symbol);
+    // The index's failure, told on index_line (and in a box while the tab is in view).
+    void index_failed(const QString &text);
     // Downloads again what a failed visit could not get: the first tab's days while they failed or
     // none are stored, the cumulative history when its download failed or none is stored, and the
     // index while none is held.

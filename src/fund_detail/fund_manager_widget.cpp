@@ -132,12 +132,14 @@ void FundManagerWidget::reload_intro()
         request_query_get_fund_manager_by_fund_code(fund_code);
 }
 
-void FundManagerWidget::intro_read_ended(bool &failed_flag, bool shown, const services::Failure *failure)
+void FundManagerWidget::intro_read_ended(bool &failed_flag, bool &in_flight, bool shown,
+                                         const services::Failure *failure)
 {
+    in_flight = false;
     failed_flag = failure != nullptr;
     if (failure)
         detail_window::load_failed(intro_view_load, *failure, shown, manager_failure_box(*failure));
-    else if (!profile_failed_ && !facts_failed_)
+    else if (!profile_failed_ && !facts_failed_ && !profile_in_flight_ && !facts_in_flight_)
         detail_window::load_done(intro_view_load);
 }
 
@@ -162,35 +164,38 @@ void FundManagerWidget::request_query_fund_manager_basic_info(const QString &cod
 {
     // The load it replaces is aborted, so a hung one frees its connection.
     const int generation = profile_generation_.supersede(profile_load_);
+    profile_in_flight_ = true;
     detail_window::load_started(intro_view_load);
     profile_load_ = services::fetch_fund_manager_profile(
         code, this,
         [this, generation](const services::FundManagerProfile &profile) {
             if (!profile_generation_.is_current(generation))
                 return;
-            intro_read_ended(profile_failed_, profile_shown_, nullptr);
+            intro_read_ended(profile_failed_, profile_in_flight_, profile_shown_, nullptr);
             set_manager_info(profile);
             profile_shown_ = true;
         },
         [this, generation](const services::Failure &failure) {
             if (!profile_generation_.is_current(generation))
                 return;
-            intro_read_ended(profile_failed_, profile_shown_, &failure);
+            intro_read_ended(profile_failed_, profile_in_flight_, profile_shown_, &failure);
         });
-    detail_window::follow(intro_view_load, profile_load_.data());
+    // The sign over the view it shares with the facts read goes when the handlers say so, once
+    // neither read runs: following this reply alone would take it away while the other runs.
 }
 
 void FundManagerWidget::request_query_get_fund_manager_by_fund_code(const QString &code)
 {
     // The load it replaces is aborted, so a hung one frees its connection.
     const int generation = manager_generation_.supersede(facts_load_);
+    facts_in_flight_ = true;
     detail_window::load_started(intro_view_load);
     facts_load_ = services::fetch_fund_manager_facts(
         code, this,
         [this, generation](const std::optional<services::FundManagerFacts> &facts) {
             if (!manager_generation_.is_current(generation))
                 return;
-            intro_read_ended(facts_failed_, facts_shown_, nullptr);
+            intro_read_ended(facts_failed_, facts_in_flight_, facts_shown_, nullptr);
             if (facts) {
                 set_manager_score(*facts);
                 facts_shown_ = true;
@@ -199,9 +204,9 @@ void FundManagerWidget::request_query_get_fund_manager_by_fund_code(const QStrin
         [this, generation](const services::Failure &failure) {
             if (!manager_generation_.is_current(generation))
                 return;
-            intro_read_ended(facts_failed_, facts_shown_, &failure);
+            intro_read_ended(facts_failed_, facts_in_flight_, facts_shown_, &failure);
         });
-    detail_window::follow(intro_view_load, facts_load_.data());
+    // Not followed either: see the profile read.
 }
 
 void FundManagerWidget::request_query_get_fund_manager_current_funds_by_fund_code(const QString &code)

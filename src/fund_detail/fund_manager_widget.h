@@ -20,7 +20,8 @@ namespace fund_detail {
 // facts (tenure, company, assets, best return) and the funds the manager runs now. Three reads
 // fill their own parts; failures show a critical box titled "异常" and are told in place (over the
 // profile and facts, or over the funds), with a click that reads again what failed. Only the newest
-// reply of each read is shown.
+// reply of each read is shown. The profile and the facts share one view: its sign stays while either
+// of their reads runs.
 class FundManagerWidget : public QWidget
 {
     Q_OBJECT
@@ -55,8 +56,9 @@ private:
     void request_query_fund_manager_basic_info(const QString &code);
     void request_query_get_fund_manager_by_fund_code(const QString &code);
     void request_query_get_fund_manager_current_funds_by_fund_code(const QString &code);
-    // The profile or facts read has ended: the view_load over them tells a failure of either.
-    void intro_read_ended(bool &failed_flag, bool shown, const services::Failure *failure);
+    // The profile or facts read has ended: the view_load over them tells a failure of either, and
+    // says the figures are shown once neither runs.
+    void intro_read_ended(bool &failed_flag, bool &in_flight, bool shown, const services::Failure *failure);
     void reload_intro();
 
     QWidget *facts_box_ = nullptr; // the four facts
@@ -64,6 +66,8 @@ private:
     bool facts_failed_ = false;
     bool profile_shown_ = false; // a profile answer is shown
     bool facts_shown_ = false;   // a facts answer is shown
+    bool profile_in_flight_ = false;
+    bool facts_in_flight_ = false;
 
     RequestGeneration profile_generation_;
     QPointer<QNetworkReply> profile_load_; // its load in flight

@@ -8,6 +8,7 @@
 #include "components/custom_tree_widget_item.h"
 #include "components/fund_detail_opener.h"
 #include "components/msg_box.h"
+#include "components/view_notice.h"
 #include "options/followed_set.h"
 
 #include "event_turns.h"
@@ -22,6 +23,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QPaintEvent>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -369,6 +371,74 @@ private slots:
         QVERIFY(!OptionConfig::query_open_fund_overview("000008"));
         QVERIFY(!OptionConfig::query_open_fund_overview("000015"));
         QCOMPARE(opened.size(), 0);
+    }
+
+    // 查看基金档案 of a fund whose overview must be fetched: while the fetch runs the table shows a busy
+    // cursor and, once the wait is noticeable, a line at its foot saying so; a failure is told on
+    // that line (the page in view: with its box as well), and a click on it looks the fund up again
+    // and opens it. A line that tells a failure goes with the next pick.
+    void archive_look_up_told_at_the_tables_foot()
+    {
+        const QString path = QStringLiteral("/fund/fund_overview");
+        LocalService &svc = service->service();
+        // The service does not answer: the fetch ends at the read limit.
+        svc.set_no_answer(path);
+        net::ServiceClient::set_default_timeout(1500);
+        const auto limit = qScopeGuard(
+            [] { net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS); });
+        MsgBox::Recorder boxes;
+        table->setGeometry(0, 0, 600, 400);
+        page->resize(600, 400);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        QTreeWidgetItem *first = add_row(QVariantMap{{"fund_code", "000008"}}, QVariant());
+        add_row(QVariantMap{{"fund_code", "000015"}}, QVariant());
+        table->setCurrentItem(first);
+        table->on_action_view_archive();
+
+        QCOMPARE(table->viewport()->cursor().shape(), Qt::BusyCursor);
+        const auto line_notice = [this]() -> ViewNotice * {
+            for (ViewNotice *notice : table->findChildren<ViewNotice *>()) {
+                if (notice->isVisible())
+                    return notice;
+            }
+            return nullptr;
+        };
+        QTRY_VERIFY(line_notice() && line_notice()->state() == ViewNotice::State::Loading);
+        QCOMPARE(line_notice()->text(), QStringLiteral("正在查询基金档案…"));
+        // At the foot of the rows, as wide as they are.
+        const QRect rows = table->viewport()->geometry();
+        const QRect line = line_notice()->parentWidget()->geometry();
+        QCOMPARE(line.bottom(), rows.bottom());
+        QCOMPARE(line.width(), rows.width());
+
+        QTRY_VERIFY_WITH_TIMEOUT(line_notice() && line_notice()->state() == ViewNotice::State::Failed, 10000);
+        QCOMPARE(boxes.count(), 1);
+        const QString text = boxes.texts().first();
+        QVERIFY2(text.startsWith(QStringLiteral("查询基金档案响应失败: ")), qPrintable(text));
+        QCOMPARE(line_notice()->text(), text + QStringLiteral(" (点击此处重新载入)"));
+        QVERIFY(!table->viewport()->testAttribute(Qt::WA_SetCursor));
+        QCOMPARE(opened.size(), 0);
+
+        // The way back, with the service well again: the same fund, looked up and opened.
+        svc.clear_fault(path);
+        ViewNotice *notice = line_notice();
+        QTest::mouseClick(notice, Qt::LeftButton, {}, notice->rect().center());
+        QTRY_COMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().first, QStringLiteral("000008"));
+        QCOMPARE(svc.request_count(path), 2);
+        QVERIFY(!line_notice());
+        QCOMPARE(boxes.count(), 1);
+
+        // Another failure, then a pick of the fund now stored: the failure's line goes.
+        svc.set_reply(path, 500, q("{'error':'维护中'}"));
+        table->setCurrentItem(table->topLevelItem(1));
+        table->on_action_view_archive();
+        QTRY_VERIFY_WITH_TIMEOUT(line_notice() && line_notice()->state() == ViewNotice::State::Failed, 10000);
+        table->setCurrentItem(first);
+        table->on_action_view_archive();
+        QTRY_COMPARE(opened.size(), 2);
+        QVERIFY(!line_notice());
     }
 
     void append_rows_keeps_the_sort()

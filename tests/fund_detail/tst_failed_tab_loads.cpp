@@ -133,6 +133,7 @@ private slots:
     void replaced_tab_load_is_aborted();
     void hung_tab_load_shows_that_it_runs_data();
     void hung_tab_load_shows_that_it_runs();
+    void failed_index_told_under_the_chart();
 
 private:
     std::unique_ptr<TestDatabase> database_;
@@ -530,6 +531,53 @@ void TestFailedTabLoads::hung_tab_load_shows_that_it_runs()
     QTRY_VERIFY_WITH_TIMEOUT(loading_shown(view), 10000);
     detail_test::save_shot(*window, window->tabs_view->currentIndex(),
                            QStringLiteral("loading_") + QString::fromUtf8(QTest::currentDataTag()));
+}
+
+// The 沪深300 index of 累计收益率走势 fails: its failure is told on a line under the chart (and in its
+// box, the tab being in view) while the fund line above stays readable; a click on the line asks
+// for the index again and draws it beside the fund.
+void TestFailedTabLoads::failed_index_told_under_the_chart()
+{
+    const QString path = QStringLiteral("/index/stock_zh_index_daily");
+    LocalService &svc = service_->service();
+    svc.set_reply(path, 500, refusal);
+    auto *window = detail_test::open_window<FundDetailWidget>(code_, FundPrimaryClassification::OpenEndFund);
+    QVERIFY(window);
+    auto *first = qobject_cast<FundUnitNetValueTrendWidget *>(window->tabs_view->widget(0));
+    QVERIFY(first);
+    QTRY_VERIFY_WITH_TIMEOUT(!first->downloading() && !first->storing(), 10000);
+    QVERIFY(detail_test::click_tab(window->tabs_view, QStringLiteral("累计收益率走势")));
+    auto *page = as<FundCumulativeNetValueTrendWidget>(window->tabs_view->currentWidget());
+    QVERIFY(page);
+
+    // The failure told in place on the tab, wherever the tab puts it.
+    const auto told = [page]() -> ViewNotice * {
+        for (ViewNotice *notice : page->findChildren<ViewNotice *>()) {
+            if (notice->isVisible() && notice->state() == ViewNotice::State::Failed)
+                return notice;
+        }
+        return nullptr;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(told(), 10000);
+    ViewNotice *notice = told();
+    QCOMPARE(notice->text(), QStringLiteral("查询沪深300指数失败。 (点击此处重新载入)"));
+    QTRY_COMPARE(boxes_->texts(), QStringList{QStringLiteral("查询沪深300指数失败。")});
+    // The fund line is drawn and nothing lies over it.
+    QTRY_VERIFY_WITH_TIMEOUT(page->_upper_series && page->_upper_series->count() > 0, 10000);
+    QVERIFY(!page->_compare_series);
+    const QRect chart(page->chart_view->mapToGlobal(QPoint(0, 0)), page->chart_view->size());
+    const QRect line(notice->mapToGlobal(QPoint(0, 0)), notice->size());
+    QVERIFY(!chart.intersects(line));
+    QVERIFY(!ViewNotice::shown_on(page->chart_view) && !ViewNotice::shown_on(page->figures));
+    detail_test::save_shot(*window, window->tabs_view->currentIndex(), QStringLiteral("failed_index"));
+
+    svc.clear_fault(path);
+    const int asked = svc.request_count(path);
+    QTest::mouseClick(notice, Qt::LeftButton, {}, notice->rect().center());
+    QTRY_VERIFY_WITH_TIMEOUT(page->_compare_series && page->_compare_series->count() > 0, 10000);
+    QCOMPARE(svc.request_count(path), asked + 1);
+    QVERIFY(!told());
+    QCOMPARE(boxes_->count(), 1);
 }
 
 QTEST_MAIN(TestFailedTabLoads)

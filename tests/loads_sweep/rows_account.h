@@ -51,21 +51,14 @@ inline QList<Row> account_rows()
              auto *table = page ? page->findChild<DelegatedTable *>() : nullptr;
              if (!table || !QTest::qWaitFor([table] { return table->topLevelItemCount() > 0; }, 10000))
                  return nullptr;
+             // A fund whose overview is not stored yet (an earlier case stored it): it is asked for.
+             if (!TestDatabase::exec(QStringLiteral("DELETE FROM fund_overview")))
+                 return nullptr;
              return archive_from_row_menu(table, 0) ? table : nullptr;
          },
          // What the look-up brings: the detail window.
          [](QWidget *) { return FundDetailOpener::window_open(); }},
     };
-    known_faults(
-        rows, QStringLiteral("/fund/fund_overview"),
-        {{Step::LoadingShown,
-          "查看基金档案: the look-up before the detail window shows no sign that it runs"},
-         {Step::Told, "查看基金档案: a failed look-up behind another page is told nowhere", {}, true},
-         {Step::WayBack,
-          "查看基金档案: a failed look-up is told in a box only, with no click in place",
-          {},
-          false,
-          true}});
     return rows;
 }
 

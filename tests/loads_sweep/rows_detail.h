@@ -107,14 +107,6 @@ inline QList<Row> detail_trend_rows()
              QStringLiteral("基金拆分"),
              [](fund_detail::FundSplitWidget *page) { return page->split_table; })},
     };
-    known_faults(
-        rows, QStringLiteral("/index/stock_zh_index_daily"),
-        {{Step::WayBack,
-          "累计收益率走势: the index's failure is told in a box only, with no click in place",
-          {},
-          false,
-          true},
-         {Step::Told, "累计收益率走势: the index's failure behind another tab is told nowhere", {}, true}});
     return rows;
 }
 
@@ -170,11 +162,6 @@ inline QList<Row> detail_tab_rows()
         {fund + "fund_announcement_personnel_em_df", "基金公告 人事调整",
          announcements(QStringLiteral("人事调整"))},
     };
-    // The tab's two loads share one view: the one that ends first takes the other's sign away.
-    for (const char *route : {"fund_manager_basic_info", "get_fund_manager_by_fund_code"})
-        known_faults(rows, fund + route,
-                     {{Step::LoadingShown,
-                       "基金经理: the sign goes when one of its loads ends, the other still running"}});
     return rows;
 }
 
