@@ -261,9 +261,6 @@ inline QList<Row> ledger_dialog_rows()
             QTest::mouseClick(manage->btn_new, Qt::LeftButton);
         });
     };
-    edit.known = {{Step::LoadingShown, "编辑账本: the ledger's load shows no sign that it runs"},
-                  {Step::WayBack,
-                   "编辑账本: a failed load of the ledger is told in a box only, with no click in place"}};
     return {asset_detail, edit, group, add};
 }
 
