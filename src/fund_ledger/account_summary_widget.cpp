@@ -94,6 +94,8 @@ void AccountSummaryWidget::init_ui()
     // The totals are a view of their own: their load says over them that it runs or failed.
     totals_view = new QWidget();
     totals_view->setObjectName(QStringLiteral("totals_view"));
+    // Room for a failure's three lines (heading, reason, the click that loads again) over them.
+    totals_view->setMinimumHeight(90);
     auto *summary_layout = new QHBoxLayout(totals_view);
     summary_layout->setContentsMargins(0, 0, 0, 0);
     summary_layout->setSpacing(20);

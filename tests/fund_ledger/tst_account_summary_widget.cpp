@@ -348,8 +348,13 @@ void TestAccountSummaryWidget::totals_tell_their_own_load()
     QTRY_COMPARE(env->boxes.count(), 1);
     QVERIFY2(said_over(page->market_value_value).contains(env->boxes.texts().first()),
              qPrintable(said_over(page->market_value_value)));
-    env->service->clear_fault(statistics);
     QLabel *failure = sign_over(page->market_value_value);
+    // Read whole: its lines fit over the totals.
+    QVERIFY2(
+        failure->heightForWidth(failure->width()) <= failure->height(),
+        qPrintable(
+            QStringLiteral("%1 < %2").arg(failure->height()).arg(failure->heightForWidth(failure->width()))));
+    env->service->clear_fault(statistics);
     QTest::mouseClick(failure, Qt::LeftButton, {}, failure->rect().center());
     QTRY_VERIFY(page->market_value_value->text() != QStringLiteral("--"));
     QTRY_VERIFY(said_over(page->market_value_value).isEmpty());
