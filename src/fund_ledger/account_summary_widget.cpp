@@ -77,6 +77,7 @@ AccountSummaryWidget::AccountSummaryWidget(QWidget *parent) : BasicWidget(parent
     archive_lookup_->set_content_type(services::ContentType::Json);
     init_ui();
     // A click on a failed load reads the summary again.
+    totals_view_load_ = ledger_loads::view_load(totals_view, this, [this] { refresh(); });
     cards_view_load_ = ledger_loads::view_load(tab_widget->widget(0), this, [this] { refresh(); });
     funds_view_load_ = ledger_loads::view_load(funds_table, this, [this] { refresh(); });
     trend_view_load_ = ledger_loads::view_load(trend_chart_view, this, [this] { refresh(); });
@@ -90,7 +91,12 @@ void AccountSummaryWidget::init_ui()
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(10);
 
-    auto *summary_layout = new QHBoxLayout();
+    // The totals are a view of their own: their load says over them that it runs or failed.
+    totals_view = new QWidget();
+    totals_view->setObjectName(QStringLiteral("totals_view"));
+    // Room for a failure's three lines (heading, reason, the click that loads again) over them.
+    totals_view->setMinimumHeight(90);
+    auto *summary_layout = new QHBoxLayout(totals_view);
     summary_layout->setContentsMargins(0, 0, 0, 0);
     summary_layout->setSpacing(20);
     auto figure_box = [&](const QString &caption, const QString &initial, const QString &style) {
@@ -116,7 +122,7 @@ void AccountSummaryWidget::init_ui()
     yesterday_profit_value = figure_box(QStringLiteral("昨日收益"), none, neutral_style);
     yesterday_profit_rate_value = figure_box(QStringLiteral("昨日收益率"), none, neutral_style);
     summary_layout->addStretch();
-    layout->addLayout(summary_layout);
+    layout->addWidget(totals_view);
 
     tab_widget = new QTabWidget();
     tab_widget->setStyleSheet(
@@ -253,6 +259,7 @@ void AccountSummaryWidget::mark_outdated()
         const QSignalBlocker block(funds_table);
         funds_table->clear();
     }
+    totals_view_load_->outdated();
     cards_view_load_->outdated();
     funds_view_load_->outdated();
     line_series->clear();
@@ -264,6 +271,7 @@ void AccountSummaryWidget::refresh_failed(const QString &reason, std::function<v
 {
     clear_statistics();
     const auto own = [this] { refresh(); };
+    ledger_loads::failed_with_retry(totals_view_load_, reason, retry, own);
     ledger_loads::failed_with_retry(cards_view_load_, reason, retry, own);
     ledger_loads::failed_with_retry(funds_view_load_, reason, retry, own);
     ledger_loads::failed_with_retry(trend_view_load_, reason, retry, own);
@@ -298,6 +306,7 @@ void AccountSummaryWidget::fetch_statistics(bool asked)
     // The load it replaces is aborted, so a hung one frees its connection (its handlers find it
     // superseded). The other kinds go on.
     const int generation = statistics_generation_.supersede(statistics_load_);
+    totals_view_load_->start();
     cards_view_load_->start();
     const QString done_text = QStringLiteral("查询汇总统计信息完成.");
     statistics_load_ = services::fetch_ledger_statistics(
@@ -306,6 +315,7 @@ void AccountSummaryWidget::fetch_statistics(bool asked)
             if (!statistics_generation_.is_current(generation))
                 return;
             emit status_bar_text_changed(done_text);
+            totals_view_load_->done();
             cards_view_load_->done();
             update_summary(statistics.summary);
             update_ledger_cards(statistics.ledgers);
@@ -314,9 +324,14 @@ void AccountSummaryWidget::fetch_statistics(bool asked)
             if (!statistics_generation_.is_current(generation))
                 return;
             emit status_bar_text_changed(done_text);
-            // The figures of an earlier reply are no longer known to hold: none is kept.
+            // The figures of an earlier reply are no longer known to hold: none is kept. Told once,
+            // over the totals (and a box as report() says), and in place of the cards.
             clear_statistics();
-            report(failure.text, asked, tab_widget->widget(0));
+            LoadTell in_place;
+            in_place.heading = ledger_loads::failure_heading(true);
+            in_place.told = true;
+            cards_view_load_->failed(failure.text, in_place);
+            report(failure.text, asked, totals_view);
         });
 }
 

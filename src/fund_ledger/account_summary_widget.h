@@ -28,6 +28,10 @@ class ViewLoad;
 // "账户汇总": totals over every ledger of the signed-in user, one card per ledger, every fund held in
 // any ledger (searchable), the account's daily yield rate and the asset map.
 //
+// Each view has its load (ViewLoad): the totals and the cards that of the statistics, the list and
+// the chart their own. Each covers its view while it runs and tells its failure there, with a
+// click that reads the summary again; one failure comes in one box at most.
+//
 // refresh() sends the statistics, all-funds and yield-trend requests; each kind carries its own
 // generation, so only the reply of the latest request of a kind is shown, and a new request of a
 // kind aborts the one of that kind it replaces (never one of another kind). A reload the program
@@ -68,6 +72,7 @@ public:
     };
     QList<FundRecord> all_funds;
 
+    QWidget *totals_view = nullptr; // the five totals above the tabs
     QLabel *market_value_value = nullptr;
     QLabel *profit_value = nullptr;
     QLabel *profit_rate_value = nullptr;
@@ -123,7 +128,9 @@ private:
     RequestGeneration trend_generation_;
     QPointer<QNetworkReply> trend_load_; // its load in flight
     FundArchiveLookup *archive_lookup_ = nullptr;
-    // The loads of the ledger cards (the statistics), of the funds list and of the trend chart.
+    // The loads of the totals and the ledger cards (both of the statistics), of the funds list and
+    // of the trend chart: each says on its own view that it runs, until it ends.
+    ViewLoad *totals_view_load_ = nullptr;
     ViewLoad *cards_view_load_ = nullptr;
     ViewLoad *funds_view_load_ = nullptr;
     ViewLoad *trend_view_load_ = nullptr;

@@ -40,6 +40,11 @@ void LedgerSelectorWidget::init_ui()
     ledger_combo->setMinimumWidth(200);
     connect(ledger_combo, &QComboBox::currentIndexChanged, this, &LedgerSelectorWidget::on_ledger_selected);
     layout->addWidget(ledger_combo);
+    // The combo's own load: while it has no entries it says in their place that they are on their
+    // way or could not be read, and a click there loads them again (on the ledger in view).
+    combo_view_load = ViewLoad::of(ledger_combo);
+    combo_view_load->set_one_line(true);
+    combo_view_load->set_reload([this] { reload_keeping(current_ledger_id); });
 
     btn_manage = new QPushButton(this);
     btn_manage->setIcon(QIcon(QStringLiteral(":/assets/images/settings.png")));
@@ -113,17 +118,27 @@ void LedgerSelectorWidget::reload_keeping(services::OptionalLedgerId keep)
 {
     if (!signed_in())
         return;
-    // An empty combo says why it is empty; one with entries keeps them until the reply decides.
-    if (ledger_combo->count() == 0)
-        ledger_combo->setPlaceholderText(ViewLoad::loading_text());
+    // An empty combo says at once that its entries are on their way; one with entries keeps them
+    // readable until the reply decides (its sign comes once the wait is noticeable).
+    ViewLoad *load = combo_view_load;
+    load->set_has_figures(ledger_combo->count() > 0);
+    load->start();
     request_ledgers(
         combo_generation_, combo_load_, list_load_,
-        [this, keep](const QList<services::LedgerEntry> &rows) { fill_combo(rows, keep); },
+        [this, keep](const QList<services::LedgerEntry> &rows) {
+            combo_view_load->done();
+            fill_combo(rows, keep);
+        },
         [this](const QString &text) {
-            if (ledger_combo->count() == 0)
-                ledger_combo->setPlaceholderText(QStringLiteral("账本列表载入失败, 请点击刷新"));
-            else
-                emit refresh_failed(text);
+            if (ledger_combo->count() == 0) {
+                // In place of the entries, told by request_ledgers() beyond it.
+                combo_view_load->failed(text, LoadTell{LoadBox::warning(), false, {}, nullptr, {}, true});
+                return;
+            }
+            // The entries stay to choose from; the page in view says that its figures were not read
+            // again.
+            combo_view_load->done();
+            emit refresh_failed(text);
         });
 }
 
@@ -171,6 +186,7 @@ void LedgerSelectorWidget::reload_lists(const std::shared_ptr<AnnouncedReload> &
                 // The ledger page's loads that follow are the program's, not the user's.
                 const QScopedValueRollback after_change(choosing_after_change_,
                                                         reload->announced() != nullptr);
+                combo_view_load->done();
                 fill_combo(rows, keep);
             }
             if (list && list_generation_.is_current(list_stamp))
@@ -180,6 +196,15 @@ void LedgerSelectorWidget::reload_lists(const std::shared_ptr<AnnouncedReload> &
         [this, combo_stamp, list_stamp, reload](const services::Failure &failure) {
             if (!combo_generation_.is_current(combo_stamp) && !list_generation_.is_current(list_stamp))
                 return;
+            // A combo load it replaced ends here: an empty combo says it failed in place (told
+            // below), one with entries keeps them.
+            if (combo_generation_.is_current(combo_stamp)) {
+                if (ledger_combo->count() == 0)
+                    combo_view_load->failed(failure.text,
+                                            LoadTell{LoadBox::warning(), false, {}, nullptr, {}, true});
+                else
+                    combo_view_load->done();
+            }
             // A reload that follows a change tells its failure with the change, or, after the
             // change's box, in place of the management list while that is open.
             if (!reload->failed(this, failure.text))

@@ -33,11 +33,12 @@ class ViewLoad;
 // nothing changes the choice but the user. The reloads after a ledger was created, edited or
 // deleted there keep the chosen ledger while it still exists.
 //
-// While the combo has no entries it says why in their place: "载入中…" while its first load runs,
-// the failure of that load after it ("刷新" loads again). A "刷新" that fails with entries in the combo
-// says so through refresh_failed(), for the page in view to tell over its figures. The management list says
-// "载入中…" over itself while it loads and, after a failure, that it failed, a click on the notice loading
-// again.
+// While the combo has no entries it says why in their place (its ViewLoad): "载入中…" while its
+// first load runs, the failure of that load after it, a click on which (or "刷新") loads again; the
+// box only where the user looks at the page, else the status line. A "刷新" that fails with entries
+// in the combo says so through refresh_failed(), for the page in view to tell over its figures. The
+// management list says "载入中…" over itself while it loads and, after a failure, that it failed, a click on
+// the notice loading again.
 class LedgerSelectorWidget : public QWidget
 {
     Q_OBJECT
@@ -53,6 +54,7 @@ public:
     QComboBox *ledger_combo = nullptr;
     QPushButton *btn_manage = nullptr;
     QPushButton *btn_refresh = nullptr;
+    ViewLoad *combo_view_load = nullptr; // of ledger_combo
     // The list and buttons of the management dialog while it is open (null otherwise).
     QPointer<QListWidget> ledger_list;
     QPointer<ViewLoad> list_load; // of ledger_list

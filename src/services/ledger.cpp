@@ -3,11 +3,13 @@
 
 #include "common/json_read.h"
 #include "common/json_text.h"
+#include "common/service_client.h"
 #include "options/row_check.h"
 #include "services/ledger_paths.h"
 #include "services/readers/ledger_readers.h"
 #include "services/service_request.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
@@ -416,7 +418,9 @@ QNetworkReply *fetch_ledgers(const QString &user_id, QObject *context, Handler<Q
     net::Endpoint endpoint =
         net::Endpoint::get(QStringLiteral("/fund_ledger/ledgers"),
                            net::make_query({{QStringLiteral("user_id"), user_id}}), check, net::Auth::Token);
-    endpoint.timeout_ms = 10000;
+    // Its own limit of 10 s, or the client's read limit where that is shorter.
+    const int read_limit = net::ServiceClient::default_timeout();
+    endpoint.timeout_ms = read_limit > 0 ? std::min(10000, read_limit) : 10000;
     auto read = [](const net::ReplyResult &result, QString &error) {
         return readers::ledger_list(result.body, error);
     };

@@ -3,6 +3,7 @@
 
 #include "ledger_test_env.h"
 #include "opened_dialog.h"
+#include "service_fault.h"
 #include "widget_shot.h"
 
 #include "common/service_client.h"
@@ -48,6 +49,25 @@ json holding(const char *code, const char *name, const json &market_value)
         {"fund_code", code}, {"fund_abbr", name}, {"market_value", market_value}, {"total_profit", 1}};
 }
 
+// The sign or notice the user sees over `widget` ("载入中…", a failure), null where none covers it.
+QLabel *sign_over(const QWidget *widget)
+{
+    const QPoint centre = widget->mapToGlobal(widget->rect().center());
+    for (QLabel *label : widget->window()->findChildren<QLabel *>()) {
+        if ((label->objectName() == QStringLiteral("view_notice") ||
+             label->objectName() == QStringLiteral("loading_badge")) &&
+            label->isVisible() && QRect(label->mapToGlobal(QPoint(0, 0)), label->size()).contains(centre))
+            return label;
+    }
+    return nullptr;
+}
+
+QString said_over(const QWidget *widget)
+{
+    const QLabel *sign = sign_over(widget);
+    return sign ? sign->text() : QString();
+}
+
 } // namespace
 
 class TestAccountSummaryWidget : public QObject
@@ -65,6 +85,7 @@ private slots:
     void statistics_header();
     void statistics_not_read_data();
     void statistics_not_read();
+    void totals_tell_their_own_load();
     void ledger_cards_two_per_row_replaced_whole();
     void trend_ranges_data();
     void trend_ranges();
@@ -290,6 +311,54 @@ void TestAccountSummaryWidget::statistics_not_read()
         QCOMPARE(label->styleSheet(), WHITE);
     }
     QCOMPARE(page->grid_layout->count(), 0);
+}
+
+// The totals say that they are on their way until their own load ends, whichever of the summary's
+// loads ends first; that load hung past its limit is told over them (one box, the page being in
+// view), and a click there reads them again.
+void TestAccountSummaryWidget::totals_tell_their_own_load()
+{
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+    net::ServiceClient::set_default_timeout(4000);
+    const auto restore =
+        qScopeGuard([] { net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS); });
+    const QString statistics = user_path(QStringLiteral("ledger/statistics"));
+    ServiceFault hung;
+    hung.no_answer = true;
+    env->service->set_fault(statistics, hung);
+    const QString statistics_done = QStringLiteral("查询汇总统计信息完成.");
+    const QString funds_done = QStringLiteral("查询用户各个账本所有基金数据完成.");
+    // What the totals say as the list's load ends, and whether their own had ended by then.
+    QString said_at_list_end;
+    bool statistics_ended = false;
+    connect(page.get(), &BasicWidget::status_bar_text_changed, this, [&](const QString &text) {
+        statistics_ended = statistics_ended || text == statistics_done;
+        if (text == funds_done)
+            said_at_list_end = said_over(page->market_value_value) + QStringLiteral("|");
+    });
+    page->refresh();
+    QCOMPARE(said_over(page->market_value_value), QStringLiteral("载入中…"));
+    QTRY_VERIFY(!said_at_list_end.isEmpty());
+    QVERIFY(!statistics_ended);
+    QCOMPARE(said_at_list_end, QStringLiteral("载入中…|"));
+
+    QTRY_VERIFY_WITH_TIMEOUT(said_over(page->market_value_value).contains(QStringLiteral("载入失败")), 15000);
+    QCOMPARE(page->market_value_value->text(), QStringLiteral("--"));
+    QTRY_COMPARE(env->boxes.count(), 1);
+    QVERIFY2(said_over(page->market_value_value).contains(env->boxes.texts().first()),
+             qPrintable(said_over(page->market_value_value)));
+    QLabel *failure = sign_over(page->market_value_value);
+    // Read whole: its lines fit over the totals.
+    QVERIFY2(
+        failure->heightForWidth(failure->width()) <= failure->height(),
+        qPrintable(
+            QStringLiteral("%1 < %2").arg(failure->height()).arg(failure->heightForWidth(failure->width()))));
+    env->service->clear_fault(statistics);
+    QTest::mouseClick(failure, Qt::LeftButton, {}, failure->rect().center());
+    QTRY_VERIFY(page->market_value_value->text() != QStringLiteral("--"));
+    QTRY_VERIFY(said_over(page->market_value_value).isEmpty());
+    QCOMPARE(env->boxes.count(), 1);
 }
 
 void TestAccountSummaryWidget::refresh_until(const QString &done_text)

@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -148,11 +149,28 @@ void TestLedgerEditDialog::failed_load_keeps_ok_locked()
     QVERIFY(env.isValid());
     env.service->set_fault(QStringLiteral("/fund_ledger/ledger/%1").arg(env.ledger_id), failure_of_row());
     LedgerEditDialog dialog(QStringLiteral("edit"), env.ledger_id);
+    dialog.show();
+    // The fields say that the ledger is on its way.
+    const auto notice = [&dialog] { return dialog.findChild<QLabel *>(QStringLiteral("view_notice")); };
+    QVERIFY(notice() && notice()->isVisible());
+    QCOMPARE(notice()->text(), QStringLiteral("载入中…"));
     QTRY_COMPARE(env.boxes.count(), 1);
     QCOMPARE(env.boxes.texts().first(), text);
     QVERIFY(!dialog.is_loaded());
     QVERIFY(!dialog.button_box->button(QDialogButtonBox::Ok)->isEnabled());
     QVERIFY(dialog.button_box->button(QDialogButtonBox::Cancel)->isEnabled());
+    // Over the fields, the failure with its reason and a click that loads again.
+    QVERIFY(notice()->isVisible());
+    QVERIFY2(notice()->text().contains(text) && notice()->text().contains(QStringLiteral("点击此处重新载入")),
+             qPrintable(notice()->text()));
+    QVERIFY(notice()->geometry().contains(dialog.name_edit->geometry().center()));
+    env.service->clear_fault(QStringLiteral("/fund_ledger/ledger/%1").arg(env.ledger_id));
+    QTest::mouseClick(notice(), Qt::LeftButton);
+    QTRY_VERIFY(dialog.is_loaded());
+    QCOMPARE(dialog.name_edit->text(), QStringLiteral("默认账本"));
+    QVERIFY(dialog.button_box->button(QDialogButtonBox::Ok)->isEnabled());
+    QVERIFY(!notice()->isVisible());
+    QCOMPARE(env.boxes.count(), 1);
 }
 
 // "新建" of the ledger management dialog: closing the new ledger's dialog while it is being

@@ -21,6 +21,7 @@
 #include "fund_ledger/ledger_view_format.h"
 #include "fund_ledger/profit_statistics_widget.h"
 #include "fund_ledger/summary_item_widget.h"
+#include "fund_ledger/transaction_record_widget.h"
 #include "options/option_config.h"
 
 #include <QAbstractScrollArea>
@@ -290,27 +291,38 @@ void TestLedgerReloads::failed_holdings_reload_marks_the_rows()
 // "刷新" while the ledger list fails: the page in view has not been read again, so its figures are
 // not shown as current (the failure in place, with the reason); one box, as the user asked on the
 // page in view. A click on the sign runs "刷新" again: the list and the page are back, on the same
-// ledger, the chosen holding still chosen.
+// ledger, the chosen holding still chosen. On "账户汇总" the totals say it as well; on "交易记录"
+// its records.
 void TestLedgerReloads::failed_ledger_list_refresh_marks_the_page_data()
 {
     QTest::addColumn<bool>("summary");
-    QTest::newRow("持仓明细") << false;
-    QTest::newRow("账户汇总") << true;
+    QTest::addColumn<bool>("records");
+    QTest::newRow("持仓明细") << false << false;
+    QTest::newRow("账户汇总") << true << false;
+    QTest::newRow("交易记录") << false << true;
 }
 
 void TestLedgerReloads::failed_ledger_list_refresh_marks_the_page()
 {
     QFETCH(bool, summary);
+    QFETCH(bool, records);
     std::unique_ptr<FundLedgerWidget> ledger_page = holdings_shown();
     QVERIFY(ledger_page);
     LedgerSelectorWidget *selector = ledger_page->ledger_selector;
     QTreeWidget *tree = ledger_page->holding_widget->holding_tree;
     QWidget *view = tree;
+    QWidget *totals = ledger_page->account_summary_widget->totals_view;
+    QTreeWidget *record_tree = ledger_page->transaction_widget->transaction_tree;
     if (summary) {
         selector->ledger_combo->setCurrentIndex(0);                              // "账户汇总"
         view = ledger_page->account_summary_widget->tab_widget->currentWidget(); // "账本汇总"
         QTRY_VERIFY(ledger_page->account_summary_widget->market_value_value->text() != QStringLiteral("--"));
         QTRY_VERIFY(failure_over(view).isEmpty() && said_over(view).isEmpty());
+        QVERIFY(said_over(totals).isEmpty());
+    } else if (records) {
+        navigate(ledger_page.get(), 2);
+        view = record_tree;
+        QTRY_VERIFY(rows_readable(record_tree));
     }
     const QString ledgers = QStringLiteral("/fund_ledger/ledgers");
     env->service->set_reply(ledgers, 500, R"({"code":500,"message":"服务异常"})");
@@ -320,11 +332,15 @@ void TestLedgerReloads::failed_ledger_list_refresh_marks_the_page()
     QTRY_VERIFY2_WITH_TIMEOUT(!failure_over(view).isEmpty(),
                               qPrintable(said_over(view).join(QLatin1Char('|'))), 10000);
     QVERIFY2(failure_over(view).contains(QStringLiteral("加载账本失败")), qPrintable(failure_over(view)));
-    if (!summary) {
+    if (records) {
+        QVERIFY(!rows_readable(record_tree));
+    } else if (!summary) {
         QVERIFY(!rows_readable(tree));
         QCOMPARE(tiles(*ledger_page->holding_widget), QStringList(4, QStringLiteral("--")));
     } else {
         QCOMPARE(ledger_page->account_summary_widget->market_value_value->text(), QStringLiteral("--"));
+        QVERIFY2(failure_over(totals).contains(QStringLiteral("加载账本失败")),
+                 qPrintable(failure_over(totals)));
     }
     QTRY_VERIFY(client_idle()); // the loads are handled: a further box would be shown
     QCOMPARE(env->boxes.count(), 1);
@@ -335,13 +351,17 @@ void TestLedgerReloads::failed_ledger_list_refresh_marks_the_page()
     QTRY_VERIFY_WITH_TIMEOUT(env->service->request_count(ledgers) > asked + 1, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(failure_over(view).isEmpty(), 10000);
     QCOMPARE(selector->ledger_combo->count(), 2); // "账户汇总" and the ledger
-    if (!summary) {
+    if (records) {
+        QCOMPARE(selector->current_ledger_id, services::OptionalLedgerId(env->ledger_id));
+        QTRY_VERIFY_WITH_TIMEOUT(rows_readable(record_tree), 10000);
+    } else if (!summary) {
         QCOMPARE(selector->current_ledger_id, services::OptionalLedgerId(env->ledger_id));
         QTRY_VERIFY_WITH_TIMEOUT(rows_readable(tree), 10000);
         QCOMPARE(current_code(tree), QStringLiteral("000002"));
     } else {
         QCOMPARE(selector->ledger_combo->currentIndex(), 0);
         QTRY_VERIFY(ledger_page->account_summary_widget->market_value_value->text() != QStringLiteral("--"));
+        QTRY_VERIFY(said_over(totals).isEmpty());
     }
     QCOMPARE(env->boxes.count(), 1);
 }

@@ -199,6 +199,7 @@ private slots:
     void group_list_after_a_failed_reload();
     void group_dialog_lists_after_a_failed_load_data();
     void group_dialog_lists_after_a_failed_load();
+    void ledger_combo_after_a_failed_first_load_data();
     void ledger_combo_after_a_failed_first_load();
     void ledger_management_list_says_it_loads_data();
     void ledger_management_list_says_it_loads();
@@ -996,10 +997,18 @@ void TestLedgerViews::group_dialog_lists_after_a_failed_load()
     QTRY_VERIFY(checked);
 }
 
-// The ledger page's first load of the ledger list fails: the combo says so in place, "刷新" loads
-// it again.
+// The ledger page's first load of the ledger list fails: the combo says so in place, with its
+// reason, and both a click there and "刷新" load it again.
+void TestLedgerViews::ledger_combo_after_a_failed_first_load_data()
+{
+    QTest::addColumn<bool>("click_in_place");
+    QTest::newRow("a click in place") << true;
+    QTest::newRow("刷新") << false;
+}
+
 void TestLedgerViews::ledger_combo_after_a_failed_first_load()
 {
+    QFETCH(bool, click_in_place);
     const QString path = QStringLiteral("/fund_ledger/ledgers");
     env->service->set_reply(path, 500, R"({"code":500,"message":"服务异常"})");
     FundLedgerWidget ledger_page(nullptr);
@@ -1007,17 +1016,22 @@ void TestLedgerViews::ledger_combo_after_a_failed_first_load()
     ledger_page.show();
     ledger_page.refresh();
     QComboBox *combo = ledger_page.ledger_selector->ledger_combo;
-    QCOMPARE(combo->placeholderText(), QStringLiteral("载入中…"));
+    QVERIFY(says_loading(combo));
     QTRY_COMPARE(env->boxes.count(), 1);
     QCOMPARE(combo->count(), 0);
-    QVERIFY2(combo->placeholderText().contains(QStringLiteral("载入失败")),
-             qPrintable(combo->placeholderText()));
-    QVERIFY(combo->placeholderText().contains(QStringLiteral("刷新")));
+    QVERIFY2(says_failed(combo), qPrintable(notice_on(combo)->text()));
+    QVERIFY(notice_on(combo)->isVisible());
+    QCOMPARE(notice_on(combo)->toolTip(), env->boxes.texts().first()); // the reason
     QVERIFY(ledger_page.ledger_selector->btn_refresh->isEnabled());
     env->service->clear_fault(path);
-    QTest::mouseClick(ledger_page.ledger_selector->btn_refresh, Qt::LeftButton);
+    if (click_in_place)
+        QTest::mouseClick(notice_on(combo), Qt::LeftButton);
+    else
+        QTest::mouseClick(ledger_page.ledger_selector->btn_refresh, Qt::LeftButton);
     QTRY_COMPARE(combo->count(), 3); // "账户汇总" and both ledgers
+    QVERIFY(no_notice(combo));
     QCOMPARE(combo->currentText(), QStringLiteral("账户汇总"));
+    QCOMPARE(env->boxes.count(), 1);
 }
 
 // "账本管理" with the ledger list answering late: the list says that it loads at once, and no more

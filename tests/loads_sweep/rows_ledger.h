@@ -116,24 +116,6 @@ inline QList<Row> ledger_summary_rows()
         {user + "yield-trend", "基金账本 汇总收益走势",
          summary_part([](AccountSummaryWidget *page) -> QWidget * { return page->trend_chart_view; })},
     };
-    known_faults(
-        rows, ledger + "ledgers",
-        {{Step::Told, "基金账本: a hung load of its ledger list is told nowhere", {Fault::Hang}},
-         {Step::Told, "基金账本: a failure of its ledger list behind another page is told nowhere", {}, true},
-         {Step::WayBack,
-          "基金账本: a failed load of its ledger list has no click in place",
-          {},
-          false,
-          true}});
-    known_faults(
-        rows, user + "ledger/statistics",
-        {{Step::Told, "账户汇总: a failure of its totals behind another page is told nowhere", {}, true},
-         {Step::WayBack, "账户汇总: a failed load of its totals has no click in place", {}, false, true}});
-    // The summary's three loads share its status line: the first to end says the summary is read.
-    for (const char *route : {"ledger/statistics"})
-        known_faults(rows, user + route,
-                     {{Step::LoadingShown,
-                       "账户汇总: its sign ends when another of its loads ends, this one still running"}});
     return rows;
 }
 
@@ -282,9 +264,6 @@ inline QList<Row> ledger_dialog_rows()
             QTest::mouseClick(manage->btn_new, Qt::LeftButton);
         });
     };
-    edit.known = {{Step::LoadingShown, "编辑账本: the ledger's load shows no sign that it runs"},
-                  {Step::WayBack,
-                   "编辑账本: a failed load of the ledger is told in a box only, with no click in place"}};
     return {asset_detail, edit, group, add};
 }
 

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -37,12 +38,17 @@ void LedgerEditDialog::init_ui()
                                                     : QStringLiteral("编辑账本"));
     setFixedSize(400, 250);
     auto *layout = new QVBoxLayout(this);
+    // The fields are the view of the ledger's load: covered while it runs and after it failed.
+    form_view = new QWidget(this);
+    auto *form_layout = new QVBoxLayout(form_view);
+    form_layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(form_view);
     auto *name_row = new QHBoxLayout;
     name_row->addWidget(new QLabel(QStringLiteral("账本名称:")));
     name_edit = new QLineEdit;
     name_edit->setPlaceholderText(QStringLiteral("请输入账本名称"));
     name_row->addWidget(name_edit, 1);
-    layout->addLayout(name_row);
+    form_layout->addLayout(name_row);
     auto *desc_row = new QHBoxLayout;
     desc_row->addWidget(new QLabel(QStringLiteral("备注:")));
     desc_edit = new QTextEdit;
@@ -50,7 +56,7 @@ void LedgerEditDialog::init_ui()
     desc_edit->setPlaceholderText(QStringLiteral("请输入账本备注"));
     desc_edit->setFixedHeight(100);
     desc_row->addWidget(desc_edit, 1);
-    layout->addLayout(desc_row);
+    form_layout->addLayout(desc_row);
     button_box = add_ok_cancel(layout, [this] { on_ok(); });
 
     if (mode == QStringLiteral("edit") && ledger_id && *ledger_id != 0)
@@ -72,9 +78,18 @@ void LedgerEditDialog::load_ledger_data()
         MsgBox::warning_box(this, QStringLiteral("请先登录"));
         return;
     }
-    services::fetch_ledger(
+    // "载入中…" over the fields at once; a failure there with a click that loads again, and its box
+    // while the dialog is the window the user is in.
+    ViewLoad *load = ViewLoad::of(form_view, this);
+    load->set_reload([this] { load_ledger_data(); });
+    const int generation = load_generation_.supersede(load_);
+    load->start();
+    load_ = services::fetch_ledger(
         *ledger_id, this,
-        [this](const std::optional<services::LedgerInfo> &ledger) {
+        [this, load, generation](const std::optional<services::LedgerInfo> &ledger) {
+            if (!load_generation_.is_current(generation))
+                return;
+            load->done();
             if (ledger) {
                 name_edit->setText(ledger->ledger_name);
                 desc_edit->setPlainText(ledger->description);
@@ -84,7 +99,10 @@ void LedgerEditDialog::load_ledger_data()
         },
         // The fields stay locked after a failed load: OK on an empty form would overwrite the stored
         // name and remark with nothing.
-        [this](const services::Failure &failure) { ViewLoad::tell(this, failure.text); });
+        [this, load, generation](const services::Failure &failure) {
+            if (load_generation_.is_current(generation))
+                load->failed(failure.text);
+        });
 }
 
 void LedgerEditDialog::on_ok()
