@@ -119,9 +119,6 @@ struct Row
     // up, hands the view whose figures the route brings to `check` (not at all when it did not
     // open). The dialog is closed after.
     std::function<void(Program &, const std::function<void(QWidget *view)> &check)> open_modal = {};
-    // Cases left out, each with its reason: a fault of the page that shows only on a loaded machine,
-    // so an expected failure would pass at other times.
-    QList<std::pair<Fault, QString>> skipped = {};
 };
 
 struct Row;
@@ -677,10 +674,6 @@ inline void check_view(Program &program, const Row &row, Fault fault, bool behin
 
 inline void run_case(Program &program, const Row &row, Fault fault, bool behind)
 {
-    for (const auto &[skipped_fault, reason] : row.skipped) {
-        if (skipped_fault == fault)
-            QSKIP(qPrintable(reason));
-    }
     QVERIFY(program.ready());
     const auto reset = qScopeGuard([&program] { program.reset(); });
     const QString path = program.path_of(row.route);
