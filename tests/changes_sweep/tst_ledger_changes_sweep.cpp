@@ -76,7 +76,7 @@ struct Offered
     bool found = false;
     bool enabled = true;
     bool looks_disabled = false; // greyed by a rule of its own (a menu greys its entries itself)
-    QString why;                 // its tip, or what a menu entry reads meanwhile
+    QString why;                 // its tip
 };
 
 // What the walk saw while the change was sent.
@@ -248,7 +248,9 @@ Offered trade_entry(SweepEnv &sweep, const QString &entry, LedgerPending::Change
                 seen.found = true;
                 seen.enabled = action->isEnabled();
                 seen.looks_disabled = !action->isEnabled();
-                seen.why = action->text() == pending ? action->text() : action->toolTip();
+                // A menu entry's tip is its text unless it was given one.
+                seen.why = menu->toolTipsVisible() && action->toolTip() != action->text() ? action->toolTip()
+                                                                                          : QString();
             }
         }
         *looked = true;
