@@ -409,6 +409,9 @@ QAbstractButton *edit_ledger(SweepEnv &sweep, Sent &sent, QAbstractButton *opene
     when_modal<LedgerEditDialog>(
         [&sweep, &sent, name](LedgerEditDialog *dialog) {
             end_later(dialog, 30000);
+            // An edit's form is offered once the ledger it edits has loaded: the user types then.
+            if (!QTest::qWaitFor([dialog] { return dialog->name_edit->isEnabled(); }, 15000))
+                qWarning("the ledger's form was never offered");
             typed(dialog->name_edit, name);
             send_and_leave(sweep, dialog, ok_of(dialog->button_box), sent);
         },
