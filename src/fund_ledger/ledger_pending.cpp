@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QMenu>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -145,7 +146,12 @@ void LedgerPending::offer(QAction *action, Kind kind, std::optional<qint64> id, 
                           const QString &text, bool enabled)
 {
     action->setText(action_text(kind, id, change, text));
-    action->setEnabled(enabled && !(id && is_pending(kind, *id)));
+    const bool pending = id && is_pending(kind, *id);
+    action->setEnabled(enabled && !pending);
+    // While the change waits its entry says why in its tip, as a button does; its menu shows it.
+    action->setToolTip(pending ? change_offer::pending_tip() : QString());
+    if (auto *menu = qobject_cast<QMenu *>(action->parent()); menu && pending)
+        menu->setToolTipsVisible(true);
 }
 
 void LedgerPending::offer(QAbstractButton *button, Kind kind, std::optional<qint64> id, Change change,

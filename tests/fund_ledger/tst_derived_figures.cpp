@@ -50,6 +50,7 @@ private slots:
     void cleanup() { env.reset(); }
     void edited_purchase_date_data();
     void edited_purchase_date();
+    void edited_purchase_without_its_name();
     void new_purchase_date_data();
     void new_purchase_date();
     void conversion_amounts_data();
@@ -162,6 +163,46 @@ void TestDerivedFigures::edited_purchase_date()
     QCOMPARE(QString::fromStdString(body.value("trade_date", std::string())), date);
     QCOMPARE(QString::fromStdString(body.value("trade_net_value", std::string())), nav);
     QCOMPARE(QString::fromStdString(body.value("trade_shares", std::string())), shares);
+    QCOMPARE(env->boxes.count(), 0);
+}
+
+// "修改" on a stored purchase whose record carries no fund name (the one of init()): the name field,
+// which takes no typing, shows the archive's name of its code as the form opens, whichever field has
+// the focus, and 确定 pressed at once sends the record under that name, without a box. Before, the name
+// came only when the code field lost the focus: where the focus never was there (a click into the
+// form before its window was active, as on a loaded machine), 确定 met "基金名称不能为空".
+void TestDerivedFigures::edited_purchase_without_its_name()
+{
+    QVERIFY(choose_holding());
+    QTRY_COMPARE(page->transaction_tree->topLevelItemCount(), 1);
+    QTreeWidgetItem *trade = page->transaction_tree->topLevelItem(0);
+    const qlonglong id = *ledger_view::row_transaction(trade)->id;
+    const QString put = QStringLiteral("/fund_ledger/transactions/%1").arg(id);
+
+    bool shown = false;
+    QString name_at_open;
+    when_modal<TransactionDialog>(
+        [&](TransactionDialog *dialog) {
+            end_later(dialog, 30000);
+            name_at_open = dialog->name_edit->text();
+            QPushButton *ok = dialog->button_box->button(QDialogButtonBox::Ok);
+            QTRY_VERIFY_WITH_TIMEOUT(ok->isEnabled(), 15000);
+            QTest::mouseClick(ok, Qt::LeftButton);
+        },
+        &shown);
+    QTest::mouseClick(page->transaction_tree->viewport(), Qt::LeftButton, {},
+                      page->transaction_tree->visualItemRect(trade).center());
+    choose_in_next_menu(QStringLiteral("修改"));
+    emit page->transaction_tree->customContextMenuRequested(
+        page->transaction_tree->visualItemRect(trade).center());
+    QVERIFY(shown);
+    QCOMPARE(name_at_open, QStringLiteral("青岚成长混合A"));
+    QTRY_COMPARE_WITH_TIMEOUT(env->service->request_count(put), 1, 15000);
+    const json body = env->last_body(put);
+    QCOMPARE(QString::fromStdString(body.value("fund_abbr", std::string())), QStringLiteral("青岚成长混合A"));
+    QCOMPARE(QString::fromStdString(body.value("trade_date", std::string())), QStringLiteral("2026-05-01"));
+    QTRY_VERIFY(client_idle());
+    QCOMPARE(env->service->request_count(put), 1);
     QCOMPARE(env->boxes.count(), 0);
 }
 

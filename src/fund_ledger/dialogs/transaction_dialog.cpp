@@ -358,7 +358,16 @@ bool TransactionDialog::fill_from_record(const services::LedgerTrade &record, QS
     const auto done = qScopeGuard([this, was] { writing_ = was; });
     ledger_form::fill_stored(code_edit, record, "fund_code", record.fund_code);
     nav_code_ = code_edit->text().trimmed();
-    name_edit->setText(record.fund_abbr);
+    // The name field cannot be typed into: a record stored without its fund's name shows the name
+    // the archive gives its code, as the code field would on leaving it. The form does not depend
+    // on whether that field ever had the focus (OK would refuse a name the user cannot give).
+    QString name = record.fund_abbr;
+    if (name.trimmed().isEmpty() && ledger_form::is_fund_code(nav_code_)) {
+        if (const std::optional<OpenFundArchive> archive =
+                OptionConfig::query_fund_archive_by_code(nav_code_))
+            name = archive->fund_abbr.toString();
+    }
+    name_edit->setText(name);
     type_combo->setCurrentIndex(record.trade_type == QStringLiteral("认购") ? 1 : 0);
     // A date that does not read leaves its field empty (OK waits for a chosen date); the other
     // fields are filled all the same, so a save never blanks what is stored.
