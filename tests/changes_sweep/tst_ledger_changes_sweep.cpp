@@ -685,12 +685,12 @@ const QList<Walk> &walks()
          {},
          QStringLiteral("交易记录删除成功"),
          [](SweepEnv &s) { return trade_entry(s, QStringLiteral("删除"), LedgerPending::Change::Delete); }},
-        // Not walked here yet (see the report of this sweep): each row names its change.
+        // Walked by the session's sweep: each row says where.
         {"POST", "/user/register", "walked in tests/changes_sweep/tst_session_changes_sweep.cpp", {}, {}, {}},
-        {"POST", "/sms_code/", "not walked yet: the SMS code (tests/user_ops/tst_sms_login.cpp)", {}, {}, {}},
+        {"POST", "/sms_code/", "walked in tests/changes_sweep/tst_session_changes_sweep.cpp", {}, {}, {}},
         {"PUT",
          "/mobile_update_pwd/",
-         "not walked yet: the password reset (tests/user_ops/tst_retrieve_password.cpp)",
+         "walked in tests/changes_sweep/tst_session_changes_sweep.cpp",
          {},
          {},
          {}},
