@@ -608,9 +608,9 @@ private slots:
                 QTRY_VERIFY(!progress.isEmpty()); // the body is coming in
         }
         QVERIFY(!loader);
-        // The widget opened again and refreshed: its replies, as late as the first ones, are timed on
-        // the stand-in after theirs and come after them. Once they are read, the first replies' time
-        // is over, and nothing of them reached the widget gone (no crash).
+        // The widget opened again and refreshed: its replies, as late (or as long) as the first ones,
+        // are answered on the stand-in after theirs. Once they are read, the first replies' time is
+        // over, and nothing of them reached the widget gone (no crash).
         W again;
         again.refresh();
         QVERIFY(service->wait_for_requests(2, 5000, R1));
