@@ -306,9 +306,15 @@ private slots:
         page->year_combo()->setCurrentText(QStringLiteral("2024"));
         QVERIFY(env->service->wait_for_requests(1, 5000, dividend_year_path));
         page.reset(); // the loading thread is stopped and waited for; the late reply is dropped
-        // Its request went with the thread, so no reply is left to wait for: only the time of its
-        // delay tells when the late answer is due (what is proven is that nothing of it crashes).
-        QTest::qWait(400);
+        // The page opened again and the year chosen again: its answer, as late as the first one, is
+        // timed on the stand-in after the first and comes after it. Once it is shown, the first
+        // answer's time is over, and nothing of it reached the page that went (no crash).
+        auto again = open<FundDividendWidget>();
+        again->year_combo()->setCurrentText(QStringLiteral("2024"));
+        QVERIFY(env->service->wait_for_requests(2, 5000, dividend_year_path));
+        QTRY_VERIFY(again->table()->topLevelItemCount() > 0 &&
+                    again->table()->topLevelItem(0)->text(4).startsWith(QStringLiteral("2024")));
+        QTRY_VERIFY(client_idle(again.get()));
     }
 
     void rows_without_code_shown_data()

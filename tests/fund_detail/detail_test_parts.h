@@ -4,6 +4,8 @@
 // of a list column, and the setting of the holdings and asset allocation tests (a temporary home, the
 // stand-in service, the first sample fund and a fixed date).
 
+#include "chart_animations.h"
+#include "client_idle.h"
 #include "common/clock.h"
 #include "components/fund_detail_opener.h"
 #include "fund_detail/fund_detail_widget.h"
@@ -12,6 +14,8 @@
 #include "temp_home.h"
 
 #include <QApplication>
+#include <QChart>
+#include <QChartView>
 #include <QDialog>
 #include <QObject>
 #include <QString>
@@ -36,9 +40,10 @@ inline void save_shot(FundDetailWidget &window, int index, const QString &name, 
     window.resize(1400, 800);
     window.show();
     window.tabs_view->setCurrentIndex(index);
-    // A reload and the chart animations: the picture is for the eye (nothing is checked), and an
-    // animation has no end to wait for.
-    QTest::qWait(1500);
+    // The page's loads answered and its charts' animations run to their end.
+    (void)QTest::qWaitFor([&window] { return client_idle(&window); }, 15000);
+    for (QChartView *view : window.tabs_view->widget(index)->findChildren<QChartView *>())
+        (void)QTest::qWaitFor([view] { return chart_animations_ended(view->chart()); }, 15000);
     if (bottom) {
         for (QTreeWidget *tree : window.tabs_view->widget(index)->findChildren<QTreeWidget *>())
             tree->scrollToBottom();

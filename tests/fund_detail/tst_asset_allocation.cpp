@@ -1,3 +1,4 @@
+#include "chart_animations.h"
 #include "detail_test_parts.h"
 
 #include "common/clock.h"
@@ -320,9 +321,9 @@ void TestAssetAllocation::extreme_shares_drawn()
     page.show();
     page.query_data();
     QTRY_VERIFY(page.table()->topLevelItemCount() > 0);
-    // The series animation runs: it has no end to wait for that the grab needs, only frames to
-    // paint while it runs.
-    QTest::qWait(100);
+    // Frames of the series animation painted while it runs, then the whole page drawn.
+    QTRY_VERIFY(chart_animating(page.chart_view()->chart()));
+    QVERIFY(!pending_paints_done(page.chart_view()->viewport()).isEmpty());
     QVERIFY(!page.grab().isNull());
     QCOMPARE(boxes.count(), 0);
 

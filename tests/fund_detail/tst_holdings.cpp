@@ -1,3 +1,4 @@
+#include "chart_animations.h"
 #include "client_idle.h"
 #include "detail_test_parts.h"
 
@@ -599,17 +600,15 @@ void TestHoldings::quarter_changes_while_the_bars_are_animated()
             QCOMPARE(chart->series().first(), page->bar_chart().series());
             QCOMPARE(chart->axes().size(), 2);
             replaced.append(shown);
-            // A few frames of the bars' animation, so that the next choice comes in its midst (an
-            // animation in its midst has no event to wait for).
-            QTest::qWait(15);
+            // The next choice comes in the midst of the bars' animation.
+            QTRY_VERIFY(chart_animating(chart));
         }
         // The replaced series go once their animations are over.
         for (const QPointer<QBarSeries> &series : std::as_const(replaced))
             QTRY_VERIFY(!series);
         page->combo_quarter()->setCurrentIndex(0);
-        // A few frames of the last drawing's animation (no event tells its midst).
-        QTest::qWait(30);
         // Closed while the last drawing is still animated.
+        QTRY_VERIFY(chart_animating(chart));
     }
     QTRY_VERIFY(client_idle()); // nothing the window asked is left to tell
     QCOMPARE(boxes.count(), 0);

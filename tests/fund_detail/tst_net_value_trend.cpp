@@ -7,6 +7,7 @@
 #include "fund_detail/trend_tab_parts.h"
 #include "fund_detail/unit_net_value_trend_widget.h"
 
+#include "chart_animations.h"
 #include "client_idle.h"
 #include "common/clock.h"
 #include "common/service_client.h"
@@ -957,6 +958,7 @@ void TestNetValueTrend::extreme_figures_drawn()
             QVERIFY2(axis->min() <= point.y() && point.y() <= axis->max(),
                      qPrintable(QString::number(point.y()) + QStringLiteral(" outside ") + range));
     };
+    const AnimationFrames frames;
     FundDetailWidget window(open_code);
     window.resize(1200, 700);
     window.show();
@@ -965,9 +967,9 @@ void TestNetValueTrend::extreme_figures_drawn()
     QTRY_COMPARE(unit->table_net_value->topLevelItemCount(), 3);
     QVERIFY(unit->_area_series);
     check_axis(unit->chart, unit->_area_series->upperSeries()->points());
-    // The series animation runs: it has no end to wait for that the grab needs, only frames to
-    // paint while it runs.
-    QTest::qWait(100);
+    // Frames of the series animation painted while it runs, then the whole window drawn.
+    QTRY_VERIFY(frames.in_midst());
+    QVERIFY(!pending_paints_done(unit->chart_view->viewport()).isEmpty());
     QVERIFY(!window.grab().isNull());
 
     window.tabs_view->setCurrentIndex(1);
@@ -976,7 +978,8 @@ void TestNetValueTrend::extreme_figures_drawn()
     check_axis(cumulative->chart,
                cumulative->_upper_series->points() + cumulative->_compare_series->points());
     // The series animation runs (as above).
-    QTest::qWait(100);
+    QTRY_VERIFY(frames.in_midst());
+    QVERIFY(!pending_paints_done(cumulative->chart_view->viewport()).isEmpty());
     QVERIFY(!window.grab().isNull());
     QCOMPARE(boxes_->texts(), QStringList());
 }

@@ -5,6 +5,7 @@
 // recorded message boxes, a short request time-out and the user's session. Below it, the frame of
 // a test of one dialog and the columns of a table of failed replies.
 
+#include "client_idle.h"
 #include "local_service_fixture.h"
 #include "service_state.h"
 #include "test_database.h"
@@ -104,7 +105,8 @@ public:
 };
 
 // Tells whether a box opened while another one was up: the user sees them stacked. Each box stays
-// up for a while, as the user reads it.
+// up, as the user reads it, until whatever was on its way has come: every request sent has been
+// answered and its answer handled (one left hanging holds it up to its limit, 10 s at most).
 class StackedBoxes
 {
 public:
@@ -113,9 +115,8 @@ public:
         boxes.on_box([this](QMessageBox &) {
             stacked_ = stacked_ || open_ > 0;
             ++open_;
-            // The user reading it: a box that comes meanwhile is stacked on it. A time the user takes,
-            // not a wait for something to come.
-            QTest::qWait(300);
+            // A box that comes meanwhile is stacked on this one.
+            (void)QTest::qWaitFor([] { return client_idle(); }, 10000);
             --open_;
         });
     }

@@ -1,6 +1,7 @@
 // The account summary page against the stand-in service: header figures, ledger cards, the
 // yield-trend chart, the all-funds tree with its filter, and the summary widgets themselves.
 
+#include "chart_animations.h"
 #include "ledger_test_env.h"
 #include "opened_dialog.h"
 #include "service_fault.h"
@@ -468,9 +469,8 @@ void TestAccountSummaryWidget::flat_large_rates_drawn()
     // First an ordinary trend, so that the large one animates the axes from it.
     load_trend(
         json::parse(R"([{"date":"2024-03-01","profit_rate":1.0},{"date":"2024-03-02","profit_rate":2.0}])"));
-    // A few frames of its animation, so that the next trend animates from its midst (an animation
-    // in its midst has no event to wait for).
-    QTest::qWait(100);
+    // In the midst of its animation, so that the next trend animates from there.
+    QTRY_VERIFY(chart_animating(page->trend_chart));
     json trend = json::array();
     for (const char *day : {"2024-03-01", "2024-03-02", "2024-03-03"})
         trend.push_back(json{{"date", day}, {"profit_rate", json::parse(rate.toStdString())}});
@@ -484,8 +484,9 @@ void TestAccountSummaryWidget::flat_large_rates_drawn()
                  (edge || (low < value && value < high)),
              qPrintable(QStringLiteral("%1 .. %2").arg(low).arg(high)));
     QVERIFY(high - low <= std::abs(value) * 0.021);
-    // The axis animation runs to its end: it has no end signal to wait for, only its length (1 s).
-    QTest::qWait(1200);
+    // The axis animation runs, and runs to its end.
+    QTRY_VERIFY(chart_animating(page->trend_chart));
+    QTRY_VERIFY_WITH_TIMEOUT(chart_animations_ended(page->trend_chart), 15000);
     QVERIFY(!page->grab().isNull());
     QCOMPARE(env->boxes.count(), 0);
 }

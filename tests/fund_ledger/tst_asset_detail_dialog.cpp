@@ -1,6 +1,7 @@
 // The holding detail dialog against the stand-in service and a real database: figures, trades,
 // share, daily profit, the performance chart in either order of its replies, failures.
 
+#include "chart_animations.h"
 #include "client_idle.h"
 #include "ledger_test_env.h"
 #include "services/ledger_rows.h"
@@ -180,9 +181,8 @@ void TestAssetDetailDialog::flat_large_profits_drawn()
     dialog.show();
     dialog.findChild<QTabWidget *>()->setCurrentIndex(2);
     dialog.set_profit_chart_data({{QStringLiteral("2024-03-01"), 1.0}, {QStringLiteral("2024-03-02"), 2.0}});
-    // A few frames of its animation, so that the next drawing starts from its midst (an animation
-    // in its midst has no event to wait for).
-    QTest::qWait(100);
+    // In the midst of its animation, so that the next drawing starts from there.
+    QTRY_VERIFY(chart_animating(dialog.profit_chart));
     dialog.set_profit_chart_data({{QStringLiteral("2024-03-01"), profit},
                                   {QStringLiteral("2024-03-02"), profit},
                                   {QStringLiteral("2024-03-03"), profit}});
@@ -193,8 +193,9 @@ void TestAssetDetailDialog::flat_large_profits_drawn()
     QVERIFY2(std::isfinite(axis->min()) && std::isfinite(axis->max()) && axis->min() < profit &&
                  profit < axis->max(),
              qPrintable(QStringLiteral("%1 .. %2").arg(axis->min()).arg(axis->max())));
-    // The animation runs to its end: it has no end signal to wait for, only its length (1 s).
-    QTest::qWait(1200);
+    // The animation runs, and runs to its end.
+    QTRY_VERIFY(chart_animating(dialog.profit_chart));
+    QTRY_VERIFY_WITH_TIMEOUT(chart_animations_ended(dialog.profit_chart), 15000);
     QVERIFY(!dialog.grab().isNull());
 }
 
@@ -639,18 +640,19 @@ void TestAssetDetailDialog::period_buttons_clicked_quickly()
                 QTest::mouseClick(dialog.group_fund_type->button(i), Qt::LeftButton);
                 QVERIFY(replaced);
                 QVERIFY(!dialog.chart->series().contains(replaced.data()));
-                // A few frames of the animation, so that the next click comes in its midst (an animation
-                // in its midst has no event to wait for).
-                QTest::qWait(15);
+                // The next click comes in the midst of the animation (a period of many points is drawn
+                // without one).
+                if (dialog.chart->animationOptions() != QChart::NoAnimation)
+                    QTRY_VERIFY(chart_animating(dialog.chart));
             }
             QTest::mouseClick(dialog.group_fund_type->button(1), Qt::LeftButton);
-            QTest::qWait(15); // as above
+            QTRY_VERIFY(chart_animating(dialog.chart)); // as above
         }
         QCOMPARE(dialog.chart->series().size(), 4);
         QVERIFY(dialog.upper_series->count() < 40); // the last click's month
         QTRY_VERIFY(!replaced);                     // and nothing is kept
-        QTest::qWait(50);                           // a few frames of the last drawing's animation (as above)
         // Closed while the last drawing is still animated.
+        QTRY_VERIFY(chart_animating(dialog.chart));
     }
     QTRY_VERIFY(client_idle()); // nothing the dialog asked is left to tell
     QCOMPARE(env.boxes.count(), 0);

@@ -14,6 +14,7 @@
 
 #pragma once
 
+#include "client_idle.h"
 #include "laptop_screen.h"
 #include "main_window_harness.h"
 
@@ -42,7 +43,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDockWidget>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -63,6 +63,7 @@
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -93,22 +94,25 @@ void settle()
     QCoreApplication::processEvents();
 }
 
-// Waits until the stand-in has had no request for a while: the screen's loads have come back (and
-// whatever they made has been laid out).
-void wait_for_quiet(LocalServiceFixture &service)
+// Waits until the screen's loads have come back: every request sent, on the window's thread and on
+// the loader threads of the windows up, answered and its answer handled (and whatever they made has
+// been laid out).
+void wait_for_quiet(LocalServiceFixture &)
 {
-    int count = service->request_count();
-    QElapsedTimer quiet;
-    quiet.start();
-    QElapsedTimer limit;
-    limit.start();
-    while (quiet.elapsed() < 250 && limit.elapsed() < 8000) {
-        QTest::qWait(20);
-        if (const int now = service->request_count(); now != count) {
-            count = now;
-            quiet.restart();
-        }
-    }
+    (void)QTest::qWaitFor(
+        [] {
+            if (!client_idle())
+                return false;
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                for (QThread *thread : window->findChildren<QThread *>()) {
+                    if (thread->isRunning() && !thread_client_idle(thread))
+                        return false;
+                }
+            }
+            // What the threads' answers posted here has run too.
+            return client_idle();
+        },
+        15000);
     settle();
 }
 

@@ -1,6 +1,7 @@
 // The main window and its pages on a 1366x768 laptop screen (the offscreen platform made that
 // size): what the user needs stays in view. Every page, window and dialog the program opens is
 // swept in tst_screen_sweep_*.
+#include "client_idle.h"
 #include "laptop_screen.h"
 #include "main_window_harness.h"
 
@@ -211,14 +212,16 @@ private slots:
         auto *home = qobject_cast<MarketIndexWidget *>(w.tabs_view->currentWidget());
         QVERIFY(home);
         QChartView *chart = home->widget_shanghai_composite_index_trend->chart_view;
-        QTest::qWait(50);
+        // The page's loads answered and what they brought laid out.
+        QTRY_VERIFY(client_idle(&w));
         settle();
         save_shot(&w, QStringLiteral("home"));
         QVERIFY2(chart->height() >= READABLE_CHART, qPrintable(QString::number(chart->height())));
 
         w.dock_log->show();
         settle();
-        QTest::qWait(50);
+        // The dock's own fitting (queued as it shows) done and laid out.
+        QVERIFY(queued_work_done());
         settle();
         save_shot(&w, QStringLiteral("home_with_log"));
         QVERIFY2(chart->height() >= READABLE_CHART, qPrintable(QString::number(chart->height())));

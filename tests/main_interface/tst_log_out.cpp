@@ -14,6 +14,7 @@
 #include "services/ledger_changes.h"
 #include "services/sync/fund_data_sync.h"
 
+#include "event_turns.h"
 #include "local_service_fixture.h"
 #include "service_fault.h"
 #include "service_state.h"
@@ -182,13 +183,16 @@ private slots:
         if (next_user)
             h.sign_in(b);
 
-        // Long enough for everything above to have spoken: time-outs, a change's limit, its
-        // rechecks, the failed synchronisation step.
+        // Past the time of everything above that would speak: the synchronisation's failed step,
+        // a read's time-out (0.8 s) and a change's total limit (1.6 s), both armed before the log out,
+        // then a recheck armed at that limit (1.2 s after it); and what each would have sent has been
+        // answered and handled.
         if (sync_finished) {
             QTRY_COMPARE_WITH_TIMEOUT(sync_finished->size(), 1, 10000);
             QCOMPARE(sync_finished->first().at(0).toBool(), false);
         }
-        QTest::qWait(2500);
+        QVERIFY(timers_of_passed(1600));
+        QVERIFY(timers_of_passed(1200));
         QTRY_VERIFY(settled() && !MsgBox::waiting());
 
         QCOMPARE(h.boxes.texts(), QStringList());

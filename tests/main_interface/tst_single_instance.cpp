@@ -7,7 +7,9 @@
 
 #include <QFileInfo>
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
 
@@ -45,12 +47,16 @@ private slots:
 
     void second_start_before_registration_changes_nothing()
     {
+        // Heard after the guard's own handler, connected when the guard began to listen.
+        QSignalSpy connected(app_->local_server(), &QLocalServer::newConnection);
         QString output;
         QCOMPARE(second_start(&output), 0);
         QVERIFY2(output.contains(QStringLiteral("提示:|塔梅基金实例已在运行中!")), qPrintable(output));
         // The refused start's connection is handled and ignored here, with no window set, before the
-        // next test sets one. The server offers no sign of that, so a short bounded wait.
-        QTest::qWait(50);
+        // next test sets one: taken and closed.
+        QTRY_VERIFY(!connected.isEmpty());
+        QVERIFY(!app_->local_server()->hasPendingConnections());
+        QTRY_VERIFY(app_->local_server()->findChildren<QLocalSocket *>().isEmpty());
     }
 
     void second_start_is_refused_and_brings_window_forward()

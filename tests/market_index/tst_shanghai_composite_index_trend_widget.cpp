@@ -7,6 +7,8 @@
 #include "common/service_client.h"
 #include "services/market_rows.h"
 
+#include "chart_animations.h"
+#include "event_turns.h"
 #include "local_service_fixture.h"
 #include "quoted_json.h"
 #include "sample_market.h"
@@ -606,10 +608,17 @@ private slots:
                 QTRY_VERIFY(!progress.isEmpty()); // the body is coming in
         }
         QVERIFY(!loader);
-        // The delayed replies would have come by now. Their requests went with the loader's
-        // thread, so no reply is left to wait for: what is proven is that nothing of them reaches
-        // the widget gone (no crash), and only the time of their delay can tell when they are due.
-        QTest::qWait(600);
+        // The widget opened again and refreshed: its replies, as late (or as long) as the first ones,
+        // are answered on the stand-in after theirs. Once they are read, the first replies' time is
+        // over, and nothing of them reached the widget gone (no crash).
+        W again;
+        again.refresh();
+        QVERIFY(service->wait_for_requests(2, 5000, R1));
+        QVERIFY(service->wait_for_requests(2, 5000, R2));
+        QThread *again_loader = again.findChild<QThread *>();
+        QVERIFY(again_loader);
+        QTRY_COMPARE_WITH_TIMEOUT(open_transfers_on(again_loader), 0, 30000);
+        QVERIFY(queued_work_done());
     }
 
     // Prices and volumes at the ends of what a double holds, as both routes send them: the page
@@ -653,14 +662,15 @@ private slots:
         late.body = "{\"code\":200,\"data\":[" + route2 + "]}";
         late.delay_ms = 300;
         service->service().set_fault(R2, late);
+        const AnimationFrames frames;
         W widget;
         widget.resize(900, 600);
         widget.show();
         widget.refresh();
         QTRY_COMPARE(widget.chart->title(), QStringLiteral("上证指数(SH000001)-2026-05-26-(线路2)"));
-        // The series animation runs: it has no end to wait for that the grab needs, only frames to
-        // paint while it runs.
-        QTest::qWait(100);
+        // Frames of the series animation painted while it runs, then the whole widget drawn.
+        QTRY_VERIFY(frames.in_midst());
+        QVERIFY(!pending_paints_done(widget.chart_view->viewport()).isEmpty());
         QVERIFY(!widget.grab().isNull());
 
         const auto check = [](QChart *chart, const QList<double> &values) {
