@@ -85,6 +85,16 @@ function(tamrel_add_tests)
   endforeach()
 endfunction()
 
+# Qt Test defines QT_TESTCASE_BUILDDIR and QT_TESTCASE_SOURCEDIR on every user as the target's own
+# absolute folders, for QFINDTESTDATA, which the tests do not use. Left in, they make each test
+# compile differ per target (the shared precompiled header would not load) and per checkout (the
+# compiler cache, shared with CCACHE_BASEDIR, would miss every test source of another work tree).
+if(TARGET Qt6::Test)
+  get_target_property(qt_test_definitions Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
+  list(FILTER qt_test_definitions EXCLUDE REGEX "^QT_TESTCASE_(BUILD|SOURCE)DIR=")
+  set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${qt_test_definitions}")
+endif()
+
 # Precompiled headers: the Qt, nlohmann and standard headers nearly every file includes are
 # compiled once into tamrel_pch (widget libraries, the program), once into tamrel_core_pch (the
 # libraries without Qt Widgets: common, options, services) and once into tamrel_test_pch (tests,
@@ -128,10 +138,6 @@ if(TAMREL_USE_PCH)
     Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::Test nlohmann_json::nlohmann_json)
   target_precompile_headers(tamrel_test_pch PRIVATE ${TAMREL_PCH_HEADERS} <QTest> <QSignalSpy>)
   set_target_properties(tamrel_test_pch PROPERTIES AUTOMOC OFF)
-  # Qt Test defines QT_TESTCASE_BUILDDIR and QT_TESTCASE_SOURCEDIR as each test's own folders (for
-  # QFINDTESTDATA, which the tests do not use); values that differ per target would make the
-  # precompiled header unusable.
-  target_compile_options(tamrel_test_pch PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
 endif()
 
 # tamrel_use_pch(<target> [TEST|CORE]): the target compiles with a shared precompiled header.
@@ -146,7 +152,6 @@ function(tamrel_use_pch target)
     target_precompile_headers(${target} REUSE_FROM tamrel_core_pch)
   elseif(ARG_TEST)
     target_precompile_headers(${target} REUSE_FROM tamrel_test_pch)
-    target_compile_options(${target} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
   else()
     target_precompile_headers(${target} REUSE_FROM tamrel_pch)
   endif()
