@@ -140,12 +140,28 @@ if(TAMREL_USE_PCH)
   set_target_properties(tamrel_test_pch PROPERTIES AUTOMOC OFF)
 endif()
 
+# Without the shared headers, the tests may still precompile the one header every test source
+# includes, <QTest> (with Qt Gui and Widgets it carries much of both): about 2 of a test source's
+# 4-6 s at -O0. The libraries are still compiled without any, so they prove their includes; a test
+# source sees <QTest> from its first line.
+option(TAMREL_TEST_PCH "Precompile <QTest> for the tests when TAMREL_USE_PCH is off" OFF)
+if(TAMREL_TEST_PCH AND NOT TAMREL_USE_PCH)
+  add_library(tamrel_qtest_pch STATIC "${PROJECT_SOURCE_DIR}/cmake/pch/pch.cpp")
+  target_link_libraries(tamrel_qtest_pch PRIVATE
+    Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::Test nlohmann_json::nlohmann_json)
+  target_precompile_headers(tamrel_qtest_pch PRIVATE <QTest>)
+  set_target_properties(tamrel_qtest_pch PROPERTIES AUTOMOC OFF)
+endif()
+
 # tamrel_use_pch(<target> [TEST|CORE]): the target compiles with a shared precompiled header.
 # The target must link Qt Widgets and Network (and Qt Test with TEST), as the header's target does;
 # with CORE, Qt Core, Gui and Network and no Widgets.
 function(tamrel_use_pch target)
   cmake_parse_arguments(ARG "TEST;CORE" "" "" ${ARGN})
   if(NOT TAMREL_USE_PCH)
+    if(ARG_TEST AND TAMREL_TEST_PCH)
+      target_precompile_headers(${target} REUSE_FROM tamrel_qtest_pch)
+    endif()
     return()
   endif()
   if(ARG_CORE)
