@@ -7,6 +7,7 @@
 #include "common/clock.h"
 #include "common/utils.h"
 #include "components/msg_box.h"
+#include "market_index/market_index_widget.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -14,6 +15,8 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
+#include <QImage>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
 #include <QProgressBar>
@@ -22,6 +25,12 @@
 #include <QTimer>
 #include <QTranslator>
 #include <QWindow>
+
+#include <QAreaSeries>
+#include <QChart>
+#include <QChartView>
+#include <QLineSeries>
+#include <QValueAxis>
 
 #include <cstdio>
 #include <exception>
@@ -82,6 +91,83 @@ void load_first_fonts()
     QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("欢迎使用塔梅基金!"));
 }
 
+// A widget painted into an image, never on screen: its styles, layout, fonts and glyphs are loaded
+// as a paint on screen would load them.
+void paint_unseen(QWidget &widget)
+{
+    QImage canvas(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    widget.render(&canvas);
+}
+
+// The home page as a sign-in first shows it, built and painted once out of sight: it asks the
+// service nothing, and goes before the splash does. The first sign-in then finds the code, styles,
+// fonts and glyphs of its first paint loaded. Its cards are built in the turns that follow, as on
+// the real page, and painted by a second call.
+std::unique_ptr<MarketIndexWidget> build_home_page_unseen()
+{
+    auto page = std::make_unique<MarketIndexWidget>(nullptr);
+    page->setAttribute(Qt::WA_DontShowOnScreen);
+    page->resize(1300, 720);
+    paint_unseen(*page);
+    return page;
+}
+
+// The index chart's axes and area as its first reply draws them (the chart's theme fonts, its
+// axis labels' font), painted once out of sight.
+void paint_chart_unseen()
+{
+    auto *chart = new QChart;
+    chart->setTheme(QChart::ChartThemeDark);
+    chart->legend()->hide();
+    QChartView view(chart);
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.setRenderHint(QPainter::Antialiasing);
+    auto *line = new QLineSeries;
+    line->append({QPointF(0, 3000.5), QPointF(120, 3012.25), QPointF(240, 2998.0)});
+    auto *area = new QAreaSeries(line);
+    chart->addSeries(area);
+    QFont labels(QStringLiteral("Microsoft YaHei"));
+    labels.setPointSize(10);
+    auto *axis_x = new QValueAxis;
+    axis_x->setRange(0, 240);
+    axis_x->setLabelFormat(QStringLiteral("%d"));
+    axis_x->setLabelsFont(labels);
+    auto *axis_y = new QValueAxis;
+    axis_y->setRange(2990, 3020);
+    axis_y->setLabelFormat(QStringLiteral("%.3f"));
+    axis_y->setLabelsFont(labels);
+    chart->addAxis(axis_x, Qt::AlignBottom);
+    chart->addAxis(axis_y, Qt::AlignLeft);
+    area->attachAxis(axis_x);
+    area->attachAxis(axis_y);
+    view.resize(900, 360);
+    paint_unseen(view);
+}
+
+// The message boxes' icons and their title's fonts: the first box (the question after the first
+// sign-in) opens without looking for them.
+void load_box_icons()
+{
+    QMessageBox box;
+    for (const QMessageBox::Icon icon :
+         {QMessageBox::Question, QMessageBox::Information, QMessageBox::Warning, QMessageBox::Critical})
+        box.setIcon(icon);
+    QFont bold = box.font();
+    bold.setBold(true);
+    const QString title = QStringLiteral("本地数据检查");
+    QFontMetrics(bold).horizontalAdvance(title);
+    QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(title);
+}
+
+// The main window, still hidden behind the start window, painted once out of sight while the
+// user fills in the sign-in: its menus, tool bar and status line are polished, laid out and their
+// glyphs drawn before the sign-in shows it.
+void paint_main_window_unseen(MainWindow &window)
+{
+    if (!window.isVisible())
+        paint_unseen(window);
+}
+
 } // namespace
 
 std::unique_ptr<QSplashScreen> create_splash_screen(QApplication &app, int step_ms)
@@ -104,13 +190,25 @@ std::unique_ptr<QSplashScreen> create_splash_screen(QApplication &app, int step_
     bar->setGeometry(0, picture.height() - 12, picture.width(), 5);
 
     splash->show();
+    std::unique_ptr<MarketIndexWidget> home_page;
     for (int step = 1; step <= 10; ++step) {
         bar->setValue(step);
         QElapsedTimer elapsed;
         elapsed.start();
-        // Within the fixed progress, once the splash is up: the fonts the next windows need.
+        // Within the fixed progress, once the splash is up: the fonts the next windows need, then
+        // what the first sign-in's window and question need.
         if (step == 2)
             load_first_fonts();
+        else if (step == 3)
+            home_page = build_home_page_unseen();
+        else if (step == 4)
+            paint_chart_unseen();
+        else if (step == 5)
+            load_box_icons();
+        else if (step == 8 && home_page)
+            paint_unseen(*home_page);
+        else if (step == 9)
+            home_page.reset();
         while (elapsed.elapsed() < step_ms)
             app.processEvents();
     }
@@ -182,6 +280,8 @@ int run_checked(int &argc, char **argv)
     MainWindow window;
     app.set_main_window(&window, [&window] { window.bring_to_front(); });
     finish_splash(*splash, window);
+    // Once the start window has been painted and the loop has turned a few times.
+    QTimer::singleShot(200, &window, [&window] { paint_main_window_unseen(window); });
 
     // Runs until the application is told to quit; closing windows never ends the run.
     app.exec();

@@ -30,7 +30,9 @@ std::vector<std::unique_ptr<QTranslator>> install_language(QApplication &app, co
 
 // Shows the splash picture with a progress bar that fills in ten steps of `step_ms` milliseconds,
 // processing events throughout, and returns it still shown with the bar full. Within that fixed
-// progress it loads the fonts the start window and the main window's status text are drawn in.
+// progress it loads the fonts the start window and the main window's status text are drawn in, and
+// what the first sign-in meets: the home page and its index chart, built and painted once out of
+// sight (asking the service nothing) and deleted, and the message boxes' icons.
 std::unique_ptr<QSplashScreen> create_splash_screen(QApplication &app, int step_ms = 100);
 
 // Closes the splash once the window that the start-up shows is on screen: the start window, while
