@@ -138,10 +138,6 @@ struct Walk
     QString again_fault = {};
 };
 
-// An add holds no item of its own in the pending set: its opener stays offered while it waits.
-const QString ADD_OFFERED =
-    QStringLiteral("an add whose outcome is unknown holds nothing pending: its button stays offered");
-
 // type_into, telling in the log where the field took no keys (the row then fails on what was sent).
 void typed(QWidget *field, const QString &text)
 {
@@ -511,8 +507,7 @@ const QList<Walk> &walks()
          {},
          {},
          {},
-         [](SweepEnv &s) { return button_offer(s.page->btn_add); },
-         ADD_OFFERED},
+         [](SweepEnv &s) { return button_offer(s.page->btn_add); }},
         {"POST",
          "/fund_ledger/{ledger}/redemption",
          {},
@@ -534,8 +529,7 @@ const QList<Walk> &walks()
          {},
          {},
          {},
-         [](SweepEnv &s) { return button_offer(s.page->btn_redeem); },
-         ADD_OFFERED},
+         [](SweepEnv &s) { return button_offer(s.page->btn_redeem); }},
         {"POST",
          "/fund_ledger/{ledger}/conversion_v2",
          {},
@@ -560,8 +554,7 @@ const QList<Walk> &walks()
          {},
          {},
          {},
-         [](SweepEnv &s) { return button_offer(s.page->btn_convert); },
-         ADD_OFFERED},
+         [](SweepEnv &s) { return button_offer(s.page->btn_convert); }},
         {"POST",
          "/fund_ledger/{ledger}/dividend",
          {},
@@ -585,8 +578,7 @@ const QList<Walk> &walks()
          {},
          {},
          {},
-         [](SweepEnv &s) { return button_offer(s.page->btn_dividend); },
-         ADD_OFFERED},
+         [](SweepEnv &s) { return button_offer(s.page->btn_dividend); }},
         {"DELETE",
          "/fund_ledger/holdings/{holding}",
          {},
@@ -725,8 +717,7 @@ const QList<Walk> &walks()
          open_selector,
          selector_shows_service,
          {},
-         {},
-         ADD_OFFERED},
+         {}},
         {"PUT",
          "/fund_ledger/ledger/{ledger}",
          {},
@@ -789,8 +780,7 @@ const QList<Walk> &walks()
          {},
          {},
          QStringLiteral("组合创建成功"),
-         {},
-         ADD_OFFERED},
+         {}},
         {"PUT",
          "/fund_ledger/holding-groups/{group}",
          {},
@@ -862,10 +852,7 @@ const QList<Walk> &walks()
          [](SweepEnv &s) { return group_of_held(s) == s.group ? 1 : 0; },
          [](SweepEnv &s) { add_group(s, false); },
          {},
-         QStringLiteral("添加基金到组合成功"),
-         {},
-         QStringLiteral("an assignment on its way: 添加资产 stays offered (whether its list offers the "
-                        "holding again is not looked at yet)")},
+         QStringLiteral("添加基金到组合成功")},
         {"DELETE",
          "/fund_ledger/holdings/{holding}/group",
          {},
