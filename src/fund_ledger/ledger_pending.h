@@ -85,7 +85,8 @@ public:
     // One change of an item sent as several requests (the assignments of holdings to one group):
     // the item is pending from begin_batch() until the batch has sent its last request (close())
     // and each request it held (share(), ended as hold() ends one) has its outcome known. False
-    // when a change of the item was on its way already (then nothing is held).
+    // when a change of the item was on its way already: nothing is held, and share() gives the
+    // handlers as they are.
     class Batch
     {
     public:
