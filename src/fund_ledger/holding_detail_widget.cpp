@@ -218,6 +218,8 @@ void HoldingDetailWidget::set_ledger_id(services::OptionalLedgerId id)
     if (ledger_id && ledger_id == id)
         return;
     ledger_id = id;
+    // The adds on their way are those of the ledger shown.
+    offer_adds();
     // Nothing of the previous ledger stays on screen or in the cache: the category view and the
     // "添加基金" check read holding_list. Replies for the previous ledger are dropped.
     mark_holdings_stale();

@@ -3,6 +3,7 @@
 #include "common/request_generation.h"
 #include "components/basic_widget.h"
 #include "fund_ledger/dialogs/announced_reload.h"
+#include "fund_ledger/ledger_pending.h"
 #include "services/ledger.h"
 #include "services/ledger_changes.h"
 #include "services/ledger_id.h"
@@ -18,6 +19,7 @@
 #include <optional>
 
 class FundArchiveLookup;
+class LedgerChangeDialog;
 class QComboBox;
 class QNetworkReply;
 class QPushButton;
@@ -228,7 +230,14 @@ private:
     ViewLoad *holdings_view_load_ = nullptr;
     ViewLoad *records_view_load_ = nullptr;
 
-    // The delete button follows the deletions on their way (LedgerPending) and the current row.
+    // The delete button follows the deletions on their way (LedgerPending) and the current row; the
+    // buttons that open an add (添加基金, 加仓, 赎回, 转换, 分红) follow the adds to the ledger on
+    // their way.
     void watch_pending();
     void offer_delete();
+    void offer_adds();
+    // Whether an add of `kind` to the page's ledger is on its way (then it is not offered).
+    bool add_pending(LedgerPending::Kind kind) const;
+    // Sets `dialog`'s add of `kind` to the page's ledger as the change it sends (LedgerPending).
+    void hold_add(LedgerChangeDialog &dialog, LedgerPending::Kind kind) const;
 };

@@ -81,10 +81,19 @@ void HoldingDetailWidget::on_context_menu(const QPoint &pos)
             QAction *action = menu.addAction(text);
             action->setEnabled(enabled);
             connect(action, &QAction::triggered, this, slot);
+            return action;
         };
-        add(QStringLiteral("加仓"), &HoldingDetailWidget::on_increase, has_code);
+        // An add to the ledger on its way (from this page or another) is not offered again.
+        const auto add_to_ledger = [&](const QString &text, void (HoldingDetailWidget::*slot)(),
+                                       LedgerPending::Kind kind) {
+            QAction *action = add(text, slot, has_code);
+            LedgerPending::offer(action, kind, ledger_id, LedgerPending::Change::Add, text, has_code);
+        };
+        add_to_ledger(QStringLiteral("加仓"), &HoldingDetailWidget::on_increase,
+                      LedgerPending::Kind::Purchase);
         menu.addSeparator();
-        add(QStringLiteral("赎回"), &HoldingDetailWidget::on_redeem, has_code);
+        add_to_ledger(QStringLiteral("赎回"), &HoldingDetailWidget::on_redeem,
+                      LedgerPending::Kind::Redemption);
         menu.addSeparator();
         QAction *remove = menu.addAction(QString());
         // A holding whose deletion is on its way (from this page or another) reads "正在删除…".
@@ -97,6 +106,8 @@ void HoldingDetailWidget::on_context_menu(const QPoint &pos)
         add(QStringLiteral("查看基金档案"), &HoldingDetailWidget::on_view, has_code);
     } else {
         QAction *action = menu.addAction(QStringLiteral("添加基金"));
+        LedgerPending::offer(action, LedgerPending::Kind::Purchase, ledger_id, LedgerPending::Change::Add,
+                             QStringLiteral("添加基金"));
         connect(action, &QAction::triggered, this, &HoldingDetailWidget::on_add);
     }
     menu.exec(holding_tree->viewport()->mapToGlobal(pos));
@@ -129,11 +140,26 @@ QStringList HoldingDetailWidget::held_fund_codes() const
 
 // ---- Holding actions -----------------------------------------------------------------------
 
+bool HoldingDetailWidget::add_pending(LedgerPending::Kind kind) const
+{
+    return ledger_id && LedgerPending::is_pending(kind, *ledger_id);
+}
+
+void HoldingDetailWidget::hold_add(LedgerChangeDialog &dialog, LedgerPending::Kind kind) const
+{
+    if (ledger_id)
+        dialog.set_pending_change(kind, *ledger_id, LedgerPending::Change::Add);
+}
+
 void HoldingDetailWidget::on_add()
 {
+    // An add on its way is not offered again until its outcome is known.
+    if (add_pending(LedgerPending::Kind::Purchase))
+        return;
     TransactionDialog dialog(QStringLiteral("add"), std::nullopt, this);
     dialog.setWindowTitle(QStringLiteral("添加基金"));
     dialog.ledger_id = ledger_id;
+    hold_add(dialog, LedgerPending::Kind::Purchase);
     const AnnouncedReload::Reload reload = change_reload();
     dialog.set_reload_after_close(reload);
     dialog.held_codes = held_fund_codes();
@@ -145,11 +171,12 @@ void HoldingDetailWidget::on_add()
 void HoldingDetailWidget::on_increase()
 {
     const std::optional<services::LedgerHolding> holding = current_holding();
-    if (!holding)
+    if (!holding || add_pending(LedgerPending::Kind::Purchase))
         return;
     TransactionDialog dialog(QStringLiteral("add"), std::nullopt, this);
     dialog.setWindowTitle(QStringLiteral("加仓"));
     dialog.ledger_id = ledger_id;
+    hold_add(dialog, LedgerPending::Kind::Purchase);
     const AnnouncedReload::Reload reload = change_reload();
     dialog.set_reload_after_close(reload);
     dialog.code_edit->setText(holding->fund_code);
@@ -162,11 +189,12 @@ void HoldingDetailWidget::on_increase()
 void HoldingDetailWidget::on_redeem()
 {
     const std::optional<services::LedgerHolding> holding = current_holding();
-    if (!holding)
+    if (!holding || add_pending(LedgerPending::Kind::Redemption))
         return;
     RedemptionDialog dialog(holding->fund_code, holding->fund_abbr.value_or(QString()),
                             holding->total_shares.or_zero(), this);
     dialog.ledger_id = ledger_id;
+    hold_add(dialog, LedgerPending::Kind::Redemption);
     const AnnouncedReload::Reload reload = change_reload();
     dialog.set_reload_after_close(reload);
     if (dialog.exec() == QDialog::Accepted)
@@ -176,7 +204,7 @@ void HoldingDetailWidget::on_redeem()
 void HoldingDetailWidget::on_convert()
 {
     const std::optional<services::LedgerHolding> holding = current_holding();
-    if (!holding)
+    if (!holding || add_pending(LedgerPending::Kind::Conversion))
         return;
     // Never more than is held, compared exactly.
     const std::optional<qint64> shares = conversion_shares_hundredths(holding->total_shares);
@@ -187,6 +215,7 @@ void HoldingDetailWidget::on_convert()
     ConversionDialog dialog(holding->fund_code, holding->fund_abbr.value_or(QString()), *shares, this);
     dialog.set_held_shares(holding->total_shares.or_zero());
     dialog.ledger_id = ledger_id;
+    hold_add(dialog, LedgerPending::Kind::Conversion);
     const AnnouncedReload::Reload reload = change_reload();
     dialog.set_reload_after_close(reload);
     dialog.exec();
@@ -196,10 +225,11 @@ void HoldingDetailWidget::on_convert()
 void HoldingDetailWidget::on_dividend()
 {
     const std::optional<services::LedgerHolding> holding = current_holding();
-    if (!holding)
+    if (!holding || add_pending(LedgerPending::Kind::Dividend))
         return;
     DividendDialog dialog(QStringLiteral("add"), std::nullopt, this);
     dialog.ledger_id = ledger_id;
+    hold_add(dialog, LedgerPending::Kind::Dividend);
     const AnnouncedReload::Reload reload = change_reload();
     dialog.set_reload_after_close(reload);
     dialog.code_edit->setText(holding->fund_code);
@@ -373,7 +403,22 @@ void HoldingDetailWidget::watch_pending()
             [this](LedgerPending::Kind kind) {
                 if (kind == LedgerPending::Kind::Holding)
                     offer_delete();
+                else
+                    offer_adds();
             });
+    offer_adds();
+}
+
+void HoldingDetailWidget::offer_adds()
+{
+    // Offered whatever the row (the actions check it themselves), unless the add is on its way.
+    using LP = LedgerPending;
+    const std::optional<qint64> ledger = ledger_id ? std::optional<qint64>(*ledger_id) : std::nullopt;
+    LP::offer(btn_add, LP::Kind::Purchase, ledger, LP::Change::Add, QStringLiteral("添加基金"));
+    LP::offer(btn_increase, LP::Kind::Purchase, ledger, LP::Change::Add, QStringLiteral("加仓"));
+    LP::offer(btn_redeem, LP::Kind::Redemption, ledger, LP::Change::Add, QStringLiteral("赎回"));
+    LP::offer(btn_convert, LP::Kind::Conversion, ledger, LP::Change::Add, QStringLiteral("转换"));
+    LP::offer(btn_dividend, LP::Kind::Dividend, ledger, LP::Change::Add, QStringLiteral("分红"));
 }
 
 void HoldingDetailWidget::offer_delete()

@@ -2,6 +2,8 @@
 
 #include "common/token_manager.h"
 #include "components/change_offer.h"
+#include "components/user_session.h"
+#include "fund_ledger/dialogs/announced_reload.h"
 #include "services/change_sender.h"
 
 #include <QAbstractButton>
@@ -10,6 +12,8 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include <functional>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -21,10 +25,10 @@ QString key(const QVariant &user_id, LedgerPending::Kind kind, qint64 id)
                                                      QString::number(id));
 }
 
-// The mark of one change on its way. Its outcome known, it ends the change and goes; when it goes
-// with the context of the change's request first (nothing of the request is heard then), it ends the
-// change too, and tells so once the context's owners have gone: a page being destroyed has no view
-// left to show it on.
+// The mark of one change on its way. Its outcome known (every part of it: one request, or each of a
+// batch and the batch itself), it ends the change and goes; when it goes with the context of the
+// change's requests first (nothing of them is heard then), it ends the change too, and tells so once
+// the context's owners have gone: a page being destroyed has no view left to show it on.
 class Mark : public QObject
 {
 public:
@@ -38,6 +42,23 @@ public:
             LedgerPending::end(user_id, kind, id, Qt::QueuedConnection);
     }
 
+    // One more part whose outcome the change waits for; the function returned ends it (once).
+    std::function<void()> part()
+    {
+        ++open;
+        auto ended = std::make_shared<bool>(false);
+        return [self = QPointer<Mark>(this), ended] {
+            if (std::exchange(*ended, true) || !self)
+                return;
+            if (--self->open == 0)
+                self->end_known();
+        };
+    }
+
+    // A part whose outcome was unknown at once waits for its reloads: the mark stays with the
+    // session meanwhile (the requests' context may go first), and a log out ends it.
+    void outlive_requests() { setParent(UserSession::context()); }
+
     void end_known()
     {
         known = true;
@@ -48,8 +69,51 @@ public:
     const QVariant user_id;
     const LedgerPending::Kind kind;
     const qint64 id;
+    int open = 0;
     bool known = false;
 };
+
+// `handlers` that run `known` (one part's end) before their own step, so what the step shows
+// offers the item again: at once, except for an outcome unknown at once, which ends once
+// `reloads` are back.
+services::ChangeHandlers ending(services::ChangeHandlers handlers, const QPointer<Mark> &mark,
+                                const std::function<void()> &known,
+                                const std::shared_ptr<AnnouncedReload> &reloads)
+{
+    if (handlers.done)
+        handlers.done = [known, done = std::move(handlers.done)](const services::Changed &changed) {
+            known();
+            done(changed);
+        };
+    else
+        handlers.done = [known](const services::Changed &) { known(); };
+    handlers.failed = [known, failed = std::move(handlers.failed)](const services::Failure &failure) {
+        known();
+        if (failed)
+            failed(failure);
+    };
+    // Still heard after the time-out: pending until the request ends (late). Unknown at once (a
+    // cut): pending until the reload that follows shows what the service holds.
+    handlers.unknown = [known, mark, reloads,
+                        unknown = std::move(handlers.unknown)](const services::Unknown &told) {
+        if (!told.still_open) {
+            if (reloads && mark) {
+                mark->outlive_requests();
+                reloads->when_reloaded(known);
+            } else {
+                known();
+            }
+        }
+        if (unknown)
+            unknown(told);
+    };
+    handlers.late = [known, late = std::move(handlers.late)] {
+        known();
+        if (late)
+            late();
+    };
+    return handlers;
+}
 
 } // namespace
 
@@ -91,55 +155,64 @@ void LedgerPending::end(const QVariant &user_id, Kind kind, qint64 id, Qt::Conne
         emit set.pending_changed(kind, id);
 }
 
-std::optional<services::ChangeHandlers>
-LedgerPending::hold(Kind kind, qint64 id, Change change, QObject *context, services::ChangeHandlers handlers)
+LedgerPending::Batch LedgerPending::begin_batch(Kind kind, qint64 id, Change change, QObject *context)
 {
+    Batch batch;
     const QVariant user_id = TokenManager::instance().user_id();
     if (!begin(user_id, kind, id, change))
+        return batch;
+    auto *mark = new Mark(user_id, kind, id, context);
+    batch.mark_ = mark;
+    batch.own_ = mark->part();
+    return batch;
+}
+
+services::ChangeHandlers LedgerPending::Batch::share(services::ChangeHandlers handlers,
+                                                     const std::shared_ptr<AnnouncedReload> &reloads) const
+{
+    if (!mark_)
+        return handlers;
+    const QPointer<Mark> mark(static_cast<Mark *>(mark_.data()));
+    return ending(std::move(handlers), mark, mark->part(), reloads);
+}
+
+void LedgerPending::Batch::close() const
+{
+    if (own_)
+        own_();
+}
+
+std::optional<services::ChangeHandlers> LedgerPending::hold(Kind kind, qint64 id, Change change,
+                                                            QObject *context,
+                                                            services::ChangeHandlers handlers,
+                                                            std::shared_ptr<AnnouncedReload> reloads)
+{
+    const Batch batch = begin_batch(kind, id, change, context);
+    if (!batch)
         return std::nullopt;
-    const QPointer<Mark> mark(new Mark(user_id, kind, id, context));
-    // Ends the change (once) before its handler runs, so what the handler shows offers the item
-    // again.
-    const auto known = [mark] {
-        if (mark)
-            mark->end_known();
-    };
-    if (handlers.done)
-        handlers.done = [known, done = std::move(handlers.done)](const services::Changed &changed) {
-            known();
-            done(changed);
-        };
-    else
-        handlers.done = [known](const services::Changed &) { known(); };
-    handlers.failed = [known, failed = std::move(handlers.failed)](const services::Failure &failure) {
-        known();
-        if (failed)
-            failed(failure);
-    };
-    // Still heard after the time-out: pending until the request ends (late).
-    handlers.unknown = [known, unknown = std::move(handlers.unknown)](const services::Unknown &told) {
-        if (!told.still_open)
-            known();
-        if (unknown)
-            unknown(told);
-    };
-    handlers.late = [known, late = std::move(handlers.late)] {
-        known();
-        if (late)
-            late();
-    };
-    return handlers;
+    services::ChangeHandlers held = batch.share(std::move(handlers), reloads);
+    batch.close();
+    return held;
 }
 
 QString LedgerPending::pending_text(Change change)
 {
-    return change == Change::Delete ? QStringLiteral("正在删除…") : QStringLiteral("正在修改…");
+    switch (change) {
+    case Change::Delete:
+        return QStringLiteral("正在删除…");
+    case Change::Add:
+        return QStringLiteral("正在添加…");
+    case Change::Edit:
+        break;
+    }
+    return QStringLiteral("正在修改…");
 }
 
 QString LedgerPending::action_text(Kind kind, std::optional<qint64> id, Change change, const QString &text)
 {
+    // An add's entry keeps its own text ("添加基金", "赎回", "新建", ...): its tip says why it waits.
     const std::optional<Change> on_its_way = id ? pending(kind, *id) : std::nullopt;
-    return on_its_way == change ? pending_text(change) : text;
+    return on_its_way == change && change != Change::Add ? pending_text(change) : text;
 }
 
 void LedgerPending::offer(QAction *action, Kind kind, std::optional<qint64> id, Change change,
@@ -161,4 +234,18 @@ void LedgerPending::offer(QAbstractButton *button, Kind kind, std::optional<qint
     // Not offered while a change of the item is on its way, and it looks so (change_offer).
     const bool pending = id && is_pending(kind, *id);
     change_offer::offer(button, enabled && !pending, pending ? change_offer::pending_tip() : QString());
+}
+
+void LedgerPending::follow(QAbstractButton *button, Kind kind, qint64 id, Change change, const QString &text)
+{
+    QPointer<QAbstractButton> guarded(button);
+    const auto update = [guarded, kind, id, change, text] {
+        if (guarded)
+            offer(guarded, kind, id, change, text);
+    };
+    connect(&instance(), &LedgerPending::pending_changed, button, [update, kind](Kind changed) {
+        if (changed == kind)
+            update();
+    });
+    update();
 }

@@ -256,7 +256,7 @@ void LedgerSelectorWidget::on_manage_ledger()
     connect(ledger_list, &QListWidget::currentItemChanged, &dialog, [this] { offer_ledger_changes(); });
     connect(&LedgerPending::instance(), &LedgerPending::pending_changed, &dialog,
             [this](LedgerPending::Kind kind) {
-                if (kind == LedgerPending::Kind::Ledger)
+                if (kind == LedgerPending::Kind::Ledger || kind == LedgerPending::Kind::NewLedger)
                     offer_ledger_changes();
             });
     buttons->addWidget(btn_new);
@@ -332,7 +332,11 @@ void LedgerSelectorWidget::on_ledger_item_clicked(QListWidgetItem *item)
 
 void LedgerSelectorWidget::on_new_ledger()
 {
+    // A new ledger on its way is not offered again until its outcome is known.
+    if (LedgerPending::is_pending(LedgerPending::Kind::NewLedger, 0))
+        return;
     LedgerEditDialog dialog(QStringLiteral("create"), std::nullopt, this);
+    dialog.set_pending_change(LedgerPending::Kind::NewLedger, 0, LedgerPending::Change::Add);
     const AnnouncedReload::Reload reload = [this](const std::shared_ptr<AnnouncedReload> &announced) {
         reload_lists(announced);
     };
@@ -369,6 +373,9 @@ void LedgerSelectorWidget::offer_ledger_changes()
     QListWidgetItem *item = ledger_list ? ledger_list->currentItem() : nullptr;
     const services::OptionalLedgerId chosen = item ? ledger_of(item->data(Qt::UserRole)) : std::nullopt;
     const std::optional<qint64> id = chosen ? std::optional<qint64>(*chosen) : std::nullopt;
+    if (btn_new)
+        LedgerPending::offer(btn_new, LedgerPending::Kind::NewLedger, 0, LedgerPending::Change::Add,
+                             QStringLiteral("新建"));
     if (btn_edit)
         LedgerPending::offer(btn_edit, LedgerPending::Kind::Ledger, id, LedgerPending::Change::Edit,
                              QStringLiteral("编辑"));
@@ -439,7 +446,7 @@ void LedgerSelectorWidget::send_ledger_delete(services::LedgerId id)
         ledger_change_outcome::heard_beyond(this, std::move(handlers), QStringLiteral("账本删除成功"));
     std::optional<services::ChangeHandlers> held =
         LedgerPending::hold(LedgerPending::Kind::Ledger, id, LedgerPending::Change::Delete, heard.context,
-                            std::move(heard.handlers));
+                            std::move(heard.handlers), announced);
     if (!held)
         return;
     services::delete_ledger(id, services::ChangeTexts::one(QStringLiteral("账本删除失败: ")), heard.context,

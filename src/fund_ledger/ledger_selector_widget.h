@@ -114,7 +114,7 @@ private:
     QPointer<QNetworkReply> list_load_;      // its load in flight
     AnnouncedReload::LoadSlot lists_reload_; // the change reloads the lists' load belongs to
 
-    // "编辑" and "删除" of the management dialog for the highlighted ledger (LedgerPending).
+    // "新建" of the management dialog, and "编辑" and "删除" for the highlighted ledger (LedgerPending).
     void offer_ledger_changes();
     // Sends the deletion of `id`, the user having agreed.
     void send_ledger_delete(services::LedgerId id);

@@ -147,9 +147,9 @@ void delete_transaction(QWidget *page, const services::LedgerTransaction &transa
             // Heard on the session until its limit, the page closed or not (told where the user is).
             ledger_change_outcome::Heard heard = ledger_change_outcome::heard_beyond(
                 page, std::move(handlers), QStringLiteral("交易记录删除成功"));
-            std::optional<services::ChangeHandlers> held =
-                LedgerPending::hold(LedgerPending::Kind::Transaction, transaction_id,
-                                    LedgerPending::Change::Delete, heard.context, std::move(heard.handlers));
+            std::optional<services::ChangeHandlers> held = LedgerPending::hold(
+                LedgerPending::Kind::Transaction, transaction_id, LedgerPending::Change::Delete,
+                heard.context, std::move(heard.handlers), announced);
             if (!held)
                 return;
             services::delete_transaction(transaction_id, texts, heard.context, std::move(*held));

@@ -6,8 +6,9 @@
 // it without a box, else by its information box; the refusal's text; "结果未知" at the limit), the
 // change is not offered again while it is on its way (its sending button locked at the click, and
 // once the "结果未知" of a hung change is read, the button or menu entry that would send it again
-// disabled, greyed and saying why), and the page shows the newest figures afterwards. A route
-// without a row fails the sweep with its path named.
+// disabled, greyed and saying why; after a cut the same while the service holds back the reload that
+// follows, and offered again once that reload is back), and the page shows the newest figures
+// afterwards. A route without a row fails the sweep with its path named.
 
 #include "client_idle.h"
 #include "ledger_test_env.h"
@@ -87,6 +88,10 @@ struct Sent
     bool locked = false; // its sending button was disabled right after the click
     // The same change offered again, seen in a dialog that stays open after the outcome's box.
     std::optional<Offered> again;
+    // Run just before the change goes out (the reads of a cut's reload held back from then on).
+    std::function<void()> before_send;
+    // Its reload is held back: a dialog that stays open tells nothing until it is let go.
+    bool reload_held = false;
 };
 
 Offered button_offer(const QAbstractButton *button)
@@ -134,13 +139,13 @@ struct Walk
     // The button or menu entry that sends the same change again, as the page offers it once every
     // dialog of the change has closed (rows whose dialogs stay open note it in Sent::again).
     std::function<Offered(SweepEnv &)> again = {};
+    // The reads of the reload that follows the change (paths, or "/prefix/*"), held back by the
+    // service after a cut until the change is seen still pending; by default the holdings page's
+    // holdings (a holding's records, read again on its click, are not held back).
+    std::function<QStringList(SweepEnv &)> reload = {};
     // Where a change on its way is still offered again: the fault (an expected failure).
     QString again_fault = {};
 };
-
-// An add holds no item of its own in the pending set: its opener stays offered while it waits.
-const QString ADD_OFFERED =
-    QStringLiteral("an add whose outcome is unknown holds nothing pending: its button stays offered");
 
 // type_into, telling in the log where the field took no keys (the row then fails on what was sent).
 void typed(QWidget *field, const QString &text)
@@ -174,6 +179,8 @@ void send_and_leave(SweepEnv &sweep, QDialog *dialog, QAbstractButton *ok, Sent 
     // figures its fields derive from).
     if (!QTest::qWaitFor([ok] { return ok->isEnabled(); }, 15000))
         qWarning("确定 was never offered");
+    if (sent.before_send)
+        sent.before_send();
     QTest::mouseClick(ok, Qt::LeftButton);
     sent.locked = !ok->isEnabled();
     if (!sent.locked && sweep.env.boxes.count() - outcome_boxes(sweep) > asked) {
@@ -183,7 +190,13 @@ void send_and_leave(SweepEnv &sweep, QDialog *dialog, QAbstractButton *ok, Sent 
             qWarning("the question stayed up");
         sent.locked = sent.hung ? QTest::qWaitFor([ok] { return !ok->isEnabled(); }, 3000) : true;
     }
-    if (!QTest::qWaitFor([&] { return !dialog->isVisible() || outcome_boxes(sweep) > boxes; }, 5000))
+    // (A box that waits for a reload held back comes once it is let go: the user closes the dialog.)
+    if (!QTest::qWaitFor(
+            [&] {
+                return !dialog->isVisible() || outcome_boxes(sweep) > boxes ||
+                       (sent.reload_held && sweep.env.service->held_count() > 0);
+            },
+            5000))
         qWarning("the dialog neither closed nor told an outcome");
     // The user reads the box (its turn ends) before closing the dialog beneath it.
     if (!QTest::qWaitFor([] { return !MsgBox::waiting(); }, 5000))
@@ -481,6 +494,23 @@ bool page_shows_service(SweepEnv &sweep)
     return true;
 }
 
+// The reads of the reloads that follow a change, as Walk::reload names them: the ledger selector's
+// lists, the list of the ledger's groups in 管理分组, the group open in its detail.
+QStringList ledgers_read(SweepEnv &)
+{
+    return {QStringLiteral("/fund_ledger/ledgers")};
+}
+
+QStringList groups_read(SweepEnv &sweep)
+{
+    return {QStringLiteral("/fund_ledger/%1/holding-groups").arg(sweep.env.ledger_id)};
+}
+
+QStringList group_read(SweepEnv &sweep)
+{
+    return {QStringLiteral("/fund_ledger/holding-groups/%1").arg(sweep.group)};
+}
+
 const QList<Walk> &walks()
 {
     static const QList<Walk> list = {
@@ -511,8 +541,7 @@ const QList<Walk> &walks()
          {},
          {},
          {},
-         [](SweepEnv &s) { return button_offer(s.page->btn_add); },
-         ADD_OFFERED},
+         [](SweepEnv &s) { return button_offer(s.page->btn_add); }},
         {"POST",
          "/fund_ledger/{ledger}/redemption",
          {},
@@ -534,8 +563,7 @@ const QList<Walk> &walks()
          {},
          {},
          {},
-         [](SweepEnv &s) { return button_offer(s.page->btn_redeem); },
-         ADD_OFFERED},
+         [](SweepEnv &s) { return button_offer(s.page->btn_redeem); }},
         {"POST",
          "/fund_ledger/{ledger}/conversion_v2",
          {},
@@ -560,8 +588,7 @@ const QList<Walk> &walks()
          {},
          {},
          {},
-         [](SweepEnv &s) { return button_offer(s.page->btn_convert); },
-         ADD_OFFERED},
+         [](SweepEnv &s) { return button_offer(s.page->btn_convert); }},
         {"POST",
          "/fund_ledger/{ledger}/dividend",
          {},
@@ -585,8 +612,7 @@ const QList<Walk> &walks()
          {},
          {},
          {},
-         [](SweepEnv &s) { return button_offer(s.page->btn_dividend); },
-         ADD_OFFERED},
+         [](SweepEnv &s) { return button_offer(s.page->btn_dividend); }},
         {"DELETE",
          "/fund_ledger/holdings/{holding}",
          {},
@@ -654,6 +680,8 @@ const QList<Walk> &walks()
              // The question is answered "确定"; the deletion goes out from its answer.
              s.env.boxes.answer(QMessageBox::Ok);
              sent.shown = true;
+             if (sent.before_send)
+                 sent.before_send();
              trade_menu(s, QStringLiteral("删除"));
              const QString path = QStringLiteral("/fund_ledger/transactions/%1").arg(s.trade);
              if (!QTest::qWaitFor([&] { return s.env.service->request_count(path) > 0; }, 5000))
@@ -726,7 +754,7 @@ const QList<Walk> &walks()
          selector_shows_service,
          {},
          {},
-         ADD_OFFERED},
+         ledgers_read},
         {"PUT",
          "/fund_ledger/ledger/{ledger}",
          {},
@@ -738,7 +766,10 @@ const QList<Walk> &walks()
          },
          [](SweepEnv &s) { return ledger_names(s).count(QStringLiteral("改名账本")); },
          open_selector,
-         selector_shows_service},
+         selector_shows_service,
+         {},
+         {},
+         ledgers_read},
         {"DELETE",
          "/fund_ledger/ledger/{ledger}",
          {},
@@ -750,7 +781,9 @@ const QList<Walk> &walks()
          [](SweepEnv &s) { return 1 - int(ledger_names(s).size()); },
          open_selector,
          selector_shows_service,
-         QStringLiteral("账本删除成功")},
+         QStringLiteral("账本删除成功"),
+         {},
+         ledgers_read},
         {"POST",
          "/fund_ledger/{ledger}/holding-groups",
          {},
@@ -790,7 +823,7 @@ const QList<Walk> &walks()
          {},
          QStringLiteral("组合创建成功"),
          {},
-         ADD_OFFERED},
+         groups_read},
         {"PUT",
          "/fund_ledger/holding-groups/{group}",
          {},
@@ -816,7 +849,9 @@ const QList<Walk> &walks()
          },
          [](SweepEnv &s) { add_group(s, true); },
          {},
-         QStringLiteral("组合名称修改成功")},
+         QStringLiteral("组合名称修改成功"),
+         {},
+         group_read},
         {"DELETE",
          "/fund_ledger/holding-groups/{group}",
          {},
@@ -834,7 +869,9 @@ const QList<Walk> &walks()
          },
          [](SweepEnv &s) { add_group(s, true); },
          {},
-         QStringLiteral("组合解散成功")},
+         QStringLiteral("组合解散成功"),
+         {},
+         groups_read},
         {"PUT",
          "/fund_ledger/holdings/{holding}/group",
          {},
@@ -864,8 +901,7 @@ const QList<Walk> &walks()
          {},
          QStringLiteral("添加基金到组合成功"),
          {},
-         QStringLiteral("an assignment on its way: 添加资产 stays offered (whether its list offers the "
-                        "holding again is not looked at yet)")},
+         group_read},
         {"DELETE",
          "/fund_ledger/holdings/{holding}/group",
          {},
@@ -890,7 +926,9 @@ const QList<Walk> &walks()
          [](SweepEnv &s) { return group_of_held(s) == 0 ? 1 : 0; },
          [](SweepEnv &s) { add_group(s, true); },
          {},
-         QStringLiteral("资产删除成功")},
+         QStringLiteral("资产删除成功"),
+         {},
+         group_read},
         {"PUT",
          "/fund_ledger/{ledger}/conversion/{id}",
          {},
@@ -1113,6 +1151,21 @@ void TestLedgerChangesSweep::change()
     };
     Sent sent;
     sent.hung = answer == Answer::Hung;
+    // A cut leaves the outcome unknown at once: the reload that follows is held back by the service
+    // from the sending on, so the change is seen while its outcome is still not known.
+    const QStringList held_reads =
+        answer != Answer::Cut ? QStringList()
+        : walk->reload        ? walk->reload(sweep)
+                       : QStringList{QStringLiteral("/fund_ledger/%1/holdings").arg(sweep.env.ledger_id)};
+    sent.reload_held = !held_reads.isEmpty();
+    sent.before_send = [&sweep, &held_reads] {
+        for (const QString &read : held_reads)
+            sweep.env.service->hold_answers(read);
+    };
+    const auto let_go = [&sweep, &held_reads] {
+        for (const QString &read : held_reads)
+            sweep.env.service->let_go(read);
+    };
     walk->send(sweep, sent);
     QVERIFY2(sent.shown, "the dialog did not come up");
     // The path may also be read (a group's detail): only the change's own method counts.
@@ -1125,6 +1178,21 @@ void TestLedgerChangesSweep::change()
     QCOMPARE(sent_count(), 1);
     // Not offered again while it is on its way.
     QVERIFY(sent.locked);
+    const auto offered_again = [&sweep, &sent, walk] {
+        return sent.again ? *sent.again : walk->again ? walk->again(sweep) : Offered{};
+    };
+    // Cut: the same change is offered nowhere until the reload shows what the service holds.
+    if (answer == Answer::Cut) {
+        const bool reloading =
+            QTest::qWaitFor([&sweep] { return sweep.env.service->held_count() > 0; }, 20000);
+        const Offered again = offered_again();
+        let_go();
+        QVERIFY2(reloading, "no reload was asked for");
+        // A deleted record's entry goes with the records read again (which are not held back).
+        const bool gone = !again.found && method == "DELETE";
+        QVERIFY2(gone || (again.found && !again.enabled && again.looks_disabled && !again.why.isEmpty()),
+                 qPrintable(QStringLiteral("while its reload runs: ") + described(again)));
+    }
 
     const bool stored = answer == Answer::Stored || answer == Answer::Cut;
     if (stored)
@@ -1183,10 +1251,17 @@ void TestLedgerChangesSweep::change()
         break;
     }
 
+    // A cut's reload back, its outcome is known: the page offers the change again where it still
+    // applies (a deleted record has no entry left).
+    if (answer == Answer::Cut && !sent.again && walk->again) {
+        const Offered after = walk->again(sweep);
+        QVERIFY2(!after.found || (after.enabled && after.why.isEmpty()), qPrintable(described(after)));
+    }
+
     // A change still on its way once its "结果未知" was read is offered nowhere: the button or menu
     // entry that would send it again is disabled, looks it and says why.
     if (answer == Answer::Hung) {
-        const Offered again = sent.again ? *sent.again : walk->again ? walk->again(sweep) : Offered{};
+        const Offered again = offered_again();
         if (!walk->again_fault.isEmpty())
             QEXPECT_FAIL("", qPrintable(walk->again_fault), Continue);
         QVERIFY2(again.found && !again.enabled && again.looks_disabled && !again.why.isEmpty(),

@@ -5,6 +5,7 @@
 #include "opened_dialog.h"
 #include "widget_shot.h"
 
+#include "components/change_offer.h"
 #include "components/view_notice.h"
 #include "fund_ledger/dialogs/add_asset_dialog.h"
 #include "fund_ledger/dialogs/delete_dialog.h"
@@ -1252,14 +1253,23 @@ void TestGroupDialogs::assignment_pending_while_on_the_wire()
     choose_in_next_menu(QStringLiteral("none"), &enabled);
     emit tree->customContextMenuRequested(tree->visualItemRect(tree->currentItem()).center());
     QTRY_VERIFY(!QApplication::activePopupWidget());
-    // Another assignment: "添加资产" of the group lists the holding as pending.
+    // Another assignment: "添加资产" of the group lists the holding as pending; the group the
+    // assignment adds to offers no 添加资产 until its outcome is known.
     QString listed;
     bool choosable = true;
+    std::optional<bool> add_offered;
+    QString add_tip;
     when_modal<GroupManagementDialog>([&](GroupManagementDialog *management) {
         end_later(management, 10000);
         QTRY_COMPARE(management->group_list->count(), change == QLatin1String("new group") ? 2 : 1);
         when_modal<GroupDetailDialog>([&](GroupDetailDialog *detail) {
             end_later(detail, 8000);
+            add_offered = detail->btn_add_asset->isEnabled();
+            add_tip = detail->btn_add_asset->toolTip();
+            if (!*add_offered) {
+                QTest::keyClick(detail, Qt::Key_Escape);
+                return;
+            }
             when_modal<AddAssetDialog>([&](AddAssetDialog *add) {
                 end_later(add);
                 if (QTest::qWaitFor([&] { return add->fund_list->count() > 0; }, 5000)) {
@@ -1280,9 +1290,15 @@ void TestGroupDialogs::assignment_pending_while_on_the_wire()
     QTest::mouseClick(page->btn_manage_group, Qt::LeftButton);
     QVERIFY(!button_offered);
     QVERIFY2(!enabled.contains(QStringLiteral("删除")), qPrintable(enabled.join(QLatin1Char(','))));
-    QVERIFY(!listed.isEmpty());
-    QCOMPARE(listed, QStringLiteral("000002 - 青岚稳健 (正在修改…)"));
-    QVERIFY(!choosable);
+    QVERIFY(add_offered.has_value());
+    if (change == QLatin1String("add asset")) {
+        QVERIFY(!*add_offered);
+        QCOMPARE(add_tip, change_offer::pending_tip());
+    } else {
+        QVERIFY(!listed.isEmpty());
+        QCOMPARE(listed, QStringLiteral("000002 - 青岚稳健 (正在修改…)"));
+        QVERIFY(!choosable);
+    }
 
     // Answered: the holding is in its group and offered again.
     QTRY_VERIFY_WITH_TIMEOUT(group_of(h2) > 0, 10000);

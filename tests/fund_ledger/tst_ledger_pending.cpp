@@ -7,8 +7,10 @@
 #include "ledger_page_flow.h"
 #include "ledger_test_env.h"
 #include "opened_dialog.h"
+#include "typed_keys.h"
 
 #include "common/clock.h"
+#include "components/change_offer.h"
 #include "components/user_session.h"
 #include "fund_ledger/dialogs/delete_dialog.h"
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
@@ -121,6 +123,7 @@ private slots:
     void ledger_deleted_twice();
     void change_outlives_its_page_data();
     void change_outlives_its_page();
+    void add_offered_nowhere_while_pending();
 
 private:
     // A ledger page in `window` as the main window opens it in a tab, its ledger chosen and its
@@ -616,6 +619,63 @@ void TestLedgerPending::change_outlives_its_page()
         QTRY_COMPARE(again->holding_widget->holding_tree->topLevelItemCount(), 0);
     QTRY_VERIFY(client_idle()); // the change and its reloads are handled
     QCOMPARE(env->boxes.count(), boxes + 1);
+}
+
+// A purchase on its way past its limit is offered nowhere on the holdings page until its late
+// answer: 添加基金 and 加仓 (buttons and menu entries) are disabled, greyed and say why, while the
+// adds of other kinds stay offered; once the answer has come they are offered again.
+void TestLedgerPending::add_offered_nowhere_while_pending()
+{
+    LedgerChangeDialog::set_request_timeout_ms(1000);
+    QVERIFY(open_page());
+    HoldingDetailWidget *holdings = page->holding_widget;
+    QTreeWidget *tree = holdings->holding_tree;
+    const QString purchase = QStringLiteral("/fund_ledger/%1/transactions").arg(env->ledger_id);
+    ServiceFault late;
+    late.method = "POST";
+    late.delay_ms = 4000;
+    late.route_after_delay = true;
+    env->service->set_fault(purchase, late);
+
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      tree->visualItemRect(tree->topLevelItem(0)).center());
+    QTRY_VERIFY(tree->currentItem());
+    when_modal_on<TransactionDialog>(page.get(), [](TransactionDialog *dialog) {
+        end_later(dialog);
+        type_into(dialog->amount_edit, QStringLiteral("1000"));
+        type_into(dialog->nav_edit, QStringLiteral("1"));
+        QPushButton *ok = dialog->button_box->button(QDialogButtonBox::Ok);
+        if (QTest::qWaitFor([ok] { return ok->isEnabled(); }, 5000))
+            QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    QTest::mouseClick(holdings->btn_increase, Qt::LeftButton);
+    QCOMPARE(env->service->request_count(purchase), 1);
+    // Told as of unknown outcome at the limit; the request is still heard.
+    QTRY_VERIFY_WITH_TIMEOUT(!env->boxes.shown().isEmpty(), 5000);
+    QVERIFY(env->boxes.shown().first().text.contains(QStringLiteral("结果未知")));
+
+    for (QPushButton *button : {holdings->btn_add, holdings->btn_increase}) {
+        QVERIFY2(!button->isEnabled(), qPrintable(button->text()));
+        QVERIFY(button->styleSheet().contains(change_offer::disabled_rule()));
+        QCOMPARE(button->toolTip(), change_offer::pending_tip());
+    }
+    QVERIFY(holdings->btn_redeem->isEnabled());
+    QVERIFY(holdings->btn_dividend->isEnabled());
+    QList<MenuEntry> on_row;
+    read_next_menu(&on_row, QStringLiteral("none"));
+    emit tree->customContextMenuRequested(tree->visualItemRect(tree->topLevelItem(0)).center());
+    QList<MenuEntry> on_space;
+    read_next_menu(&on_space, QStringLiteral("none"));
+    emit tree->customContextMenuRequested(QPoint(5, tree->viewport()->height() - 5));
+    QVERIFY(entry_of(on_row, QStringLiteral("加仓")) && !entry_of(on_row, QStringLiteral("加仓"))->enabled);
+    QVERIFY(entry_of(on_row, QStringLiteral("赎回")) && entry_of(on_row, QStringLiteral("赎回"))->enabled);
+    QVERIFY(entry_of(on_space, QStringLiteral("添加基金")) &&
+            !entry_of(on_space, QStringLiteral("添加基金"))->enabled);
+
+    // The late answer: its outcome is known, the purchase is offered again.
+    QTRY_VERIFY_WITH_TIMEOUT(holdings->btn_add->isEnabled() && holdings->btn_increase->isEnabled(), 15000);
+    QVERIFY(holdings->btn_add->toolTip().isEmpty());
+    QCOMPARE(env->service->request_count(purchase), 1);
 }
 
 QTEST_MAIN(TestLedgerPending)

@@ -89,6 +89,7 @@ private slots:
     void fault_drop();
     void faults_after_the_route();
     void no_answer_leaves_other_paths_answering();
+    void held_answers_wait_until_let_go();
     void today_is_one_fixed_date();
     void wrong_types_rewrite_data();
     void wrong_types_rewrite();
@@ -240,6 +241,28 @@ void TestLocalService::fault_no_answer()
     QCOMPARE(answer.error, QNetworkReply::OperationCanceledError); // the transfer time-out
     QCOMPARE(answer.status, 0);
     QCOMPARE(service->request_count("/echo"), 1);
+}
+
+// The reads of a path held back wait, recorded, until they are let go; its other methods and
+// other paths answer meanwhile, and after let_go() nothing is held any more.
+void TestLocalService::held_answers_wait_until_let_go()
+{
+    LocalServiceFixture service;
+    service->hold_answers(QStringLiteral("/ec*"));
+    QNetworkAccessManager manager;
+    QNetworkReply *held = manager.get(QNetworkRequest(QUrl(service.url("/echo"))));
+    QTRY_COMPARE(service->held_count(), 1);
+    QCOMPARE(send("POST", service.url("/echo"), R"({"k":1})").status, 404);
+    QCOMPARE(send("GET", service.url("/other")).status, 404);
+    QVERIFY(!held->isFinished());
+    service->let_go(QStringLiteral("/ec*"));
+    QTRY_VERIFY(held->isFinished());
+    QCOMPARE(held->error(), QNetworkReply::ContentNotFoundError);
+    QCOMPARE(held->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 404);
+    delete held;
+    QCOMPARE(service->held_count(), 0);
+    QCOMPARE(send("GET", service.url("/echo")).status, 404);
+    QCOMPARE(service->request_count("/echo"), 3);
 }
 
 void TestLocalService::fault_drop()

@@ -367,6 +367,74 @@ void LocalService::clear_fault(const QString &path)
     faults_.remove(path);
 }
 
+void LocalService::hold_answers(const QString &path, const QByteArray &method)
+{
+    QMutexLocker lock(&mutex_);
+    holds_.insert(path, method);
+}
+
+void LocalService::let_go(const QString &path)
+{
+    QList<Held> waiting;
+    {
+        QMutexLocker lock(&mutex_);
+        holds_.remove(path);
+        for (auto it = held_.begin(); it != held_.end();) {
+            if (it->hold == path) {
+                waiting.append(*it);
+                it = held_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    if (waiting.isEmpty() || !endpoint_)
+        return;
+    // Answered on the service's thread, where the connections live.
+    QMetaObject::invokeMethod(
+        endpoint_,
+        [this, waiting]() mutable {
+            for (Held &held : waiting) {
+                ServiceReply reply;
+                {
+                    QMutexLocker lock(&mutex_);
+                    reply = answer(held.record, nullptr);
+                }
+                auto *socket = qobject_cast<QTcpSocket *>(held.socket.data());
+                if (socket && socket->state() == QAbstractSocket::ConnectedState)
+                    write_reply(socket, reply);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+int LocalService::held_count() const
+{
+    QMutexLocker lock(&mutex_);
+    return int(held_.size());
+}
+
+QString LocalService::hold_for(const ServiceRequest &record) const
+{
+    QString chosen;
+    for (auto it = holds_.begin(); it != holds_.end(); ++it) {
+        if (it.value() != record.method)
+            continue;
+        const QString &key = it.key();
+        const bool matches = key.endsWith(QLatin1Char('*'))
+                                 ? record.path.startsWith(QStringView(key).chopped(1))
+                                 : record.path == key;
+        if (!matches)
+            continue;
+        // An exact path wins over a prefix, a longer prefix over a shorter.
+        if (key == record.path)
+            return key;
+        if (key.size() > chosen.size())
+            chosen = key;
+    }
+    return chosen;
+}
+
 void LocalService::clear_faults()
 {
     QMutexLocker lock(&mutex_);
@@ -468,11 +536,24 @@ void LocalService::handle(const QHttpServerRequest &request, QTcpSocket *socket)
     ServiceFault fault;
     bool has_fault = false;
     ServiceReply reply;
+    QString held;
     {
         QMutexLocker lock(&mutex_);
         requests_.append(record);
         if (!note.isEmpty())
             notes_.append(note);
+        held = hold_for(record);
+        if (!held.isEmpty())
+            held_.append(Held{held, socket, record});
+    }
+    if (!held.isEmpty()) {
+        // Answered by let_go().
+        if (!note.isEmpty())
+            emit note_recorded(note);
+        return;
+    }
+    {
+        QMutexLocker lock(&mutex_);
         auto it = fault_for(record.path);
         if (it != faults_.end() && (it->method.isEmpty() || it->method == record.method)) {
             fault = it.value();

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -100,6 +101,13 @@ public:
                         int times = -1);
     void clear_fault(const QString &path);
     void clear_faults();
+    // Holds back the answers to `path` (ending in "*": to every path that begins with what comes
+    // before it) of `method` from now on, apart from any fault: each request is recorded and waits,
+    // its route not run yet, until let_go(path) answers every one held for it as its route does
+    // then (a read shows what is stored by then) and holds no more. held_count() tells how many wait.
+    void hold_answers(const QString &path, const QByteArray &method = "GET");
+    void let_go(const QString &path);
+    int held_count() const;
     // Requests and faults both.
     void clear();
 
@@ -159,5 +167,16 @@ private:
     QStringList notes_;
     QList<ContentTypePin> content_type_pins_;
     QHash<QString, ServiceFault> faults_;
+    // The answers held back (hold_answers): the paths and their methods, and the requests waiting.
+    QHash<QString, QByteArray> holds_;
+    struct Held
+    {
+        QString hold; // the path of hold_answers() it waits for
+        QPointer<QObject> socket;
+        ServiceRequest record;
+    };
+    QList<Held> held_;
+    // The path of the hold that `record` waits for, or empty. Called with mutex_ held.
+    QString hold_for(const ServiceRequest &record) const;
     QHash<QString, qint64> body_bytes_sent_;
 };

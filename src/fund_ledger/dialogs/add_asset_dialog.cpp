@@ -126,5 +126,5 @@ void AddAssetDialog::add_funds_to_group(qlonglong group_id_, const QList<qlonglo
             finish_batch(
                 outcome, [this](const QString &text) { warn(text); }, QStringLiteral("添加基金到组合成功"));
         },
-        follower(watch));
+        follower(watch), watch->announced);
 }

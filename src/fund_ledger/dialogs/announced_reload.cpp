@@ -22,6 +22,8 @@ void AnnouncedReload::run(const std::shared_ptr<AnnouncedReload> &announced, con
 void AnnouncedReload::reload_ran()
 {
     ran_ = true;
+    if (pending_ == 0)
+        run_when_reloaded();
     if (has_text_)
         tell_later();
 }
@@ -96,6 +98,27 @@ void AnnouncedReload::run_when_back()
         for (const std::function<void(bool)> &step : steps)
             step(failed);
     });
+}
+
+void AnnouncedReload::when_reloaded(std::function<void()> step)
+{
+    when_reloaded_.append(std::move(step));
+}
+
+void AnnouncedReload::run_when_reloaded()
+{
+    if (when_reloaded_.isEmpty())
+        return;
+    for (std::function<void()> &step : std::exchange(when_reloaded_, {})) {
+        if (QCoreApplication::instance())
+            QTimer::singleShot(0, QCoreApplication::instance(), std::move(step));
+    }
+}
+
+AnnouncedReload::~AnnouncedReload()
+{
+    // No reload of the change is left to wait for.
+    run_when_reloaded();
 }
 
 void AnnouncedReload::hold()
@@ -200,6 +223,7 @@ void AnnouncedReload::load_ended()
         tell_later();
         if (!when_back_.isEmpty())
             run_when_back();
+        run_when_reloaded();
     }
 }
 

@@ -36,6 +36,11 @@ public:
     // A box that tells a change on a page.
     using Box = std::function<void(QWidget *page, const QString &text)>;
 
+    AnnouncedReload() = default;
+    AnnouncedReload(const AnnouncedReload &) = delete;
+    AnnouncedReload &operator=(const AnnouncedReload &) = delete;
+    ~AnnouncedReload();
+
     // Runs `reload` (when there is one) as a reload of the change of `announced`.
     static void run(const std::shared_ptr<AnnouncedReload> &announced, const Reload &reload);
 
@@ -66,6 +71,11 @@ public:
     // Runs `step` once every load under way has come back (after the event loop runs again; at
     // once when none is): `failed` tells whether one of them failed meanwhile.
     void when_back(std::function<void(bool failed)> step);
+    // Runs `step` once the reload that follows the change is back: once every load under way has
+    // come back, or, where none is yet (the reload comes once a closing dialog has returned to its
+    // opener), once a reload has run and its loads have come back. Run from the event loop; steps
+    // still waiting when the change's reloads are all gone run then (the reload will never come).
+    void when_reloaded(std::function<void()> step);
 
     // A dialog that closes on the change from inside its exec(): its opener runs the reload once
     // exec() has returned, so the box waits for that reload (hold()) until exec() has returned
@@ -148,6 +158,8 @@ private:
     QList<std::function<void(bool failed)>> when_back_;
     bool failed_meanwhile_ = false; // a load failed since the steps of when_back() last ran
     void run_when_back();
+    QList<std::function<void()>> when_reloaded_;
+    void run_when_reloaded();
     bool waiting_ = false; // the wait for the reload after the answer has begun
     bool waited_ = false;  // and is over: the box comes now, the reload back or not
     QString text_;

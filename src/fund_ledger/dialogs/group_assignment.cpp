@@ -15,7 +15,8 @@ void warn(QWidget *parent, const QString &text)
 }
 
 void assign(QObject *context, qlonglong group_id, const QList<qlonglong> &holding_ids,
-            std::function<void(const Assigned &result)> done, const Follow &follow)
+            std::function<void(const Assigned &result)> done, const Follow &follow,
+            const std::shared_ptr<AnnouncedReload> &reloads)
 {
     struct Batch
     {
@@ -29,6 +30,10 @@ void assign(QObject *context, qlonglong group_id, const QList<qlonglong> &holdin
         return;
     }
     const services::ChangeTexts texts = services::ChangeTexts::one(QStringLiteral("添加基金到组合失败: "));
+    // The group is added to from the first sending until every assignment's outcome is known: no
+    // page offers to add to it meanwhile (添加资产).
+    const LedgerPending::Batch adding = LedgerPending::begin_batch(LedgerPending::Kind::Assignment, group_id,
+                                                                   LedgerPending::Change::Add, context);
     for (const qlonglong id : holding_ids) {
         auto answered = [batch, done] {
             if (--batch->left == 0)
@@ -54,14 +59,15 @@ void assign(QObject *context, qlonglong group_id, const QList<qlonglong> &holdin
         // holding whose change from elsewhere is on its way already is not sent again.
         std::optional<services::ChangeHandlers> held =
             LedgerPending::hold(LedgerPending::Kind::Holding, id, LedgerPending::Change::Edit, context,
-                                follow ? follow(std::move(handlers)) : std::move(handlers));
+                                follow ? follow(std::move(handlers)) : std::move(handlers), reloads);
         if (!held) {
             batch->result.failures.append(texts.refused + LedgerChangeDialog::pending_refusal_text());
             answered();
             continue;
         }
-        services::assign_holding_group(id, group_id, texts, context, std::move(*held));
+        services::assign_holding_group(id, group_id, texts, context, adding.share(std::move(*held), reloads));
     }
+    adding.close();
 }
 
 } // namespace group_assignment

@@ -6,7 +6,9 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
+class AnnouncedReload;
 class QObject;
 class QWidget;
 
@@ -31,10 +33,12 @@ using Follow = std::function<services::ChangeHandlers(services::ChangeHandlers)>
 // One assignment (services::assign_holding_group) per holding, all at once; each reply is judged
 // as a ledger change. `done` runs once, after the last reply (one told as timed out counts as
 // answered); each request's handlers go through `follow` first. Each assignment is on its way
-// (LedgerPending, an edit of the holding) from its sending until its outcome is known; a holding
-// whose change is on its way already is not sent, and counts as failed (with
-// LedgerChangeDialog::pending_refusal_text()).
+// (LedgerPending, an edit of the holding) from its sending until its outcome is known (one cut:
+// until `reloads`, the reloads that follow the batch, are back), and so is the batch, an add to the
+// group, until each of them is; a holding whose change is on its way already is not sent, and
+// counts as failed (with LedgerChangeDialog::pending_refusal_text()).
 void assign(QObject *context, qlonglong group_id, const QList<qlonglong> &holding_ids,
-            std::function<void(const Assigned &result)> done, const Follow &follow);
+            std::function<void(const Assigned &result)> done, const Follow &follow,
+            const std::shared_ptr<AnnouncedReload> &reloads = {});
 
 } // namespace group_assignment

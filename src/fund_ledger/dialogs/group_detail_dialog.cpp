@@ -40,7 +40,8 @@ GroupDetailDialog::GroupDetailDialog(services::LedgerId ledger_id_, qlonglong gr
     offer_group_changes();
     connect(&LedgerPending::instance(), &LedgerPending::pending_changed, this,
             [this](LedgerPending::Kind kind, qint64 id) {
-                if (kind == LedgerPending::Kind::Group && id == group_id)
+                if ((kind == LedgerPending::Kind::Group || kind == LedgerPending::Kind::Assignment) &&
+                    id == group_id)
                     offer_group_changes();
                 if (kind == LedgerPending::Kind::Holding)
                     update_delete_button_state();
@@ -62,6 +63,8 @@ void GroupDetailDialog::offer_group_changes()
                          QStringLiteral("管理组合"), !is_submitting());
     LedgerPending::offer(btn_dissolve, LedgerPending::Kind::Group, group_id, LedgerPending::Change::Delete,
                          QStringLiteral("解散组合"), !is_submitting());
+    LedgerPending::offer(btn_add_asset, LedgerPending::Kind::Assignment, group_id, LedgerPending::Change::Add,
+                         QStringLiteral("添加资产"), !is_submitting());
 }
 
 void GroupDetailDialog::init_ui()
@@ -303,7 +306,7 @@ void GroupDetailDialog::remove_asset(qlonglong holding_id)
 
 void GroupDetailDialog::on_add_asset()
 {
-    if (is_submitting())
+    if (is_submitting() || LedgerPending::is_pending(LedgerPending::Kind::Assignment, group_id))
         return;
     AddAssetDialog dialog(ledger_id, group_id, this);
     dialog.set_reload_after_close(detail_reload());

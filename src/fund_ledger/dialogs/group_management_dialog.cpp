@@ -7,6 +7,7 @@
 #include "fund_ledger/dialogs/group_item_widget.h"
 #include "fund_ledger/dialogs/new_group_dialog.h"
 #include "fund_ledger/ledger_loads.h"
+#include "fund_ledger/ledger_pending.h"
 #include "services/ledger_changes.h"
 
 #include <QHBoxLayout>
@@ -40,6 +41,9 @@ void GroupManagementDialog::init_ui()
     btn_new = new QPushButton(QStringLiteral("新增组合"));
     btn_close = new QPushButton(QStringLiteral("关闭"));
     connect(btn_new, &QPushButton::clicked, this, &GroupManagementDialog::on_new_group);
+    // A new group of the ledger on its way is not offered again until its outcome is known.
+    LedgerPending::follow(btn_new, LedgerPending::Kind::NewGroup, ledger_id, LedgerPending::Change::Add,
+                          QStringLiteral("新增组合"));
     connect(btn_close, &QPushButton::clicked, this, &GroupManagementDialog::reject);
     buttons->addWidget(btn_new);
     buttons->addStretch();
@@ -110,6 +114,8 @@ void GroupManagementDialog::show_group_detail(qlonglong group_id)
 
 void GroupManagementDialog::on_new_group()
 {
+    if (LedgerPending::is_pending(LedgerPending::Kind::NewGroup, ledger_id))
+        return;
     NewGroupDialog dialog(ledger_id, this);
     dialog.set_reload_after_close(list_reload());
     dialog.set_owners(owners_below_);

@@ -374,8 +374,10 @@ bool LedgerChangeDialog::send_change(ChangeCall call, services::Handler<services
     // the watch is the request's context. The same item's change from anywhere else still on its
     // way: nothing goes a second time, and the user is told so.
     if (pending_change_) {
-        std::optional<services::ChangeHandlers> held = LedgerPending::hold(
-            pending_change_->kind, pending_change_->id, pending_change_->change, watch, std::move(followed));
+        // A cut (its outcome unknown at once) stays pending until the reload that follows is back.
+        std::optional<services::ChangeHandlers> held =
+            LedgerPending::hold(pending_change_->kind, pending_change_->id, pending_change_->change, watch,
+                                std::move(followed), watch->announced);
         if (!held) {
             delete watch;
             set_submitting(false);

@@ -105,8 +105,8 @@ public:
 
     // The item the dialog's change changes: from its sending until its outcome is known the change
     // is on its way (LedgerPending), and no page offers the item; while another change of it is,
-    // OK sends nothing and says so (pending_refusal_text()). Set before exec(); none for a dialog
-    // that adds.
+    // OK sends nothing and says so (pending_refusal_text()). Set before exec(); for a dialog that
+    // adds, the item is what it adds to (LedgerPending::Kind).
     void set_pending_change(LedgerPending::Kind kind, qint64 id, LedgerPending::Change change);
     // "这条记录的上一次更改还没有结果, 请等页面显示结果后再试"
     static QString pending_refusal_text();

@@ -174,6 +174,11 @@ void NewGroupDialog::create_group(const QString &group_name, const QList<qlonglo
 {
     if (is_submitting())
         return;
+    // A new group of the ledger still on its way (from a dialog closed since): none goes meanwhile.
+    if (LedgerPending::is_pending(LedgerPending::Kind::NewGroup, ledger_id)) {
+        warn(pending_refusal_text());
+        return;
+    }
     // The creation and the assignment of the chosen funds are one change under one watch, a child
     // of the session: when the dialog is closed meanwhile, the watch still assigns the funds to the
     // stored group, and the opener reloads once they are answered, so no empty group is left.
@@ -218,7 +223,7 @@ void NewGroupDialog::create_group(const QString &group_name, const QList<qlonglo
         group_assignment::assign(
             watch, group_id, selected_funds,
             [watch](const group_assignment::Assigned &result) { end_assignment(watch, true, result); },
-            follower(watch));
+            follower(watch), watch->announced);
     };
     // Whether the group was made is not known (nor its id): nothing is assigned, and the box says
     // so; the list of groups reloads and shows what was stored. The funds stay pending while the
@@ -236,9 +241,14 @@ void NewGroupDialog::create_group(const QString &group_name, const QList<qlonglo
         if (auto *dialog = qobject_cast<NewGroupDialog *>(settle(watch, Outcome{false, {}, {failure.text}})))
             dialog->warn(failure.text);
     };
+    // A new group of the ledger is on its way until the creation's outcome is known (none other is
+    // now: see above).
+    std::optional<services::ChangeHandlers> adding =
+        LedgerPending::hold(LedgerPending::Kind::NewGroup, ledger, LedgerPending::Change::Add, watch,
+                            follow(watch, std::move(handlers)), watch->announced);
     services::create_holding_group(ledger, group_name,
                                    services::ChangeTexts::one(QStringLiteral("创建组合失败: ")), watch,
-                                   follow(watch, std::move(handlers)));
+                                   std::move(*adding));
 }
 
 void NewGroupDialog::add_funds_to_group(qlonglong group_id, const QList<qlonglong> &selected_funds)
@@ -247,7 +257,7 @@ void NewGroupDialog::add_funds_to_group(qlonglong group_id, const QList<qlonglon
     group_assignment::assign(
         watch, group_id, selected_funds,
         [watch](const group_assignment::Assigned &result) { end_assignment(watch, false, result); },
-        follower(watch));
+        follower(watch), watch->announced);
 }
 
 void NewGroupDialog::end_assignment(ChangeWatch *watch, bool group_made,
