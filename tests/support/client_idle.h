@@ -29,6 +29,23 @@ inline bool client_idle()
            net::ServiceClient::manager()->findChildren<QNetworkReply *>().isEmpty();
 }
 
+// Whether every request of the thread's first manager has ended (answered, cut or aborted), and what
+// their ends queued has run. Unlike client_idle(), a reply that has ended but is not released yet
+// does not count: a reply released (deleteLater()) while an outer event loop ran goes only once that
+// loop runs again, so inside a dialog opened since with exec() the manager keeps it, though nothing
+// of it is under way. For waits inside such a dialog for the end of what it sent.
+inline bool client_answered()
+{
+    const auto none_under_way = [] {
+        for (const QNetworkReply *reply : net::ServiceClient::manager()->findChildren<QNetworkReply *>()) {
+            if (!reply->isFinished())
+                return false;
+        }
+        return true;
+    };
+    return none_under_way() && queued_work_done(2) && none_under_way();
+}
+
 // Whether the first manager of the calling thread holds no reply (to `path`, when given).
 inline bool manager_idle(const QString &path = QString())
 {
