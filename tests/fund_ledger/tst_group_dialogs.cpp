@@ -1134,11 +1134,10 @@ void TestGroupDialogs::failed_reload_told_once()
     const StackedBoxes boxes_up(env->boxes);
     // Past the cut and the recheck after it: the change and the reloads are ended (the change is held
     // until its transfer's limit cuts it), the recheck armed at the cut has come, and its reload has
-    // ended too. Waited for inside the dialogs, where the replies of the loads before them may not be
-    // released yet (client_answered()).
+    // ended too.
     const auto told_all = [] {
-        return QTest::qWaitFor([] { return client_answered(); }, 15000) && timers_of_passed(1500) &&
-               QTest::qWaitFor([] { return client_answered(); }, 15000);
+        return QTest::qWaitFor([] { return client_idle(); }, 15000) && timers_of_passed(1500) &&
+               QTest::qWaitFor([] { return client_idle(); }, 15000);
     };
     auto break_path = [&](const QString &path) {
         if (cut)

@@ -1,10 +1,11 @@
 #pragma once
 
-// Whether the service client's manager holds no reply, and what their ends queued has run. A request
-// the program made is a reply of the manager until it is answered (and so recorded by the stand-in
-// service) or aborted: with the manager idle, the requests the stand-in has recorded are every request
-// the program made that reached it, and every answer it heard has been handled. For checks that
-// nothing (more) was asked, or that a late answer changed nothing, made once it would have come:
+// Whether every request of the service client's manager has ended (answered, cut or aborted), and what
+// their ends queued has run. A request the program made is a reply of the manager under way until it
+// is answered (and so recorded by the stand-in service) or aborted: with the manager idle, the requests the
+// stand-in has recorded are every request the program made that reached it, and every answer it heard has
+// been handled. For checks that nothing (more) was asked, or that a late answer changed nothing, made once it
+// would have come:
 //
 //   QTRY_VERIFY(client_idle());
 //   QCOMPARE(service->request_count(path), 1);
@@ -23,18 +24,10 @@
 #include <atomic>
 #include <memory>
 
+// A reply that has ended but is not released yet counts as ended: one released (deleteLater()) while
+// an outer event loop ran goes only once that loop runs again, so inside a dialog opened since with
+// exec() the manager keeps it, though nothing of it is under way.
 inline bool client_idle()
-{
-    return net::ServiceClient::manager()->findChildren<QNetworkReply *>().isEmpty() && queued_work_done(2) &&
-           net::ServiceClient::manager()->findChildren<QNetworkReply *>().isEmpty();
-}
-
-// Whether every request of the thread's first manager has ended (answered, cut or aborted), and what
-// their ends queued has run. Unlike client_idle(), a reply that has ended but is not released yet
-// does not count: a reply released (deleteLater()) while an outer event loop ran goes only once that
-// loop runs again, so inside a dialog opened since with exec() the manager keeps it, though nothing
-// of it is under way. For waits inside such a dialog for the end of what it sent.
-inline bool client_answered()
 {
     const auto none_under_way = [] {
         for (const QNetworkReply *reply : net::ServiceClient::manager()->findChildren<QNetworkReply *>()) {
