@@ -548,6 +548,24 @@ struct ResetWindow
     }
 };
 
+// What a walk of the password reset window starts from: a user of its own, short limits, the window
+// up and its boxes recorded.
+struct ResetCase
+{
+    TempHome home;
+    LocalServiceFixture service{10};
+    const ShortLimits limits;
+    const QString mobile = QStringLiteral("13600000001");
+    MsgBox::Recorder boxes;
+    ResetWindow window;
+
+    ResetCase()
+    {
+        if (service.isValid())
+            service->add_user(mobile, QStringLiteral("old"));
+    }
+};
+
 // The reset code from the password reset window: a blocking call, answered or given up at the one
 // limit before the click returns.
 void TestSessionChangesSweep::reset_code_data()
@@ -558,16 +576,14 @@ void TestSessionChangesSweep::reset_code_data()
 void TestSessionChangesSweep::reset_code()
 {
     QFETCH(Answer, answer);
-    TempHome home;
-    LocalServiceFixture service(10);
-    QVERIFY(service.isValid());
-    const ShortLimits limits;
+    ResetCase reset;
+    QVERIFY(reset.service.isValid());
+    LocalServiceFixture &service = reset.service;
+    const QString &mobile = reset.mobile;
     const QString path = QStringLiteral("/sms_code/");
-    const QString mobile = QStringLiteral("13600000001");
-    service->add_user(mobile, QStringLiteral("old"));
     answer_with(service.service(), path, answer, ERROR_RESPONSE);
-    MsgBox::Recorder boxes;
-    ResetWindow window;
+    MsgBox::Recorder &boxes = reset.boxes;
+    ResetWindow &window = reset.window;
     QVERIFY(type_into(window.child<QLineEdit>("edit_username"), mobile));
     auto *send = window.child<QPushButton>("btn_get_verify_code");
     QTest::mouseClick(send, Qt::LeftButton);
@@ -608,13 +624,11 @@ void TestSessionChangesSweep::password_reset_data()
 void TestSessionChangesSweep::password_reset()
 {
     QFETCH(Answer, answer);
-    TempHome home;
-    LocalServiceFixture service(10);
-    QVERIFY(service.isValid());
-    const ShortLimits limits;
+    ResetCase reset;
+    QVERIFY(reset.service.isValid());
+    LocalServiceFixture &service = reset.service;
+    const QString &mobile = reset.mobile;
     const QString path = QStringLiteral("/mobile_update_pwd/");
-    const QString mobile = QStringLiteral("13600000001");
-    service->add_user(mobile, QStringLiteral("old"));
     const auto password = [&] {
         QString stored;
         service->with_state([&](ServiceState &state) {
@@ -623,8 +637,8 @@ void TestSessionChangesSweep::password_reset()
         });
         return stored;
     };
-    MsgBox::Recorder boxes;
-    ResetWindow window;
+    MsgBox::Recorder &boxes = reset.boxes;
+    ResetWindow &window = reset.window;
     QVERIFY(type_into(window.child<QLineEdit>("edit_username"), mobile));
     QTest::mouseClick(window.child<QPushButton>("btn_get_verify_code"), Qt::LeftButton);
     const QString code = service->last_sms_code(mobile);
