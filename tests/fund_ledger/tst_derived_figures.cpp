@@ -59,6 +59,14 @@ private slots:
 private:
     std::unique_ptr<LedgerTestEnv> env;
     std::unique_ptr<HoldingDetailWidget> page;
+    // The user clicks the record `trade`, then "修改" of its menu.
+    void edit_from_menu(QTreeWidgetItem *trade)
+    {
+        const QPoint at = page->transaction_tree->visualItemRect(trade).center();
+        QTest::mouseClick(page->transaction_tree->viewport(), Qt::LeftButton, {}, at);
+        choose_in_next_menu(QStringLiteral("修改"));
+        emit page->transaction_tree->customContextMenuRequested(at);
+    }
     QString transactions_path() const
     {
         return QStringLiteral("/fund_ledger/%1/transactions").arg(env->ledger_id);
@@ -150,11 +158,7 @@ void TestDerivedFigures::edited_purchase_date()
             }
         },
         &shown);
-    QTest::mouseClick(page->transaction_tree->viewport(), Qt::LeftButton, {},
-                      page->transaction_tree->visualItemRect(trade).center());
-    choose_in_next_menu(QStringLiteral("修改"));
-    emit page->transaction_tree->customContextMenuRequested(
-        page->transaction_tree->visualItemRect(trade).center());
+    edit_from_menu(trade);
     QVERIFY(shown);
     QTRY_COMPARE_WITH_TIMEOUT(env->service->request_count(put), 1, 15000);
     QCOMPARE(note_at_first_ok, note);
@@ -190,11 +194,7 @@ void TestDerivedFigures::edited_purchase_without_its_name()
             QTest::mouseClick(ok, Qt::LeftButton);
         },
         &shown);
-    QTest::mouseClick(page->transaction_tree->viewport(), Qt::LeftButton, {},
-                      page->transaction_tree->visualItemRect(trade).center());
-    choose_in_next_menu(QStringLiteral("修改"));
-    emit page->transaction_tree->customContextMenuRequested(
-        page->transaction_tree->visualItemRect(trade).center());
+    edit_from_menu(trade);
     QVERIFY(shown);
     QCOMPARE(name_at_open, QStringLiteral("青岚成长混合A"));
     QTRY_COMPARE_WITH_TIMEOUT(env->service->request_count(put), 1, 15000);
