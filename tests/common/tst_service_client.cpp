@@ -342,7 +342,7 @@ private slots:
 
     // However busy the calling thread is, the client takes little past the bound: a transfer whose
     // headers announce a body past it is refused at them, before any of its body reaches the reply,
-    // and one without a length stops within its read-ahead of it, however long the calling thread
+    // and one without a length stops within a few read-aheads of it, however long the calling thread
     // stays busy (here a second and a half), of a body of 96 times the bound. The outcome is the refusal of a
     // body that large, as ever. What is counted is what the reply itself held or reported receiving, not what
     // the service wrote (which the system's socket buffers also hold).
