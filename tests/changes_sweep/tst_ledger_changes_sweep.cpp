@@ -495,7 +495,9 @@ bool page_shows_service(SweepEnv &sweep)
 }
 
 // The reads of the reloads that follow a change, as Walk::reload names them: the ledger selector's
-// lists, the list of the ledger's groups in 管理分组, the group open in its detail.
+// lists, the list of the ledger's groups in 管理分组, the group open in its detail. A group dialog the
+// user has closed as the outcome was told reloads nothing, so with those the page's holdings, which
+// the holdings page reads again whatever dialog is still open, are held back too.
 QStringList ledgers_read(SweepEnv &)
 {
     return {QStringLiteral("/fund_ledger/ledgers")};
@@ -503,12 +505,14 @@ QStringList ledgers_read(SweepEnv &)
 
 QStringList groups_read(SweepEnv &sweep)
 {
-    return {QStringLiteral("/fund_ledger/%1/holding-groups").arg(sweep.env.ledger_id)};
+    return {QStringLiteral("/fund_ledger/%1/holding-groups").arg(sweep.env.ledger_id),
+            QStringLiteral("/fund_ledger/%1/holdings").arg(sweep.env.ledger_id)};
 }
 
 QStringList group_read(SweepEnv &sweep)
 {
-    return {QStringLiteral("/fund_ledger/holding-groups/%1").arg(sweep.group)};
+    return {QStringLiteral("/fund_ledger/holding-groups/%1").arg(sweep.group),
+            QStringLiteral("/fund_ledger/%1/holdings").arg(sweep.env.ledger_id)};
 }
 
 const QList<Walk> &walks()
