@@ -152,6 +152,16 @@ class TestFollowOutcome : public QObject
 
     // Opens where `code` is followed or unfollowed from: the followed-funds page showing the fund
     // followed (`page` set), else the ranking table, where a fund to unfollow is followed first.
+    // The fund a change is made on: one of the followed page's funds, else the ranking's first row.
+    QString change_code(bool on_page)
+    {
+        return on_page ? QStringLiteral("000008") : DelegatedTable::row_fund_code(table()->topLevelItem(0));
+    }
+    // The path of a follow (`follow`) or unfollow of `code`.
+    QString change_path(bool follow, const QString &code) const
+    {
+        return follow ? follow_path : QStringLiteral("/user/follow_fund/") + code;
+    }
     void open_for_change(bool on_page, bool follow, const QString &code, MyFollowedFundWidget *&page)
     {
         if (on_page) {
@@ -503,13 +513,12 @@ private slots:
         QFETCH(bool, on_page);
         QFETCH(bool, follow);
         QFETCH(bool, half_body);
-        const QString code =
-            on_page ? QStringLiteral("000008") : DelegatedTable::row_fund_code(table()->topLevelItem(0));
+        const QString code = change_code(on_page);
         MyFollowedFundWidget *page = nullptr;
         open_for_change(on_page, follow, code, page);
         if (QTest::currentTestFailed())
             return;
-        const QString path = follow ? follow_path : "/user/follow_fund/" + code;
+        const QString path = change_path(follow, code);
         if (half_body)
             service->service().set_cut_after_half_body(path);
         else
@@ -562,7 +571,7 @@ private slots:
             if (held)
                 state.followed(user.id).append({code, "2025-05-05T10:00:00.000000+00:00"});
         });
-        const QString path = follow ? follow_path : "/user/follow_fund/" + code;
+        const QString path = change_path(follow, code);
         service->service().set_reply(path, status, body);
         const int lists = service->service().request_count(list_path);
 
@@ -697,9 +706,8 @@ private slots:
         QFETCH(bool, followed);
         QFETCH(int, status);
 
-        const QString code =
-            on_page ? QStringLiteral("000008") : DelegatedTable::row_fund_code(table()->topLevelItem(0));
-        const QString path = follow ? follow_path : "/user/follow_fund/" + code;
+        const QString code = change_code(on_page);
+        const QString path = change_path(follow, code);
         // Before the request: an unfollow starts from a fund the user follows; the other user
         // follows the same fund where it is unfollowed, so a change under the wrong user shows.
         const QStringList mine = follow ? QStringList() : QStringList{code};
@@ -766,13 +774,12 @@ private slots:
         QFETCH(bool, follow);
         QFETCH(int, answer);
 
-        const QString code =
-            on_page ? QStringLiteral("000008") : DelegatedTable::row_fund_code(table()->topLevelItem(0));
+        const QString code = change_code(on_page);
         MyFollowedFundWidget *page = nullptr;
         open_for_change(on_page, follow, code, page);
         if (QTest::currentTestFailed())
             return;
-        const QString path = follow ? follow_path : "/user/follow_fund/" + code;
+        const QString path = change_path(follow, code);
         const int answer_ms = 900;
         ServiceFault fault;
         fault.no_answer = answer == 0;
@@ -856,13 +863,12 @@ private slots:
     {
         QFETCH(bool, on_page);
         QFETCH(bool, follow);
-        const QString code =
-            on_page ? QStringLiteral("000008") : DelegatedTable::row_fund_code(table()->topLevelItem(0));
+        const QString code = change_code(on_page);
         MyFollowedFundWidget *page = nullptr;
         open_for_change(on_page, follow, code, page);
         if (QTest::currentTestFailed())
             return;
-        const QString path = follow ? follow_path : "/user/follow_fund/" + code;
+        const QString path = change_path(follow, code);
         ServiceFault hung;
         hung.no_answer = true;
         service->service().set_fault(path, hung);
@@ -901,8 +907,7 @@ private slots:
         QFETCH(bool, on_page);
         QFETCH(bool, close);
 
-        const QString code =
-            on_page ? QStringLiteral("000008") : DelegatedTable::row_fund_code(table()->topLevelItem(0));
+        const QString code = change_code(on_page);
         MyFollowedFundWidget *page = nullptr;
         open_for_change(on_page, false, code, page);
         if (QTest::currentTestFailed())
@@ -984,8 +989,7 @@ private slots:
         QFETCH(bool, done);
         QFETCH(QString, box);
 
-        const QString code =
-            on_page ? QStringLiteral("000008") : DelegatedTable::row_fund_code(table()->topLevelItem(0));
+        const QString code = change_code(on_page);
         const QString named =
             on_page ? QStringLiteral("000015") : DelegatedTable::row_fund_code(table()->topLevelItem(1));
         QVERIFY(code != named);
@@ -1011,7 +1015,7 @@ private slots:
             after.removeAll(code);
         after.sort();
         set_followed(user.id, after, false);
-        const QString path = follow ? follow_path : "/user/follow_fund/" + code;
+        const QString path = change_path(follow, code);
         service->service().set_reply(path, follow ? 201 : 200,
                                      follow ? "{\"fund_code\":\"" + named.toUtf8() +
                                                   "\",\"followed_at\":\"2025-01-02T03:04:05.6+00:00\"}"
