@@ -99,11 +99,11 @@ void follow(QAbstractButton *button, std::function<QString()> key, std::function
     auto update = [guarded, key = std::move(key), offered = std::move(offered), tip]() {
         if (!guarded)
             return;
-        const bool pending = services::PendingChanges::is_pending(key());
+        const bool pending = PendingChanges::is_pending(key());
         offer(guarded, !pending && (!offered || offered()), pending ? tip : QString());
     };
-    QObject::connect(&services::PendingChanges::instance(), &services::PendingChanges::pending_changed,
-                     button, [update](const QString &) { update(); });
+    QObject::connect(&PendingChanges::instance(), &PendingChanges::pending_changed, button,
+                     [update](const QString &) { update(); });
     update();
 }
 

@@ -160,11 +160,6 @@ private:
 
 } // namespace
 
-QString FollowChange::pending_key(const QVariant &user_id, const QString &fund_code)
-{
-    return services::PendingChanges::pending_key(user_id.toString(), QStringLiteral("follow"), fund_code);
-}
-
 void tell_unknown_outcome(QWidget *page, const QString &text)
 {
     if (!page) {
@@ -193,8 +188,6 @@ bool FollowChange::claim()
     const QVariant user_id = TokenManager::instance().user_id();
     if (user_id.isNull() || !user_id.isValid() || !FollowedSet::begin_change(user_id, fund_code_, follow_))
         return false;
-    // Held in the program's one set of changes too, beside the followed funds it changes.
-    services::PendingChanges::hold(pending_key(user_id, fund_code_));
     user_id_ = user_id;
     claimed_ = true;
     // The change is the session's: its request, lists and rechecks run on the session's context,
@@ -243,7 +236,6 @@ void FollowChange::release()
         return;
     claimed_ = false;
     FollowedSet::end_change(user_id_, fund_code_);
-    services::PendingChanges::release(pending_key(user_id_, fund_code_));
 }
 
 int FollowChange::recheck_interval_ms()

@@ -129,10 +129,6 @@ public:
     // change's box has been told says so there, in place.
     void set_view(QWidget *view) { view_ = view; }
 
-    // The key of a follow or unfollow of `fund_code` by `user_id` in the program's one set of
-    // changes (services::PendingChanges), held from claim() to release().
-    static QString pending_key(const QVariant &user_id, const QString &fund_code);
-
     // The time between two rechecks of a change whose request ended without a whole reply.
     static int recheck_interval_ms();
     // How many rechecks follow such a request, the last one ending the change whatever it shows.

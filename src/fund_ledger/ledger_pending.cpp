@@ -20,9 +20,8 @@ namespace {
 
 QString key(const QVariant &user_id, LedgerPending::Kind kind, qint64 id)
 {
-    return services::PendingChanges::pending_key(user_id.toString(), QStringLiteral("ledger"),
-                                                 QString::number(int(kind)) + QLatin1Char('/') +
-                                                     QString::number(id));
+    return PendingChanges::pending_key(user_id.toString(), QStringLiteral("ledger"),
+                                       QString::number(int(kind)) + QLatin1Char('/') + QString::number(id));
 }
 
 // The mark of one change on its way. Its outcome known (every part of it: one request, or each of a
@@ -126,7 +125,7 @@ LedgerPending &LedgerPending::instance()
 std::optional<LedgerPending::Change> LedgerPending::pending(Kind kind, qint64 id)
 {
     // Held in the program's one set with the change + 1 (0 is none).
-    const int value = services::PendingChanges::value(key(TokenManager::instance().user_id(), kind, id));
+    const int value = PendingChanges::value(key(TokenManager::instance().user_id(), kind, id));
     if (value == 0)
         return std::nullopt;
     return Change(value - 1);
@@ -135,7 +134,7 @@ std::optional<LedgerPending::Change> LedgerPending::pending(Kind kind, qint64 id
 bool LedgerPending::begin(const QVariant &user_id, Kind kind, qint64 id, Change change)
 {
     LedgerPending &set = instance();
-    if (!services::PendingChanges::hold(key(user_id, kind, id), int(change) + 1))
+    if (!PendingChanges::hold(key(user_id, kind, id), int(change) + 1))
         return false;
     emit set.pending_changed(kind, id);
     return true;
@@ -145,9 +144,9 @@ void LedgerPending::end(const QVariant &user_id, Kind kind, qint64 id, Qt::Conne
 {
     LedgerPending &set = instance();
     const QString item = key(user_id, kind, id);
-    if (!services::PendingChanges::is_pending(item))
+    if (!PendingChanges::is_pending(item))
         return;
-    services::PendingChanges::release(item, told);
+    PendingChanges::release(item, told);
     if (told == Qt::QueuedConnection)
         QMetaObject::invokeMethod(
             &set, [&set, kind, id] { emit set.pending_changed(kind, id); }, Qt::QueuedConnection);

@@ -16,7 +16,7 @@ class AnnouncedReload;
 class QAbstractButton;
 class QAction;
 
-// The ledger's face over the program's one set of changes on their way (services::PendingChanges): an edit or
+// The ledger's face over the program's one set of changes on their way (PendingChanges): an edit or
 // deletion of a transaction, a holding, a ledger or a group, and an add (a trade of a kind to a ledger, a
 // ledger to the user's, a group to a ledger, holdings to a group), is pending from its sending until its
 // outcome is known, whichever page or dialog sent it. While it is, no page offers that change again: its

@@ -36,8 +36,8 @@ QString thanks_text()
 // The pending set's key of the signed-in user's note: one note of a user is on its way at a time.
 QString pending_key()
 {
-    return services::PendingChanges::pending_key(TokenManager::instance().user_id().toString(),
-                                                 QStringLiteral("feedback"));
+    return PendingChanges::pending_key(TokenManager::instance().user_id().toString(),
+                                       QStringLiteral("feedback"));
 }
 
 // The holds of notes whose outcome stays unknown (cut, or heard to their total limit without a whole
@@ -57,7 +57,7 @@ void hold_unknown_note(const QString &key)
     hold->setProperty("token", TokenManager::instance().token());
     hold->setProperty("key", key);
     QObject::connect(hold, &QObject::destroyed,
-                     [key]() { services::PendingChanges::release(key, Qt::QueuedConnection); });
+                     [key]() { PendingChanges::release(key, Qt::QueuedConnection); });
     unknown_notes().append(hold);
 }
 
@@ -75,7 +75,7 @@ void drop_holds_of_ended_sign_ins()
             const QString key = hold->property("key").toString();
             QObject::disconnect(hold, &QObject::destroyed, nullptr, nullptr);
             delete hold;
-            services::PendingChanges::release(key);
+            PendingChanges::release(key);
         }
     }
 }
@@ -228,7 +228,7 @@ void FeedbackDialog::reject()
 void FeedbackDialog::set_sending(bool sending)
 {
     sending_ = sending;
-    btn_ok->setEnabled(!sending && !services::PendingChanges::is_pending(pending_key()));
+    btn_ok->setEnabled(!sending && !PendingChanges::is_pending(pending_key()));
     label_sending->setVisible(sending);
 }
 
@@ -248,7 +248,7 @@ void FeedbackDialog::request_add_feedback(const QVariant &user_id, const QString
         return;
     }
     const QString key = pending_key();
-    if (!services::PendingChanges::hold(key))
+    if (!PendingChanges::hold(key))
         return; // a note of the user is on its way already: its button is not offered
     const QString prefix = tr("Failed to submit feedback:");
     // Judged by the status: 201 is accepted whatever the body; any other status shows the body's
@@ -264,7 +264,7 @@ void FeedbackDialog::request_add_feedback(const QVariant &user_id, const QString
     auto unknown_end = std::make_shared<bool>(false);
     connect(watch, &QObject::destroyed, [key, unknown_end]() {
         if (!*unknown_end)
-            services::PendingChanges::release(key, Qt::QueuedConnection);
+            PendingChanges::release(key, Qt::QueuedConnection);
     });
     QPointer<FeedbackDialog> self(this);
     QPointer<QWidget> host(parentWidget());
@@ -296,7 +296,7 @@ void FeedbackDialog::request_add_feedback(const QVariant &user_id, const QString
         },
         [key, known, unknown_end]() {
             if (*known) {
-                services::PendingChanges::release(key);
+                PendingChanges::release(key);
                 return;
             }
             *unknown_end = true;

@@ -25,7 +25,7 @@ class QTextEdit;
 // the one limit of every change may have been stored: the dialog says so then and closes, offering no
 // resend; the request is still heard until a change's total limit, and an answer that comes within
 // it (stored or refused) is told over the parent as it comes. Until then the note is pending
-// (services::PendingChanges, one note of a user at a time): no 意见反馈 dialog offers Submit, which
+// (PendingChanges, one note of a user at a time): no 意见反馈 dialog offers Submit, which
 // is disabled, greyed and says why in its tip (change_offer). A box told as the dialog closes goes
 // over the parent, since the dialog is deleted as it closes and its boxes would go with it.
 class FeedbackDialog : public QDialog

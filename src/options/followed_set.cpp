@@ -1,5 +1,6 @@
 #include "options/followed_set.h"
 
+#include "common/pending_changes.h"
 #include "common/token_manager.h"
 #include "options/option_sql.h"
 
@@ -128,10 +129,14 @@ int change_rows(const QString &sql, const QList<OptionSql::NamedValue> &values)
     return std::max(query.numRowsAffected(), 0);
 }
 
-// The key of a change on its way: the user's id and the fund code.
-QString pending_key(const QVariant &user_id, const QString &fund_code)
+// What a follow change is held with in the program's pending set: which way it goes.
+constexpr int PENDING_FOLLOW = 1;
+constexpr int PENDING_UNFOLLOW = 2;
+
+const QString &follow_kind()
 {
-    return OptionSql::to_text(user_id) + QLatin1Char('/') + fund_code;
+    static const QString kind = QStringLiteral("follow");
+    return kind;
 }
 
 } // namespace
@@ -143,6 +148,16 @@ FollowedSet &FollowedSet::instance()
     static QPointer<FollowedSet> set;
     if (!set) {
         set = new FollowedSet();
+        // A follow change begins or ends in the program's one pending set: told by its fund.
+        connect(&PendingChanges::instance(), &PendingChanges::pending_changed, set.data(),
+                [set = set.data()](const QString &key) {
+                    const qsizetype kind = key.indexOf(QLatin1Char('/'));
+                    if (kind < 0 || !QStringView(key).mid(kind + 1).startsWith(follow_kind()))
+                        return;
+                    const qsizetype code = kind + 1 + follow_kind().size();
+                    if (code < key.size() && key.at(code) == QLatin1Char('/'))
+                        emit set->pending_changed(key.mid(code + 1));
+                });
         if (QCoreApplication *application = QCoreApplication::instance())
             set->setParent(application);
     }
@@ -224,48 +239,42 @@ void FollowedSet::written(int rows)
         emit instance().changed();
 }
 
+QString FollowedSet::pending_key(const QVariant &user_id, const QString &fund_code)
+{
+    return PendingChanges::pending_key(OptionSql::to_text(user_id), follow_kind(), fund_code);
+}
+
+bool FollowedSet::any_pending()
+{
+    return PendingChanges::any() && PendingChanges::any_of_kind(follow_kind());
+}
+
 std::optional<bool> FollowedSet::pending_change(const QString &fund_code)
 {
-    const QHash<QString, bool> &pending = instance().pending_;
-    if (pending.isEmpty())
+    if (!PendingChanges::any())
         return std::nullopt;
-    const auto it = pending.constFind(pending_key(TokenManager::instance().user_id(), fund_code));
-    if (it == pending.cend())
+    switch (PendingChanges::value(pending_key(TokenManager::instance().user_id(), fund_code))) {
+    case PENDING_FOLLOW:
+        return true;
+    case PENDING_UNFOLLOW:
+        return false;
+    default:
         return std::nullopt;
-    return it.value();
+    }
 }
 
 bool FollowedSet::begin_change(const QVariant &user_id, const QString &fund_code, bool follow)
 {
-    FollowedSet &set = instance();
-    const QString key = pending_key(user_id, fund_code);
-    if (set.pending_.contains(key))
-        return false;
-    set.pending_.insert(key, follow);
-    emit set.pending_changed(fund_code);
-    return true;
+    instance(); // so that its fund is told
+    return PendingChanges::hold(pending_key(user_id, fund_code), follow ? PENDING_FOLLOW : PENDING_UNFOLLOW);
 }
 
 void FollowedSet::end_change(const QVariant &user_id, const QString &fund_code)
 {
-    FollowedSet &set = instance();
-    if (set.pending_.remove(pending_key(user_id, fund_code)) > 0)
-        emit set.pending_changed(fund_code);
+    PendingChanges::release(pending_key(user_id, fund_code));
 }
 
 void FollowedSet::end_changes(const QVariant &user_id)
 {
-    FollowedSet &set = instance();
-    const QString prefix = pending_key(user_id, QString());
-    QStringList ended;
-    for (auto it = set.pending_.begin(); it != set.pending_.end();) {
-        if (it.key().startsWith(prefix)) {
-            ended.append(it.key().mid(prefix.size()));
-            it = set.pending_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (const QString &fund_code : ended)
-        emit set.pending_changed(fund_code);
+    PendingChanges::release_all(pending_key(user_id, QString()) + QLatin1Char('/'));
 }

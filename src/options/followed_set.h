@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -18,9 +17,9 @@
 // goes through the set, which tells every page once the write is done, whichever page or window
 // made it.
 //
-// Beside it, the program's one set of follow changes on their way: a follow or unfollow of a fund
-// is pending from its sending until its outcome is known, and while it is, no page offers a change
-// of that fund.
+// Beside it, the follow changes on their way, held in the program's one pending set
+// (common/pending_changes.h) with their direction: a follow or unfollow of a fund is pending from its
+// sending until its outcome is known, and while it is, no page offers a change of that fund.
 class FollowedSet : public QObject
 {
     Q_OBJECT
@@ -70,8 +69,11 @@ public:
     // for an unfollow; nothing when none is.
     static std::optional<bool> pending_change(const QString &fund_code);
     static bool is_pending(const QString &fund_code) { return pending_change(fund_code).has_value(); }
-    // Whether any change, of any fund, is on its way.
-    static bool any_pending() { return !instance().pending_.isEmpty(); }
+    // Whether any change may be on its way (false: none of any fund is): a quick test before
+    // pending_change().
+    static bool any_pending();
+    // The key of a follow change of `fund_code` by `user_id` in the program's pending set.
+    static QString pending_key(const QVariant &user_id, const QString &fund_code);
     // Marks a follow (`follow`) or unfollow of `fund_code` by `user_id` as on its way; false, and
     // nothing marked, when a change of that fund by that user is on its way already.
     static bool begin_change(const QVariant &user_id, const QString &fund_code, bool follow);
@@ -92,6 +94,4 @@ private:
 
     // A write changed `rows` rows of the local list (none: nothing is told).
     static void written(int rows);
-
-    QHash<QString, bool> pending_; // user and fund (pending_key) -> a follow, else an unfollow
 };

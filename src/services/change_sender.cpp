@@ -128,48 +128,4 @@ QNetworkReply *ChangeSender::send(const net::Endpoint &endpoint, const QNetworkR
     return reply;
 }
 
-PendingChanges &PendingChanges::instance()
-{
-    static PendingChanges *pending = new PendingChanges;
-    return *pending;
-}
-
-QString PendingChanges::pending_key(const QString &user, const QString &kind, const QString &item)
-{
-    return item.isEmpty() ? user + QLatin1Char('/') + kind
-                          : user + QLatin1Char('/') + kind + QLatin1Char('/') + item;
-}
-
-bool PendingChanges::is_pending(const QString &key)
-{
-    return instance().pending_.contains(key);
-}
-
-bool PendingChanges::hold(const QString &key, int value)
-{
-    PendingChanges &self = instance();
-    if (self.pending_.contains(key))
-        return false;
-    self.pending_.insert(key, value);
-    emit self.pending_changed(key);
-    return true;
-}
-
-int PendingChanges::value(const QString &key)
-{
-    return instance().pending_.value(key, 0);
-}
-
-void PendingChanges::release(const QString &key, Qt::ConnectionType told)
-{
-    PendingChanges &self = instance();
-    if (self.pending_.remove(key) == 0)
-        return;
-    if (told == Qt::QueuedConnection)
-        QMetaObject::invokeMethod(
-            &self, [key]() { emit instance().pending_changed(key); }, Qt::QueuedConnection);
-    else
-        emit self.pending_changed(key);
-}
-
 } // namespace services

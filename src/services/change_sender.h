@@ -3,8 +3,9 @@
 // The one way every change of the program goes to the service: a ledger, its trades, holdings,
 // groups and assignments, a follow and an unfollow, a feedback note, a registration, the request
 // for a sign-in code. The services' own sources send through it (ledger_changes, followed_funds,
-// account); pages call those, read the one limit and the pending set here, and offer and tell
-// their changes through components/change_offer.h.
+// account); pages call those, read the one limit here and the pending set in
+// common/pending_changes.h (follows through FollowedSet), and offer and tell their changes through
+// components/change_offer.h.
 //
 // A change goes out once (the network layer never sends it again) and is pending from its sending
 // until its outcome is known: its answer, or, where none comes, the transfer's own total limit (a
@@ -20,10 +21,10 @@
 // not through common/http_client.h, whose time-out is the one limit: see that header for why.
 
 #include "common/http_client.h"
+#include "common/pending_changes.h"
 #include "common/service_client.h"
 #include "services/failure.h"
 
-#include <QHash>
 #include <QNetworkRequest>
 #include <QObject>
 #include <QString>
@@ -83,42 +84,6 @@ public:
     // method, body and check.
     static QNetworkReply *send(const net::Endpoint &endpoint, const QNetworkRequest &request,
                                QObject *context, Ends ends);
-};
-
-// The program's one set of changes on their way, whatever page or dialog sent them: a change is
-// held from its sending until its outcome is known (its answer, or its late end after an unknown
-// outcome), and while it is, no page offers it again. A key names the user and the item changed
-// ("<user>/feedback", "<user>/ledger/holding/12", ...); the kinds of change keep their own keys
-// (pending_key()).
-class PendingChanges : public QObject
-{
-    Q_OBJECT
-
-public:
-    // The program's one instance, made on the user-interface thread at its first use.
-    static PendingChanges &instance();
-
-    // The key of `item` of `kind` changed by `user`.
-    static QString pending_key(const QString &user, const QString &kind, const QString &item = {});
-
-    static bool is_pending(const QString &key);
-    // Marks `key` pending with `value` (what the change is, for those who show it); false, and
-    // nothing marked, when it is pending already.
-    static bool hold(const QString &key, int value = 0);
-    // What `key` was held with; 0 when it is not pending.
-    static int value(const QString &key);
-    // `key`'s outcome is known (or will never be): it is no longer pending. pending_changed is sent
-    // at once, or from the event loop (Qt::QueuedConnection: while its listeners may be half
-    // destroyed).
-    static void release(const QString &key, Qt::ConnectionType told = Qt::DirectConnection);
-
-signals:
-    void pending_changed(const QString &key);
-
-private:
-    PendingChanges() = default;
-
-    QHash<QString, int> pending_;
 };
 
 } // namespace services

@@ -3,6 +3,7 @@
 
 #include "common/service_client.h"
 #include "common/token_manager.h"
+#include "options/followed_set.h"
 #include "services/account.h"
 #include "services/change_sender.h"
 #include "services/followed_funds.h"
@@ -36,6 +37,7 @@ private slots:
     void told_at_the_one_limit_data();
     void told_at_the_one_limit();
     void pending_set();
+    void follows_pending_in_the_one_set();
 
 private:
     TempHome home_;
@@ -151,19 +153,57 @@ void TestChangeSender::pending_set()
 {
     QStringList changed;
     QObject listener;
-    connect(&services::PendingChanges::instance(), &services::PendingChanges::pending_changed, &listener,
+    connect(&PendingChanges::instance(), &PendingChanges::pending_changed, &listener,
             [&changed](const QString &key) { changed.append(key); });
-    const QString key =
-        services::PendingChanges::pending_key(QStringLiteral("7"), QStringLiteral("feedback"));
+    const QString key = PendingChanges::pending_key(QStringLiteral("7"), QStringLiteral("feedback"));
     QCOMPARE(key, QStringLiteral("7/feedback"));
-    QVERIFY(!services::PendingChanges::is_pending(key));
-    QVERIFY(services::PendingChanges::hold(key, 3));
-    QVERIFY(!services::PendingChanges::hold(key));
-    QCOMPARE(services::PendingChanges::value(key), 3);
-    services::PendingChanges::release(key);
-    services::PendingChanges::release(key);
-    QVERIFY(!services::PendingChanges::is_pending(key));
+    QVERIFY(!PendingChanges::is_pending(key));
+    QVERIFY(PendingChanges::hold(key, 3));
+    QVERIFY(!PendingChanges::hold(key));
+    QCOMPARE(PendingChanges::value(key), 3);
+    PendingChanges::release(key);
+    PendingChanges::release(key);
+    QVERIFY(!PendingChanges::is_pending(key));
     QCOMPARE(changed, (QStringList{key, key}));
+}
+
+// A follow or unfollow on its way is held in the same set as every other change, with its direction;
+// a log out ends the leaving user's follows there and nothing else.
+void TestChangeSender::follows_pending_in_the_one_set()
+{
+    QStringList funds;
+    QObject listener;
+    connect(&FollowedSet::instance(), &FollowedSet::pending_changed, &listener,
+            [&funds](const QString &fund_code) { funds.append(fund_code); });
+    const QVariant me = user_.id;
+    const QString my_id = TokenManager::instance().user_id().toString();
+    const QString feedback = PendingChanges::pending_key(my_id, QStringLiteral("feedback"));
+    QVERIFY(!FollowedSet::any_pending());
+    QVERIFY(PendingChanges::hold(feedback));
+    QVERIFY(!FollowedSet::any_pending()); // another kind of change is not a follow
+
+    QVERIFY(FollowedSet::begin_change(me, QStringLiteral("000001"), true));
+    QVERIFY(FollowedSet::begin_change(me, QStringLiteral("000002"), false));
+    QVERIFY(FollowedSet::begin_change(QStringLiteral("other"), QStringLiteral("000003"), true));
+    QVERIFY(!FollowedSet::begin_change(me, QStringLiteral("000001"), false)); // one at a time
+    QVERIFY(PendingChanges::is_pending(FollowedSet::pending_key(me, QStringLiteral("000001"))));
+    QVERIFY(FollowedSet::any_pending());
+    QCOMPARE(FollowedSet::pending_change(QStringLiteral("000001")), std::optional<bool>(true));
+    QCOMPARE(FollowedSet::pending_change(QStringLiteral("000002")), std::optional<bool>(false));
+    QCOMPARE(FollowedSet::pending_change(QStringLiteral("000003")), std::nullopt); // another user's
+    QCOMPARE(funds, (QStringList{"000001", "000002", "000003"}));
+
+    funds.clear();
+    FollowedSet::end_changes(me);
+    QCOMPARE(funds.size(), 2);
+    QCOMPARE(QSet<QString>(funds.cbegin(), funds.cend()), (QSet<QString>{"000001", "000002"}));
+    QCOMPARE(FollowedSet::pending_change(QStringLiteral("000001")), std::nullopt);
+    QVERIFY(PendingChanges::is_pending(feedback));
+    QVERIFY(FollowedSet::any_pending()); // the other user's follow
+    FollowedSet::end_change(QStringLiteral("other"), QStringLiteral("000003"));
+    QVERIFY(!FollowedSet::any_pending());
+    PendingChanges::release(feedback);
+    QCOMPARE(funds.size(), 3);
 }
 
 QTEST_MAIN(TestChangeSender)
