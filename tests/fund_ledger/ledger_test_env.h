@@ -153,6 +153,17 @@ inline ServiceFault failure_of_row()
     return fault;
 }
 
+// The row's failure, answered `delay_ms` after the request. Where an answer comes it is judged as
+// its answer however loaded the machine: the one limit is the short one only where none comes.
+inline ServiceFault failure_of_row_after(int delay_ms)
+{
+    ServiceFault fault = failure_of_row();
+    fault.delay_ms = delay_ms;
+    if (!fault.no_answer)
+        LedgerChangeDialog::set_request_timeout_ms(10000);
+    return fault;
+}
+
 // The frame of a test of one ledger dialog: for each test function a fresh environment (start()
 // in init()) and the dialog under test on its ledger (open()); finish() in cleanup() closes both.
 template <typename Dialog> class LedgerDialogTest

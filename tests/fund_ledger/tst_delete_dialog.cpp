@@ -126,9 +126,7 @@ void TestDeleteDialog::closed_while_deleting()
     QVERIFY(page);
     page->holding_tree->setCurrentItem(holding_row(*page, "000001"));
     const QString path = QStringLiteral("/fund_ledger/holdings/%1").arg(holding);
-    ServiceFault fault = failure_of_row();
-    fault.delay_ms = 300;
-    env.service->set_fault(path, fault);
+    env.service->set_fault(path, failure_of_row_after(300));
     QVERIFY(send_then_close<DeleteDialog>(
         page->btn_delete,
         [](DeleteDialog *opened) { return opened->button_box->button(QDialogButtonBox::Ok); }, how));

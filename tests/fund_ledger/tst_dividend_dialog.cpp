@@ -225,9 +225,7 @@ void TestDividendDialog::closed_while_saving()
     std::unique_ptr<HoldingDetailWidget> page = holdings_page(*env, 1);
     QVERIFY(page);
     page->holding_tree->setCurrentItem(holding_row(*page, "000001"));
-    ServiceFault fault = failure_of_row();
-    fault.delay_ms = 300;
-    env->service->set_fault(path(), fault);
+    env->service->set_fault(path(), failure_of_row_after(300));
     QVERIFY(send_then_close<DividendDialog>(
         page->btn_dividend,
         [](DividendDialog *opened) {

@@ -318,9 +318,7 @@ void TestRedemptionDialog::closed_while_saving()
     std::unique_ptr<HoldingDetailWidget> page = holdings_page(*env, 1);
     QVERIFY(page);
     page->holding_tree->setCurrentItem(holding_row(*page, CODE));
-    ServiceFault fault = failure_of_row();
-    fault.delay_ms = 300;
-    env->service->set_fault(path(), fault);
+    env->service->set_fault(path(), failure_of_row_after(300));
     QVERIFY(send_then_close<RedemptionDialog>(
         page->btn_redeem,
         [](RedemptionDialog *opened) {

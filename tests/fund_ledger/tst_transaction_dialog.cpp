@@ -542,9 +542,7 @@ void TestTransactionDialog::closed_while_saving()
     env->add_holding("000002", QStringLiteral("青岚稳健债券"), 10);
     std::unique_ptr<HoldingDetailWidget> page = holdings_page(*env, 1);
     QVERIFY(page);
-    ServiceFault fault = failure_of_row();
-    fault.delay_ms = 300;
-    env->service->set_fault(transactions_path(), fault);
+    env->service->set_fault(transactions_path(), failure_of_row_after(300));
 
     QVERIFY(send_then_close<TransactionDialog>(
         page->btn_add,
