@@ -878,8 +878,11 @@ private slots:
 
         change_from_menu(page, code);
         QTRY_COMPARE_WITH_TIMEOUT(boxes->count(), 1, 5000);
-        QVERIFY2(boxes->texts().first().startsWith(QStringLiteral("请求超时, 结果未知; 重新载入失败：")),
-                 qPrintable(boxes->texts().first()));
+        QCOMPARE(boxes->texts(),
+                 QStringList{QStringLiteral("请求超时, 结果未知; 重新载入失败：") +
+                             (follow ? QStringLiteral("添加") : QStringLiteral("取消")) +
+                             QStringLiteral("关注基金结果未知：服务器内部错误（HTTP 500）, 请稍后刷新核对。"
+                                            "服务可能稍后才完成此更改, 届时页面会再次载入")});
         QCOMPARE(boxes->titles(), QStringList{QStringLiteral("警告:")});
         // Cut at the transfer's limit, then looked at again: every list fails, none in a box.
         QTRY_VERIFY_WITH_TIMEOUT(page ? !page->is_pending(code) : !table()->is_pending(code), 10000);
