@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QMainWindow>
 #include <QPointer>
 #include <QTextEdit>
 #include <QTimer>
@@ -24,11 +25,25 @@ void connect_fund_data_sync_view(FundDataSync *sync, QWidget *window, QAction *a
                          [act_data_sync]() { act_data_sync->setEnabled(true); });
     }
     if (dock_log) {
-        // The log opens at the next turn of the event loop: the window's repaint where the question
-        // box was (closed by the 是 that started the run) and the page's new layout and repaint
-        // beside the log are then two short blocks, not one long one.
+        // The log opens on a timer, which the event loop serves only once no posted work waits (a
+        // queued call would come in the same stretch of work), and the page area it shrinks is
+        // repainted on the next one: the start itself, with the repaint where the question box was
+        // (closed by the 是 that started the run), the new layout beside the log, and the page's
+        // repaint so laid out are three blocks with the window idle between them.
         QObject::connect(sync, &FundDataSync::sync_started, dock_log, [dock_log]() {
-            QTimer::singleShot(0, dock_log, [dock_log] { dock_log->setVisible(true); });
+            QTimer::singleShot(1, dock_log, [dock_log] {
+                auto *frame = qobject_cast<QMainWindow *>(dock_log->parentWidget());
+                QPointer<QWidget> page = frame ? frame->centralWidget() : nullptr;
+                const bool hold = page && page->isVisible() && page->updatesEnabled();
+                if (hold)
+                    page->setUpdatesEnabled(false);
+                dock_log->setVisible(true);
+                if (hold)
+                    QTimer::singleShot(1, dock_log, [page] {
+                        if (page)
+                            page->setUpdatesEnabled(true);
+                    });
+            });
         });
     }
     if (edit_log) {

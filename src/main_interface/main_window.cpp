@@ -262,19 +262,26 @@ void MainWindow::init_ui()
     addDockWidget(Qt::BottomDockWidgetArea, dock_log);
     dock_log->setVisible(false);
     // The log opens low (a few lines) and leaves the page its room; the user may pull it higher.
-    connect(
-        dock_log, &QDockWidget::visibilityChanged, this,
-        [this](bool visible) {
-            if (visible && !dock_log->isFloating())
-                resizeDocks({dock_log}, {std::max(72, height() / 9)}, Qt::Vertical);
-        },
-        Qt::SingleShotConnection);
+    // A synchronisation sizes it before it opens it; a dock shown otherwise is sized as it shows.
+    connect(dock_log, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible)
+            size_log_dock();
+    });
 
     const QList<QScreen *> screens = QGuiApplication::screens();
     if (!screens.isEmpty()) {
         const QSize size = screens.first()->size();
         move((size.width() - width()) / 2, (size.height() - height()) / 2);
     }
+}
+
+void MainWindow::size_log_dock()
+{
+    if (log_dock_sized_ || !dock_log || dock_log->isFloating())
+        return;
+    log_dock_sized_ = true;
+    // A hidden dock keeps the height given here for its show.
+    resizeDocks({dock_log}, {std::max(72, height() / 9)}, Qt::Vertical);
 }
 
 // ---------------------------------------------------------------------------------------------

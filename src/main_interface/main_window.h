@@ -258,6 +258,11 @@ private:
     std::optional<QPoint> placement_to_check_;
     // The window's size before its layout grew it, while the pages are judged for it.
     QSize size_before_growth_;
+    // Gives the log dock its first height (a few lines, the page keeping its room), once. A hidden
+    // dock keeps it for its show, so a synchronisation gives it before it opens the dock: the window
+    // is laid out once with the dock, not at the dock's own height first and again at this one.
+    void size_log_dock();
+    bool log_dock_sized_ = false;
     // A page's status text: kept for the page and shown while the page is the current tab.
     void set_page_status_text(QWidget *page, const QString &text);
     void on_current_tab_changed(int index);

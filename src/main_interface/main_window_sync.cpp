@@ -14,6 +14,8 @@ FundDataSync *MainWindow::fund_data_sync()
 
     fund_data_sync_ = new FundDataSync(this);
     FundDataSync *sync = fund_data_sync_;
+    // The log dock gets its first height as a run starts, before the run opens it.
+    connect(sync, &FundDataSync::sync_started, this, &MainWindow::size_log_dock);
     connect_fund_data_sync_view(sync, this, act_data_sync, dock_log, edit_log);
     connect(sync, &FundDataSync::notify_status_text, this, &MainWindow::set_notify_status_text);
     connect(sync, &FundDataSync::status_bar_progress, this, &MainWindow::update_status_bar_progress);

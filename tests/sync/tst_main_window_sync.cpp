@@ -35,6 +35,8 @@
 #include <QTreeWidget>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace {
 
 // A main window in a temporary home against the stand-in service, with a stand-in start window and
@@ -82,6 +84,7 @@ class TestMainWindowSync : public QObject
 
 private slots:
     void prompt_then_toolbar();
+    void log_opens_at_its_height_at_once();
     void interrupted_sync_is_noticed_data();
     void interrupted_sync_is_noticed();
     void no_question_while_a_run_goes_data();
@@ -147,6 +150,43 @@ void TestMainWindowSync::prompt_then_toolbar()
 
     window.reset();
     MainWindow::set_start_window_factory({});
+}
+
+// The first run opens the log below the page, a few lines high: the page area is laid out once for
+// it, at that height, not at the log's own height first and again at this one.
+void TestMainWindowSync::log_opens_at_its_height_at_once()
+{
+    SyncWindow f;
+    QVERIFY(f.service.isValid());
+    MainWindow &w = *f.window;
+    f.boxes.answer(QMessageBox::No); // the start question: no run yet
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTRY_VERIFY(!MsgBox::waiting());
+    QVERIFY(w.dock_log->isHidden());
+
+    struct Resizes : QObject
+    {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Resize)
+                ++count;
+            return false;
+        }
+    } page_resizes;
+    w.tabs_view->installEventFilter(&page_resizes);
+    QSignalSpy finished(w.fund_data_sync(), &FundDataSync::sync_finished);
+    w.act_data_sync->trigger();
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(finished.takeFirst().at(0).toBool(), true);
+    QVERIFY(w.dock_log->isVisible());
+    // Low: a ninth of the window, or as low as the log can be.
+    const int low = std::max({72, w.height() / 9, w.dock_log->minimumSizeHint().height()});
+    QVERIFY2(w.dock_log->height() <= low + 2,
+             qPrintable(QStringLiteral("log %1 high, %2 expected").arg(w.dock_log->height()).arg(low)));
+    QCOMPARE(page_resizes.count, 1);
+    w.tabs_view->removeEventFilter(&page_resizes);
 }
 
 void TestMainWindowSync::interrupted_sync_is_noticed_data()
