@@ -1,10 +1,13 @@
-// The main window's fund search listing the whole archive (Enter on empty text, or a mixed text) at
-// 20,000 funds, in a process that has done what a user's process has before it: a synchronisation of
-// 20,000 funds from the stand-in service (the archive is stored by it) and a few pages opened with
-// their replies. Each time is Enter to the pop-up filled, laid out and painted, the rows of the
-// previous search included (a closed pop-up keeps them until the next search replaces them): the
-// whole list after a narrow search, the whole list again over the whole list, and a narrow search
-// after the whole list. Mean and longest of each (the first included).
+// The main window's fund search listing the whole archive (Enter on empty text) at 20,000 funds, in
+// a process that has done what a user's process has before it: a synchronisation of 20,000 funds
+// from the stand-in service (the archive is stored by it) and a few pages opened with their replies.
+// Each search is timed from Enter, the rows of the previous search included (a closed pop-up keeps
+// them until the next search replaces them): until the pop-up is painted with its first screen of
+// rows, until its last row is in and painted (the rows after the first screens come a slice at a
+// time on later turns), and the longest stall of the window on the way (Enter's own handling, then
+// each turn of the event loop until the old rows are deleted too). The whole list after a narrow
+// search, the whole list again over the whole list, and a narrow search after the whole list; mean
+// and longest of each (the first iteration included).
 //
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_search_popup        (or under xvfb-run)
 #include "main_interface/main_window.h"
@@ -13,6 +16,7 @@
 #include "sample_data.h"
 
 #include "components/msg_box.h"
+#include "components/tree_row_slices.h"
 #include "options/option_config.h"
 #include "program_environment.h"
 #include "services/sync/fund_data_sync.h"
@@ -21,6 +25,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
@@ -44,12 +49,65 @@ constexpr int FUNDS = 20000;
 
 MainWindow *g_window = nullptr;
 
-void search(const QString &text)
+// Counts the paints of the pop-up's rows.
+class PaintCount : public QObject
 {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+PaintCount *g_paints = nullptr;
+
+TreeRowSlices *slices()
+{
+    return TreeRowSlices::of(g_window->fund_tree_popup);
+}
+
+struct Timing
+{
+    double first_screen_ms = -1; // Enter until the pop-up is painted with its first rows
+    double filled_ms = -1;       // Enter until the last row is in and painted
+    double stall_ms = 0;         // the longest the window did not take events on the way
+};
+
+// Enter on `text`, then the event loop turn by turn until the last row is in and painted and the
+// previous search's rows are deleted.
+Timing search(const QString &text)
+{
+    Timing timing;
     g_window->edit_search->setText(text);
+    QElapsedTimer total;
+    total.start();
     g_window->on_edit_search_return_pressed();
-    // What the user waits for: the rows laid out and painted once the pop-up is on screen.
-    QCoreApplication::processEvents();
+    timing.stall_ms = total.nsecsElapsed() / 1e6;
+    // A turn that ends with nothing painted after the last row came in (nothing left to show) ends
+    // the filling there.
+    for (int idle_turns = 0; idle_turns < 1000;) {
+        const bool last_row_in = !slices()->filling();
+        const int paints = g_paints->paints;
+        QElapsedTimer turn;
+        turn.start();
+        QCoreApplication::processEvents();
+        timing.stall_ms = std::max(timing.stall_ms, turn.nsecsElapsed() / 1e6);
+        const bool painted = g_paints->paints > paints;
+        if (painted && timing.first_screen_ms < 0)
+            timing.first_screen_ms = total.nsecsElapsed() / 1e6;
+        if (last_row_in && (painted || timing.first_screen_ms >= 0) && timing.filled_ms < 0)
+            timing.filled_ms = total.nsecsElapsed() / 1e6;
+        if (timing.filled_ms >= 0 && slices()->idle())
+            break;
+        if (!painted && last_row_in)
+            ++idle_turns;
+    }
+    return timing;
 }
 
 // The pop-up as the user leaves it: closed by a click outside it, its rows kept.
@@ -59,28 +117,31 @@ void close_popup()
     QCoreApplication::processEvents();
 }
 
-void count_longest(benchmark::State &state, double longest_ms)
-{
-    state.counters["rows"] = double(g_window->fund_tree_popup->topLevelItemCount());
-    state.counters["longest_ms"] = longest_ms;
-}
-
 // Each round: a search for `before`, the pop-up closed on its rows, then the timed search for
 // `text` (its old rows' removal included).
 void time_search_after(benchmark::State &state, const QString &before, const QString &text)
 {
-    double longest_ms = 0;
+    double first_sum = 0, first_longest = 0, filled_sum = 0, filled_longest = 0, stall_longest = 0;
+    int runs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         search(before);
         close_popup();
         state.ResumeTiming();
-        QElapsedTimer timer;
-        timer.start();
-        search(text);
-        longest_ms = std::max(longest_ms, timer.nsecsElapsed() / 1e6);
+        const Timing timing = search(text);
+        ++runs;
+        first_sum += timing.first_screen_ms;
+        first_longest = std::max(first_longest, timing.first_screen_ms);
+        filled_sum += timing.filled_ms;
+        filled_longest = std::max(filled_longest, timing.filled_ms);
+        stall_longest = std::max(stall_longest, timing.stall_ms);
     }
-    count_longest(state, longest_ms);
+    state.counters["rows"] = double(g_window->fund_tree_popup->topLevelItemCount());
+    state.counters["first_screen_ms"] = first_sum / std::max(runs, 1);
+    state.counters["first_screen_longest_ms"] = first_longest;
+    state.counters["filled_ms"] = filled_sum / std::max(runs, 1);
+    state.counters["longest_ms"] = filled_longest;
+    state.counters["longest_stall_ms"] = stall_longest;
 }
 
 // Enter on the empty text with the pop-up closed on a narrow search's rows (a code: a handful).
@@ -89,10 +150,10 @@ void BM_ListAll_AfterNarrow(benchmark::State &state)
     time_search_after(state, SampleData::fund_code(7), QString());
 }
 
-// Enter on a mixed text with the pop-up closed on the whole list: 20,000 rows go, 20,000 come.
-void BM_ListAll_Refill(benchmark::State &state)
+// Enter on the empty text with the pop-up closed on the whole list: 20,000 rows go, 20,000 come.
+void BM_ListAll_OverListAll(benchmark::State &state)
 {
-    time_search_after(state, QString(), SampleData::fund_code(1) + QLatin1Char(' '));
+    time_search_after(state, QString(), QString());
 }
 
 // A narrow search (a code: a handful of rows) with the pop-up closed on the whole list.
@@ -118,7 +179,7 @@ void BM_QueryWholeArchive(benchmark::State &state)
 
 BENCHMARK(BM_QueryWholeArchive)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_ListAll_AfterNarrow)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_ListAll_Refill)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ListAll_OverListAll)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_NarrowAfterListAll)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // Processes events for `ms` milliseconds.
@@ -137,19 +198,12 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs)
-            if (run.iterations > 0) {
-                seconds[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
-                const auto it = run.counters.find("longest_ms");
-                if (it != run.counters.end())
-                    longest[run.benchmark_name()] = it->second.value;
-                const auto count = run.counters.find("rows");
-                if (count != run.counters.end())
-                    rows[run.benchmark_name()] = count->second.value;
-            }
+            if (run.iterations > 0)
+                for (const auto &[key, counter] : run.counters)
+                    counters[run.benchmark_name()][key] = counter.value;
     }
-    std::map<std::string, double> seconds;
-    std::map<std::string, double> longest;
-    std::map<std::string, double> rows;
+    // The counters of each benchmark by name.
+    std::map<std::string, std::map<std::string, double>> counters;
 };
 
 } // namespace
@@ -210,6 +264,10 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    PaintCount paints;
+    g_paints = &paints;
+    window->fund_tree_popup->viewport()->installEventFilter(&paints);
+
     MeanReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
@@ -217,16 +275,24 @@ int main(int argc, char **argv)
     std::printf("\n");
     // Each search's mean and longest, both measured in every iteration (the first included); the
     // archive query alone is there for comparison.
-    for (const char *name : {"BM_QueryWholeArchive/iterations:10", "BM_ListAll_AfterNarrow/iterations:10",
-                             "BM_ListAll_Refill/iterations:10", "BM_NarrowAfterListAll/iterations:10"}) {
-        const auto it = reporter.seconds.find(name);
-        const auto longest = reporter.longest.find(name);
-        if (it == reporter.seconds.end() || longest == reporter.longest.end())
+    const auto counter = [&reporter](const std::string &name, const char *key) {
+        const auto &of = reporter.counters[name];
+        const auto it = of.find(key);
+        return it == of.end() ? -1.0 : it->second;
+    };
+    const char *query = "BM_QueryWholeArchive/iterations:10";
+    std::printf("%-40s %5.0f rows, longest %.1f ms (the archive query alone, for comparison)\n", query,
+                counter(query, "rows"), counter(query, "longest_ms"));
+    for (const char *name : {"BM_ListAll_AfterNarrow/iterations:10", "BM_ListAll_OverListAll/iterations:10",
+                             "BM_NarrowAfterListAll/iterations:10"}) {
+        if (!reporter.counters.count(name))
             continue;
-        const bool query = std::string(name).rfind("BM_QueryWholeArchive", 0) == 0;
-        std::printf("%-40s %5.0f rows, mean %.1f ms, longest %.1f ms %s\n", name, reporter.rows[name],
-                    it->second * 1000.0, longest->second,
-                    query ? "(the archive query alone, for comparison)" : "(target: at most 100 ms each)");
+        std::printf(
+            "%-40s %5.0f rows, first screen mean %.1f ms, longest %.1f ms; filled mean %.1f ms, longest "
+            "%.1f ms (target: at most 100 ms each); longest stall %.1f ms\n",
+            name, counter(name, "rows"), counter(name, "first_screen_ms"),
+            counter(name, "first_screen_longest_ms"), counter(name, "filled_ms"), counter(name, "longest_ms"),
+            counter(name, "longest_stall_ms"));
     }
     window.reset();
     MainWindow::set_start_window_factory({});

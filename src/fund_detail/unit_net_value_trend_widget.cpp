@@ -18,8 +18,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QNetworkReply>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -73,6 +76,14 @@ FundUnitNetValueTrendWidget::FundUnitNetValueTrendWidget(const QString &fund_cod
 
 void FundUnitNetValueTrendWidget::init_ui()
 {
+    // A timer of its own, not a queued call: a timer waits until the paints queued before it are done.
+    table_turn_.setSingleShot(true);
+    table_turn_.setInterval(0);
+    connect(&table_turn_, &QTimer::timeout, this, [this] {
+        if (const std::function<void()> fill = std::exchange(pending_table_, {}))
+            fill();
+    });
+
     auto *top_row = new QHBoxLayout;
     combo_trend = new QComboBox(this);
     combo_trend->addItems({QStringLiteral("单位净值走势"), QStringLiteral("累计净值走势")});
@@ -159,8 +170,11 @@ services::Handler<QList<services::HistoryDay>> FundUnitNetValueTrendWidget::rows
             return;
         awaiting_rows_ = false;
         detail_window::load_done(view_load);
-        handle_fund_net_value_table(days, unit);
         handle_fund_net_value_chart(days, unit);
+        // The table follows from a timer, which waits for the chart's paint: the window never waits
+        // for both at once. A table filled meanwhile (a range read from the store) is the newer one.
+        pending_table_ = [this, days, unit] { handle_fund_net_value_table(days, unit); };
+        table_turn_.start();
     };
 }
 
@@ -279,16 +293,26 @@ void FundUnitNetValueTrendWidget::handle_fund_net_value_chart(const QList<servic
     set_chart_data(points);
 }
 
+void FundUnitNetValueTrendWidget::drop_pending_table()
+{
+    table_turn_.stop();
+    pending_table_ = nullptr;
+}
+
 void FundUnitNetValueTrendWidget::set_table_data(const QList<FundHistoryNetValue> &fund_data_list)
 {
-    if (!fund_data_list.isEmpty())
-        trend_tab::fill_table(table_net_value, stored_rows(fund_data_list, is_unit()), titles(is_unit()));
+    if (fund_data_list.isEmpty())
+        return;
+    drop_pending_table();
+    trend_tab::fill_table(table_net_value, stored_rows(fund_data_list, is_unit()), titles(is_unit()));
 }
 
 void FundUnitNetValueTrendWidget::set_table_data(const QList<ExchangeFundHistoryNetValue> &fund_data_list)
 {
-    if (!fund_data_list.isEmpty())
-        trend_tab::fill_table(table_net_value, stored_rows(fund_data_list, is_unit()), titles(is_unit()));
+    if (fund_data_list.isEmpty())
+        return;
+    drop_pending_table();
+    trend_tab::fill_table(table_net_value, stored_rows(fund_data_list, is_unit()), titles(is_unit()));
 }
 
 void FundUnitNetValueTrendWidget::on_combo_trend_current_index_changed(int)

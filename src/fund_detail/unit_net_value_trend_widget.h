@@ -8,8 +8,10 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QAbstractButton;
@@ -32,7 +34,8 @@ class ViewLoad;
 //
 // A reply is stored and shown under the trend and classification it was requested with; a reply
 // that a newer download of this tab has superseded is dropped. The rows are shown as soon as they
-// are read, while their days are stored on a thread of their own: a day without a valid date or a
+// are read (the chart at once, the table on the next turn, so the window waits for neither long),
+// while their days are stored on a thread of their own: a day without a valid date or a
 // real number for its net value is listed (its cell "--") but not stored, so a missing value never
 // enters the cache as 0, and the log says how many days were left out; the others are stored. A
 // failed write shows the batch failure box. A day without a daily growth (null, missing or empty:
@@ -88,7 +91,7 @@ private:
     void fetch_open_fund_history_net_value(const QString &code, const QString &indicator, bool unit);
     void fetch_exchange_fund_history_net_value(const QString &code, const QString &start_date,
                                                const QString &end_date, bool unit);
-    // The handlers of one download: its rows (shown at once) and its store (ended).
+    // The handlers of one download: its rows (shown as they come) and its store (ended).
     services::Handler<QList<services::HistoryDay>> rows_handler(int generation, bool unit);
     services::Handler<services::StoredHistory>
     stored_handler(int generation, FundPrimaryClassification classification, bool unit);
@@ -97,6 +100,9 @@ private:
                                            const services::StoredHistory &history);
     void handle_fund_net_value_table(const QList<services::HistoryDay> &rows, bool unit);
     void handle_fund_net_value_chart(const QList<services::HistoryDay> &rows, bool unit);
+
+    // A table filled now supersedes the one waiting for its turn.
+    void drop_pending_table();
 
     void on_combo_trend_current_index_changed(int index);
     void on_fund_type_button_clicked(QAbstractButton *button);
@@ -111,6 +117,9 @@ private:
     RequestGeneration generation_;
     QPointer<QNetworkReply> download_;
     int stores_in_flight_ = 0;
+    // The table of the rows just drawn, filled on the timer's turn (unless a newer fill comes first).
+    std::function<void()> pending_table_;
+    QTimer table_turn_;
     bool awaiting_rows_ = false;              // the newest download has neither brought its rows nor failed
     QPointer<QAbstractButton> pending_range_; // chosen while storing; read when the store ends
 };

@@ -321,8 +321,6 @@ private:
     // The search's handle on the program's one overview look-up (stored, else fetched, checked and
     // stored) before a window opens; made on first use.
     FundArchiveLookup *fund_archive_lookup_ = nullptr;
-    // The search rows a newer search took out of the pop-up, freed a slice at a time while idle.
-    class SearchRowRelease *search_row_release_ = nullptr;
 
     // menu commands
     void on_action_quit();

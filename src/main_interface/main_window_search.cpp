@@ -6,6 +6,7 @@
 
 #include "common/utils.h"
 #include "components/msg_box.h"
+#include "components/tree_row_slices.h"
 #include "options/fund_search_rows.h"
 #include "options/option_config.h"
 
@@ -13,45 +14,9 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QStringList>
-#include <QTimer>
 #include <QTreeWidget>
 
-#include <algorithm>
-
-// Rows taken out of the search pop-up (no longer in any view), deleted a slice at a time on the
-// event loop's idle turns: a search that replaces 20,000 rows does not wait for their deletion.
-class SearchRowRelease : public QObject
-{
-public:
-    explicit SearchRowRelease(QObject *parent) : QObject(parent)
-    {
-        timer_.setInterval(0);
-        connect(&timer_, &QTimer::timeout, this, &SearchRowRelease::free_slice);
-    }
-    ~SearchRowRelease() override { qDeleteAll(rows_); }
-
-    void add(const QList<QTreeWidgetItem *> &rows)
-    {
-        rows_ += rows;
-        if (!rows_.isEmpty() && !timer_.isActive())
-            timer_.start();
-    }
-
-private:
-    void free_slice()
-    {
-        const qsizetype count = std::min<qsizetype>(rows_.size(), kSlice);
-        for (qsizetype i = rows_.size() - count; i < rows_.size(); ++i)
-            delete rows_.at(i);
-        rows_.resize(rows_.size() - count);
-        if (rows_.isEmpty())
-            timer_.stop();
-    }
-
-    static constexpr qsizetype kSlice = 1000; // well under a millisecond
-    QList<QTreeWidgetItem *> rows_;
-    QTimer timer_;
-};
+#include <memory>
 
 void MainWindow::on_edit_search_return_pressed()
 {
@@ -96,15 +61,16 @@ void MainWindow::query_fund_search_tree(const QString &query_type, const QString
     else if (query_type == QLatin1String("chinese"))
         abbr = query_param;
 
-    // Only the three texts shown, each row's item made as it is read, in the archive's order.
-    QList<QTreeWidgetItem *> rows;
+    // Only the three texts shown, in the archive's order; the rows are made from them as they go
+    // into the list.
+    struct Row
+    {
+        QString code, pinyin, abbr;
+    };
+    auto rows = std::make_shared<QList<Row>>();
     const FundSearchRows::RowSink add_row = [&rows](const QString &fund_code, const QString &fund_pinyin,
                                                     const QString &fund_abbr) {
-        auto *item = new QTreeWidgetItem();
-        item->setText(0, fund_code);
-        item->setText(1, fund_pinyin);
-        item->setText(2, fund_abbr);
-        rows.append(item);
+        rows->append({fund_code, fund_pinyin, fund_abbr});
     };
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     const QStringList words = query_param.split(blanks, Qt::SkipEmptyParts);
@@ -113,13 +79,18 @@ void MainWindow::query_fund_search_tree(const QString &query_type, const QString
     else
         FundSearchRows::query(code, pinyin, abbr, add_row);
     // The whole archive can be 20,000 rows: the old rows leave the view in one step (their deletion
-    // waits for idle turns) and the new ones come in one call, with the view's updates off.
+    // waits for later turns), the first screens of the new ones come at once and the rest a slice at
+    // a time on the following turns, with the view's updates off meanwhile.
     fund_tree_popup->setUpdatesEnabled(false);
     fund_tree_popup->setSortingEnabled(false);
-    if (!search_row_release_)
-        search_row_release_ = new SearchRowRelease(fund_tree_popup);
-    search_row_release_->add(fund_tree_popup->invisibleRootItem()->takeChildren());
-    fund_tree_popup->addTopLevelItems(rows);
+    TreeRowSlices::of(fund_tree_popup)->replace(rows->size(), [rows](qsizetype index) {
+        const Row &row = rows->at(index);
+        auto *item = new QTreeWidgetItem();
+        item->setText(0, row.code);
+        item->setText(1, row.pinyin);
+        item->setText(2, row.abbr);
+        return item;
+    });
     fund_tree_popup->setUpdatesEnabled(true);
 }
 

@@ -6,6 +6,7 @@
 #include "components/delegated_table.h"
 #include "components/fund_detail_opener.h"
 #include "components/page_host.h"
+#include "components/tree_row_slices.h"
 
 #include "client_idle.h"
 #include "local_service_fixture.h"
@@ -453,6 +454,43 @@ private slots:
         QVERIFY(w.fund_tree_popup->isVisible());
         w.move(w.pos() + QPoint(40, 30));
         QTRY_VERIFY(!w.fund_tree_popup->isVisible());
+    }
+
+    // The whole archive listed: Enter shows its first screens of rows at once, in the archive's
+    // order, and the rest follow while the window takes events; a search made before they are all in
+    // lists its own rows only, then and after.
+    void whole_archive_comes_in_slices_and_a_newer_search_replaces_it()
+    {
+        OptionConfig::DataList funds;
+        for (int i = 0; i < 3000; ++i)
+            funds.append({QStringLiteral("3%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("JJ"),
+                          QStringLiteral("基金"), QStringLiteral("混合型"), QStringLiteral("JIJIN")});
+        QVERIFY(OptionConfig::batch_insert_fund_archive(funds));
+        QStringList archive;
+        QSqlQuery query(QStringLiteral("SELECT fund_code, fund_pinyin, fund_abbr FROM fund_archive"));
+        while (query.next())
+            archive << query.value(0).toString();
+        QCOMPARE(archive.size(), 3005);
+
+        MainWindow &w = *show_window();
+        QTreeWidget *popup = w.fund_tree_popup;
+        QTest::keyClick(w.edit_search, Qt::Key_Return);
+        QVERIFY(popup->isVisible());
+        const QStringList first = popup_codes();
+        QVERIFY2(first.size() >= 100 && first.size() < archive.size(),
+                 qPrintable(QString::number(first.size())));
+        QCOMPARE(first, archive.first(first.size()));
+        QTRY_COMPARE(popup->topLevelItemCount(), archive.size());
+        QCOMPARE(popup_codes(), archive);
+
+        // The whole list again, and at once a narrow search.
+        QTest::keyClick(w.edit_search, Qt::Key_Return);
+        QVERIFY(popup->topLevelItemCount() < archive.size());
+        QTest::keyClicks(w.edit_search, QStringLiteral("000011"));
+        QTest::keyClick(w.edit_search, Qt::Key_Return);
+        QCOMPARE(popup_codes(), QStringList{"000011"});
+        QTRY_VERIFY(TreeRowSlices::of(popup)->idle());
+        QCOMPARE(popup_codes(), QStringList{"000011"});
     }
 
     void stored_overview_opens_at_once_data()
