@@ -505,8 +505,9 @@ public:
     using json = nlohmann::ordered_json;
     using Make = std::function<std::unique_ptr<PayloadReader>()>;
 
-    // `cursor` is where the parser reads the body, whose values nest at most `max_depth` deep.
-    StreamedBody(json &body, const QString &payload_key, const Make &make, Cursor &cursor, int max_depth)
+    // `cursor`, where given, is where the parser reads the body, whose values nest at most
+    // `max_depth` deep: the rest of a list the reader only counts is passed over there.
+    StreamedBody(json &body, const QString &payload_key, const Make &make, Cursor *cursor, int max_depth)
         : tree_(body, false), key_(payload_key.toStdString()), make_(make), cursor_(cursor),
           max_depth_(max_depth)
     {
@@ -561,7 +562,7 @@ public:
     bool end_object()
     {
         const bool ok = close([](auto &to) { return to.end_object(); });
-        if (ok && in_payload_ && !skimmed_ && reader_->counts_rest_of_list())
+        if (ok && cursor_ && in_payload_ && !skimmed_ && reader_->counts_rest_of_list())
             skim_rest_of_list();
         return ok;
     }
@@ -630,9 +631,9 @@ private:
         skimmed_ = true;
         std::size_t values = 0;
         std::size_t objects = 0;
-        ListSkimmer skimmer(cursor_.end, max_depth_);
-        if (const char *close = skimmer.rest_of_list(cursor_.at, depth_ + nested_, values, objects)) {
-            cursor_.at = close;
+        ListSkimmer skimmer(cursor_->end, max_depth_);
+        if (const char *close = skimmer.rest_of_list(cursor_->at, depth_ + nested_, values, objects)) {
+            cursor_->at = close;
             reader_->rest_of_list_counted(values, objects);
         }
     }
@@ -641,7 +642,7 @@ private:
     std::string key_;
     const Make &make_;
     std::unique_ptr<PayloadReader> reader_;
-    Cursor &cursor_;
+    Cursor *cursor_;
     int max_depth_;
     bool in_payload_ = false;
     bool skimmed_ = false; // the rest of a list has been passed over (or could not be)
@@ -714,10 +715,13 @@ bool parse_once(const QByteArray &bytes, ReplyResult &result, const ReplyCheck &
     bool parsed = false;
     if (check.payload_reader && !check.payload_key.isEmpty()) {
         Cursor cursor{bytes.constData(), bytes.constData() + bytes.size()};
-        StreamedBody streamed(result.body, check.payload_key, check.payload_reader, cursor, max_depth);
+        StreamedBody streamed(result.body, check.payload_key, check.payload_reader,
+                              check.payload_counts_rest ? &cursor : nullptr, max_depth);
         DepthBound<StreamedBody> bound(streamed, max_depth);
-        parsed = nlohmann::ordered_json::sax_parse(CursorIterator(&cursor, false),
-                                                   CursorIterator(&cursor, true), &bound);
+        parsed = check.payload_counts_rest
+                     ? nlohmann::ordered_json::sax_parse(CursorIterator(&cursor, false),
+                                                         CursorIterator(&cursor, true), &bound)
+                     : nlohmann::ordered_json::sax_parse(bytes.begin(), bytes.end(), &bound);
         if (parsed)
             result.reader = streamed.take_reader();
     } else {

@@ -125,6 +125,8 @@ net::ReplyCheck filter_check(const ListTexts &texts, Rows rows, int first, int e
     check.payload_reader = [rows, prefix = texts.parse, first, end]() {
         return std::make_unique<DirectoryReader>(DirectoryReader::Payload::Filter, rows, prefix, first, end);
     };
+    // The places after the window are only counted.
+    check.payload_counts_rest = end < std::numeric_limits<int>::max();
     return check;
 }
 
