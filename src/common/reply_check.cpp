@@ -14,6 +14,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace net {
@@ -212,6 +215,287 @@ QString member_text(const nlohmann::ordered_json &body, const QString &key, cons
     return text.trimmed().isEmpty() ? missing : text;
 }
 
+// The bytes of a body being parsed: where the parser reads next, which a pass over the rest of a
+// list moves on (see StreamedBody).
+struct Cursor
+{
+    const char *at;
+    const char *end;
+};
+
+// The parser's input: the bytes of a Cursor, read one at a time.
+class CursorIterator
+{
+public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char *;
+    using reference = const char &;
+
+    CursorIterator(Cursor *cursor, bool end) : cursor_(cursor), end_(end) {}
+
+    reference operator*() const { return *cursor_->at; }
+    CursorIterator &operator++()
+    {
+        ++cursor_->at;
+        return *this;
+    }
+    CursorIterator operator++(int)
+    {
+        CursorIterator before = *this;
+        ++cursor_->at;
+        return before;
+    }
+    // The parser only asks whether its input is at the end.
+    bool operator==(const CursorIterator &other) const { return done() == other.done(); }
+
+private:
+    bool done() const { return end_ || cursor_->at == cursor_->end; }
+
+    Cursor *cursor_;
+    bool end_;
+};
+
+// Passes over JSON values as the parser reads them, accepting only what it accepts and refusing
+// whatever it might read otherwise or refuse: a value nested deeper than the bound, a number with an
+// exponent or of more than 300 digits (which could pass the range of a double), a text with a
+// control character, a bad escape or bytes that are no UTF-8. A refusal only means that the parser
+// reads those bytes itself.
+class ListSkimmer
+{
+public:
+    ListSkimmer(const char *end, int max_depth) : end_(end), max_depth_(max_depth) {}
+
+    // From `at`, just after a value of a list whose values stand at `depth`: the list's further
+    // values (", value" each) up to its closing bracket, which is returned (nullptr when refused).
+    const char *rest_of_list(const char *at, int depth, std::size_t &values, std::size_t &objects)
+    {
+        values = 0;
+        objects = 0;
+        for (at = blanks(at); at != end_; at = blanks(at)) {
+            if (*at == ']')
+                return at;
+            if (*at != ',')
+                return nullptr;
+            at = blanks(at + 1);
+            const bool object = at != end_ && *at == '{';
+            at = value(at, depth);
+            if (!at)
+                return nullptr;
+            ++values;
+            if (object)
+                ++objects;
+        }
+        return nullptr;
+    }
+
+private:
+    const char *blanks(const char *at) const
+    {
+        while (at != end_ && (*at == ' ' || *at == '\n' || *at == '\r' || *at == '\t'))
+            ++at;
+        return at;
+    }
+
+    // The value at `at` (nested at `depth`): the position after it, or nullptr.
+    const char *value(const char *at, int depth)
+    {
+        if (at == end_)
+            return nullptr;
+        switch (*at) {
+        case '{':
+            return container(at, depth, '}');
+        case '[':
+            return container(at, depth, ']');
+        case '"':
+            return text(at + 1);
+        case 't':
+            return word(at, "true", 4);
+        case 'f':
+            return word(at, "false", 5);
+        case 'n':
+            return word(at, "null", 4);
+        default:
+            return number(at);
+        }
+    }
+
+    const char *container(const char *at, int depth, char close)
+    {
+        if (depth >= max_depth_)
+            return nullptr;
+        at = blanks(at + 1);
+        if (at != end_ && *at == close)
+            return at + 1;
+        while (at != end_) {
+            if (close == '}') {
+                if (*at != '"' || !(at = text(at + 1)))
+                    return nullptr;
+                at = blanks(at);
+                if (at == end_ || *at != ':')
+                    return nullptr;
+                at = blanks(at + 1);
+            }
+            if (!(at = value(at, depth + 1)))
+                return nullptr;
+            at = blanks(at);
+            if (at == end_)
+                return nullptr;
+            if (*at == close)
+                return at + 1;
+            if (*at != ',')
+                return nullptr;
+            at = blanks(at + 1);
+        }
+        return nullptr;
+    }
+
+    const char *word(const char *at, const char *word, std::size_t size) const
+    {
+        if (std::size_t(end_ - at) < size || std::memcmp(at, word, size) != 0)
+            return nullptr;
+        return at + size;
+    }
+
+    const char *number(const char *at) const
+    {
+        const char *from = at;
+        if (at != end_ && *at == '-')
+            ++at;
+        auto digit = [this](const char *p) { return p != end_ && *p >= '0' && *p <= '9'; };
+        if (!digit(at))
+            return nullptr;
+        if (*at == '0')
+            ++at;
+        else
+            while (digit(at))
+                ++at;
+        if (at != end_ && *at == '.') {
+            if (!digit(++at))
+                return nullptr;
+            while (digit(at))
+                ++at;
+        }
+        if (at != end_ && (*at == 'e' || *at == 'E'))
+            return nullptr;
+        return at - from <= 300 ? at : nullptr;
+    }
+
+    // A text from just after its opening quote: the position after its closing one.
+    const char *text(const char *at) const
+    {
+        auto in = [this](const char *p, unsigned char low, unsigned char high) {
+            return p != end_ && static_cast<unsigned char>(*p) >= low &&
+                   static_cast<unsigned char>(*p) <= high;
+        };
+        while (at != end_) {
+            const auto c = static_cast<unsigned char>(*at);
+            if (c == '"')
+                return at + 1;
+            if (c < 0x20)
+                return nullptr;
+            if (c == '\\') {
+                if (!(at = escape(at + 1)))
+                    return nullptr;
+                continue;
+            }
+            if (c < 0x80) {
+                ++at;
+                continue;
+            }
+            // The sequences of well-formed UTF-8: no overlong form, no surrogate, nothing past
+            // U+10FFFF.
+            int more = 0;
+            unsigned char low = 0x80;
+            unsigned char high = 0xBF;
+            if (c >= 0xC2 && c <= 0xDF) {
+                more = 1;
+            } else if (c == 0xE0) {
+                more = 2;
+                low = 0xA0;
+            } else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) {
+                more = 2;
+            } else if (c == 0xED) {
+                more = 2;
+                high = 0x9F;
+            } else if (c == 0xF0) {
+                more = 3;
+                low = 0x90;
+            } else if (c >= 0xF1 && c <= 0xF3) {
+                more = 3;
+            } else if (c == 0xF4) {
+                more = 3;
+                high = 0x8F;
+            } else {
+                return nullptr;
+            }
+            if (!in(++at, low, high))
+                return nullptr;
+            while (--more > 0)
+                if (!in(++at, 0x80, 0xBF))
+                    return nullptr;
+            ++at;
+        }
+        return nullptr;
+    }
+
+    // An escape from just after its backslash: the position after it.
+    const char *escape(const char *at) const
+    {
+        if (at == end_)
+            return nullptr;
+        switch (*at) {
+        case '"':
+        case '\\':
+        case '/':
+        case 'b':
+        case 'f':
+        case 'n':
+        case 'r':
+        case 't':
+            return at + 1;
+        case 'u':
+            break;
+        default:
+            return nullptr;
+        }
+        int unit = 0;
+        if (!(at = code_unit(at + 1, unit)))
+            return nullptr;
+        if (unit >= 0xDC00 && unit <= 0xDFFF)
+            return nullptr;
+        if (unit < 0xD800 || unit > 0xDBFF)
+            return at;
+        // A high surrogate stands only before a low one.
+        if (end_ - at < 2 || at[0] != '\\' || at[1] != 'u' || !(at = code_unit(at + 2, unit)))
+            return nullptr;
+        return unit >= 0xDC00 && unit <= 0xDFFF ? at : nullptr;
+    }
+
+    // Four hexadecimal digits.
+    const char *code_unit(const char *at, int &unit) const
+    {
+        if (end_ - at < 4)
+            return nullptr;
+        unit = 0;
+        for (int i = 0; i < 4; ++i, ++at) {
+            const char c = *at;
+            const int digit = c >= '0' && c <= '9'   ? c - '0'
+                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                              : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                     : -1;
+            if (digit < 0)
+                return nullptr;
+            unit = unit * 16 + digit;
+        }
+        return at;
+    }
+
+    const char *end_;
+    int max_depth_;
+};
+
 // The parse of a body whose payload member goes to a reader (ReplyCheck::payload_reader): the rest
 // of the body is built as a tree, with a null in the payload's place; the events of the payload's
 // value go to a reader made for it.
@@ -221,8 +505,11 @@ public:
     using json = nlohmann::ordered_json;
     using Make = std::function<std::unique_ptr<PayloadReader>()>;
 
-    StreamedBody(json &body, const QString &payload_key, const Make &make)
-        : tree_(body, false), key_(payload_key.toStdString()), make_(make)
+    // `cursor`, where given, is where the parser reads the body, whose values nest at most
+    // `max_depth` deep: the rest of a list the reader only counts is passed over there.
+    StreamedBody(json &body, const QString &payload_key, const Make &make, Cursor *cursor, int max_depth)
+        : tree_(body, false), key_(payload_key.toStdString()), make_(make), cursor_(cursor),
+          max_depth_(max_depth)
     {
     }
 
@@ -274,7 +561,10 @@ public:
     }
     bool end_object()
     {
-        return close([](auto &to) { return to.end_object(); });
+        const bool ok = close([](auto &to) { return to.end_object(); });
+        if (ok && cursor_ && in_payload_ && !skimmed_ && reader_->counts_rest_of_list())
+            skim_rest_of_list();
+        return ok;
     }
     bool end_array()
     {
@@ -333,14 +623,31 @@ private:
         in_payload_ = false;
         tree_.null();
     }
+    // The object that ended stands in a list whose further values the reader only counts: they
+    // are passed over up to the list's closing bracket, which the parser reads next. The parser
+    // has read nothing past the object's closing brace.
+    void skim_rest_of_list()
+    {
+        skimmed_ = true;
+        std::size_t values = 0;
+        std::size_t objects = 0;
+        ListSkimmer skimmer(cursor_->end, max_depth_);
+        if (const char *close = skimmer.rest_of_list(cursor_->at, depth_ + nested_, values, objects)) {
+            cursor_->at = close;
+            reader_->rest_of_list_counted(values, objects);
+        }
+    }
 
     nlohmann::detail::json_sax_dom_parser<json> tree_;
     std::string key_;
     const Make &make_;
     std::unique_ptr<PayloadReader> reader_;
+    Cursor *cursor_;
+    int max_depth_;
     bool in_payload_ = false;
-    int depth_ = 0;  // containers of the tree open
-    int nested_ = 0; // containers of the payload open
+    bool skimmed_ = false; // the rest of a list has been passed over (or could not be)
+    int depth_ = 0;        // containers of the tree open
+    int nested_ = 0;       // containers of the payload open
 };
 
 // The prefix of a body's refusal. A body past the size bound is no parse failure: it takes the
@@ -407,9 +714,14 @@ bool parse_once(const QByteArray &bytes, ReplyResult &result, const ReplyCheck &
 {
     bool parsed = false;
     if (check.payload_reader && !check.payload_key.isEmpty()) {
-        StreamedBody streamed(result.body, check.payload_key, check.payload_reader);
+        Cursor cursor{bytes.constData(), bytes.constData() + bytes.size()};
+        StreamedBody streamed(result.body, check.payload_key, check.payload_reader,
+                              check.payload_counts_rest ? &cursor : nullptr, max_depth);
         DepthBound<StreamedBody> bound(streamed, max_depth);
-        parsed = nlohmann::ordered_json::sax_parse(bytes.begin(), bytes.end(), &bound);
+        parsed = check.payload_counts_rest
+                     ? nlohmann::ordered_json::sax_parse(CursorIterator(&cursor, false),
+                                                         CursorIterator(&cursor, true), &bound)
+                     : nlohmann::ordered_json::sax_parse(bytes.begin(), bytes.end(), &bound);
         if (parsed)
             result.reader = streamed.take_reader();
     } else {

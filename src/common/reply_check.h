@@ -84,6 +84,20 @@ public:
     }
     // JSON text holds no binary values.
     bool binary(binary_t &) final { return true; }
+
+    // Whether the elements that follow in the list being read are only counted: asked as each
+    // object in the payload ends. Where it is so, the parse passes over the rest of that list in
+    // its own pass without an event for any of them (every byte checked as the parser checks it),
+    // and tells the reader how many values and how many objects it passed over; where the rest
+    // holds anything the parser would read otherwise (or refuse), it is read event by event as
+    // before. Asked until it is so once (the rest of one list is passed over at most), and only
+    // where the check says so (ReplyCheck::payload_counts_rest).
+    virtual bool counts_rest_of_list() const { return false; }
+    virtual void rest_of_list_counted(std::size_t values, std::size_t objects)
+    {
+        static_cast<void>(values);
+        static_cast<void>(objects);
+    }
 };
 
 // What one handler checks and the texts it shows. Each *_prefix is put before the step's detail.
@@ -136,6 +150,10 @@ struct ReplyCheck
     // tree), and a null when the body lacks it. The checks and their texts are those of the tree;
     // a passed result holds the reader in `reader` and a null `payload`.
     std::function<std::unique_ptr<PayloadReader>()> payload_reader;
+    // Whether that reader may have the rest of a list only counted (PayloadReader::
+    // counts_rest_of_list). Otherwise it is never asked, and the parser reads the body its quickest
+    // way (a parse that can pass over a list reads each byte through a position it can move on).
+    bool payload_counts_rest = false;
 
     // One prefix for every step (the usual case); the status failure then reads prefix + status.
     static ReplyCheck with_prefix(const QString &prefix);

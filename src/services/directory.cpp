@@ -125,6 +125,8 @@ net::ReplyCheck filter_check(const ListTexts &texts, Rows rows, int first, int e
     check.payload_reader = [rows, prefix = texts.parse, first, end]() {
         return std::make_unique<DirectoryReader>(DirectoryReader::Payload::Filter, rows, prefix, first, end);
     };
+    // The places after the window are only counted.
+    check.payload_counts_rest = end < std::numeric_limits<int>::max();
     return check;
 }
 
@@ -551,6 +553,21 @@ bool DirectoryReader::end_object()
 bool DirectoryReader::end_array()
 {
     return end(false);
+}
+
+bool DirectoryReader::counts_rest_of_list() const
+{
+    return !inner_parser_ && skipped_ == 0 && !open_.empty() && open_.back().frame == Frame::Rows &&
+           open_.back().values >= end_;
+}
+
+void DirectoryReader::rest_of_list_counted(std::size_t values, std::size_t objects)
+{
+    // As each of them would have counted (see start() and scalar()).
+    open_.back().values += int(values);
+    wholes_ += qsizetype(objects);
+    if (rows_ == Rows::Funds)
+        list_.left_out += int(values - objects);
 }
 
 bool DirectoryReader::key(string_t &name)

@@ -455,6 +455,8 @@ int directory(const uint8_t *data, size_t size)
         check.payload_reader = [kind, prefix, first, end]() {
             return std::make_unique<DirectoryReader>(kind.payload, kind.rows, prefix, first, end);
         };
+        // As the program reads a first part: the places after it only counted.
+        check.payload_counts_rest = end < std::numeric_limits<int>::max();
         return net::check_body(body, check);
     };
     auto differ = [](const QString &what) {

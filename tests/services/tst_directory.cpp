@@ -275,6 +275,8 @@ private slots:
     void long_results_in_two_parts_data();
     void long_results_in_two_parts();
     void rest_read_when_asked();
+    void rest_of_a_long_result_checked_data();
+    void rest_of_a_long_result_checked();
     void dropped_with_its_context_data();
     void dropped_with_its_context();
 
@@ -615,6 +617,93 @@ void TestDirectory::rest_read_when_asked()
     rest->read();
     QCOMPARE(parts.size(), 2);
     QVERIFY(!failed);
+}
+
+// The first part of a long filter result is handed over once the whole body has passed its checks:
+// whatever the values after the first screenful hold, the first part counts them as the whole
+// reading does, and a body the parser refuses there is refused whole, with the text of its fault.
+void TestDirectory::rest_of_a_long_result_checked_data()
+{
+    QTest::addColumn<int>("call");
+    QTest::addColumn<QByteArray>("tail");  // values after 120 rows of funds, each led by a comma
+    QTest::addColumn<QByteArray>("after"); // what follows the list in `result`
+    QTest::addColumn<QString>("parts");    // as long_results_in_two_parts tells them, or the failure
+
+    const int dividends = call_named("dividends by year");
+    const QString invalid = QStringLiteral("解析基金分红数据异常:返回内容不是有效的 JSON");
+    const QByteArray deep = QByteArray(61, '[') + QByteArray(61, ']');
+    QTest::newRow("every kind of value")
+        << dividends
+        << QByteArray(R"(,{"a":[1,-0.5,0,-0,true,false,null,{"b":"\u4e2d\ud83d\ude00\"\\\/\b\f\n\r\t 中"}],)"
+                      R"("fund_code":"000900"},7,"x",[1,{}],null,{})")
+        << QByteArray() << "first 100 of 122, out 4; rest 22";
+    QTest::newRow("blanks between values")
+        << dividends << QByteArray(" ,\n\t{ \"fund_code\" : \"000900\" ,\r\n\"a\":[ ] } , 5 \n")
+        << QByteArray() << "first 100 of 121, out 1; rest 21";
+    QTest::newRow("numbers with an exponent") << dividends << QByteArray(R"(,{"a":1.5e3,"b":-2E-2},3e2)")
+                                              << QByteArray() << "first 100 of 121, out 1; rest 21";
+    // Such a number reads as a value of the wrong kind (an empty object), the rest as sent.
+    QTest::newRow("a number past the range of a double")
+        << dividends << QByteArray(",-1e400") << QByteArray() << "first 100 of 121; rest 21";
+    QTest::newRow("a number of 400 digits")
+        << dividends << "," + QByteArray(400, '9') << QByteArray() << "first 100 of 121; rest 21";
+    QTest::newRow("such a number in a row")
+        << dividends << QByteArray(R"(,{"a":1e400})") << QByteArray() << "first 100 of 121; rest 21";
+    QTest::newRow("nested as deep as the bound")
+        << dividends << "," + deep << QByteArray() << "first 100 of 120, out 1; rest 20";
+    QTest::newRow("nested deeper than the bound") << dividends << ",[" + deep + "]" << QByteArray()
+                                                  << QStringLiteral("解析基金分红数据异常:返回内容嵌套过深");
+    QTest::newRow("a control character in a text")
+        << dividends << QByteArray(",{\"a\":\"x\x01y\"}") << QByteArray() << invalid;
+    QTest::newRow("bytes that are no UTF-8")
+        << dividends << QByteArray(",{\"a\":\"\xC0\xAF\"}") << QByteArray()
+        << QStringLiteral("解析基金分红数据异常:返回内容不是有效的 UTF-8 文本");
+    QTest::newRow("a surrogate alone")
+        << dividends << QByteArray(R"(,{"a":"\udc00"})") << QByteArray() << invalid;
+    QTest::newRow("a surrogate without its second half")
+        << dividends << QByteArray(R"(,{"a":"\ud83dx"})") << QByteArray() << invalid;
+    QTest::newRow("an unknown escape")
+        << dividends << QByteArray(R"(,{"a":"\x"})") << QByteArray() << invalid;
+    QTest::newRow("a leading zero") << dividends << QByteArray(R"(,{"a":01})") << QByteArray() << invalid;
+    QTest::newRow("a word cut short") << dividends << QByteArray(",nul") << QByteArray() << invalid;
+    QTest::newRow("a comma before the bracket") << dividends << QByteArray(",{},") << QByteArray() << invalid;
+    QTest::newRow("a member without a value")
+        << dividends << QByteArray(R"(,{"a":})") << QByteArray() << invalid;
+    QTest::newRow("a fault after the list")
+        << dividends << QByteArray(",{}") << QByteArray(R"(,"page":[})") << invalid;
+    // A list of companies passes over what is no object without counting it.
+    QTest::newRow("companies") << call_named("companies by letter") << QByteArray(R"(,1,{"a":"甲"},[])")
+                               << QByteArray() << "first 100 of 121; rest 21";
+}
+
+void TestDirectory::rest_of_a_long_result_checked()
+{
+    QFETCH(int, call);
+    QFETCH(QByteArray, tail);
+    QFETCH(QByteArray, after);
+    QFETCH(QString, parts);
+    QVERIFY(service_.isValid());
+    QByteArray payload = long_data(120, false);
+    payload.chop(2); // "]}"
+    const Answer answer =
+        answer_of(calls().at(call), enveloped("result", payload + tail + "]" + after + "}"));
+    QVERIFY(answer.answers > 0);
+    if (answer.failure) {
+        QCOMPARE(answer.failure->text, parts);
+        QVERIFY(answer.parts.isEmpty());
+        return;
+    }
+    QStringList told;
+    for (const services::RecordList &part : std::as_const(answer.parts)) {
+        if (part.part == services::RecordList::Part::First)
+            told.append(QStringLiteral("first %1 of %2").arg(part.rows.size()).arg(part.total) +
+                        (part.left_out > 0 ? QStringLiteral(", out %1").arg(part.left_out) : QString()));
+        else
+            told.append(QStringLiteral("%1 %2")
+                            .arg(part.part == services::RecordList::Part::Rest ? "rest" : "whole")
+                            .arg(part.rows.size()));
+    }
+    QCOMPARE(told.join(QStringLiteral("; ")), parts);
 }
 
 void TestDirectory::dropped_with_its_context_data()

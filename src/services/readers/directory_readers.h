@@ -65,6 +65,9 @@ public:
     bool end_object() override;
     bool start_array(std::size_t elements) override;
     bool end_array() override;
+    // Past the window, the rows of a list are only counted.
+    bool counts_rest_of_list() const override;
+    void rest_of_list_counted(std::size_t values, std::size_t objects) override;
 
 private:
     using json = nlohmann::ordered_json;
