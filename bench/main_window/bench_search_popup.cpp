@@ -21,11 +21,11 @@
 #include "program_environment.h"
 #include "services/sync/fund_data_sync.h"
 #include "stand_in_process.h"
+#include "widget_paints.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
@@ -50,21 +50,7 @@ constexpr int FUNDS = 20000;
 MainWindow *g_window = nullptr;
 
 // Counts the paints of the pop-up's rows.
-class PaintCount : public QObject
-{
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
-PaintCount *g_paints = nullptr;
+WidgetPaints *g_paints = nullptr;
 
 TreeRowSlices *slices()
 {
@@ -264,9 +250,8 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    PaintCount paints;
+    WidgetPaints paints(window->fund_tree_popup->viewport());
     g_paints = &paints;
-    window->fund_tree_popup->viewport()->installEventFilter(&paints);
 
     MeanReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

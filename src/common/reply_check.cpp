@@ -385,10 +385,6 @@ private:
     // A text from just after its opening quote: the position after its closing one.
     const char *text(const char *at) const
     {
-        auto in = [this](const char *p, unsigned char low, unsigned char high) {
-            return p != end_ && static_cast<unsigned char>(*p) >= low &&
-                   static_cast<unsigned char>(*p) <= high;
-        };
         while (at != end_) {
             const auto c = static_cast<unsigned char>(*at);
             if (c == '"')
@@ -404,38 +400,12 @@ private:
                 ++at;
                 continue;
             }
-            // The sequences of well-formed UTF-8: no overlong form, no surrogate, nothing past
-            // U+10FFFF.
-            int more = 0;
-            unsigned char low = 0x80;
-            unsigned char high = 0xBF;
-            if (c >= 0xC2 && c <= 0xDF) {
-                more = 1;
-            } else if (c == 0xE0) {
-                more = 2;
-                low = 0xA0;
-            } else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) {
-                more = 2;
-            } else if (c == 0xED) {
-                more = 2;
-                high = 0x9F;
-            } else if (c == 0xF0) {
-                more = 3;
-                low = 0x90;
-            } else if (c >= 0xF1 && c <= 0xF3) {
-                more = 3;
-            } else if (c == 0xF4) {
-                more = 3;
-                high = 0x8F;
-            } else {
+            // A well-formed UTF-8 sequence: no overlong form, no surrogate, nothing past U+10FFFF.
+            const auto *byte = reinterpret_cast<const unsigned char *>(at);
+            const int length = utf8_sequence_length(byte, reinterpret_cast<const unsigned char *>(end_));
+            if (length == 0)
                 return nullptr;
-            }
-            if (!in(++at, low, high))
-                return nullptr;
-            while (--more > 0)
-                if (!in(++at, 0x80, 0xBF))
-                    return nullptr;
-            ++at;
+            at += length;
         }
         return nullptr;
     }

@@ -23,34 +23,9 @@ bool is_utf8(const char *data, qsizetype size)
             ++byte;
             continue;
         }
-        // The length of the sequence and the range of its second byte (which rules out overlong
-        // forms, surrogates and values above U+10FFFF); the others are 0x80..0xBF.
-        int length = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xbf;
-        if (lead >= 0xc2 && lead <= 0xdf) {
-            length = 2;
-        } else if (lead >= 0xe0 && lead <= 0xef) {
-            length = 3;
-            if (lead == 0xe0)
-                low = 0xa0;
-            else if (lead == 0xed)
-                high = 0x9f;
-        } else if (lead >= 0xf0 && lead <= 0xf4) {
-            length = 4;
-            if (lead == 0xf0)
-                low = 0x90;
-            else if (lead == 0xf4)
-                high = 0x8f;
-        } else {
+        const int length = utf8_sequence_length(byte, end);
+        if (length == 0)
             return false;
-        }
-        if (end - byte < length || byte[1] < low || byte[1] > high)
-            return false;
-        for (int i = 2; i < length; ++i) {
-            if ((byte[i] & 0xc0) != 0x80)
-                return false;
-        }
         byte += length;
     }
     return true;
