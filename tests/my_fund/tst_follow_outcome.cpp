@@ -928,8 +928,9 @@ private slots:
         QPointer<QWidget> shown = window->tabs_view->currentWidget();
 
         change_from_menu(page, code);
-        // The box comes with the list asked at the time-out.
+        // The box comes with the list asked at the time-out; the user answers it, then goes on.
         QTRY_COMPARE(boxes->texts(), QStringList{services::timed_out_change_text()});
+        QTRY_VERIFY(!boxes->up());
         if (close) {
             emit window->tabs_view->tabCloseRequested(window->tabs_view->indexOf(shown));
             QTRY_VERIFY(!shown);
