@@ -33,6 +33,13 @@ QStringList texts(const QTreeWidget &tree)
     return shown;
 }
 
+// Runs what the event loop holds now: queued calls, due timers, deferred deletes.
+void run_queued()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
 QStringList named(const QString &prefix, int count)
 {
     QStringList list;
@@ -102,8 +109,8 @@ void TestTreeRowSlices::list_replaces_the_rows()
     QCOMPARE(texts(tree), last);
     // Every row taken out (the old ones, the first list's) is deleted; the ones shown are alive.
     QCOMPARE(CountedRow::alive, int(last.size()));
-    // Nothing more comes after.
-    QTest::qWait(0);
+    // Nothing more comes after: what is still queued runs.
+    run_queued();
     QCOMPARE(texts(tree), last);
 }
 
@@ -117,7 +124,7 @@ void TestTreeRowSlices::tree_deleted_while_filling()
     tree.reset();
     // The rows in the tree, those taken out of it and those still to come: none left, none made later.
     QCOMPARE(CountedRow::alive, 0);
-    QTest::qWait(0);
+    run_queued();
     QCOMPARE(CountedRow::alive, 0);
 }
 
