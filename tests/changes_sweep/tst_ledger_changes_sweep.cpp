@@ -1179,6 +1179,14 @@ void TestLedgerChangesSweep::change()
             count += request.method == method ? 1 : 0;
         return count;
     };
+    if (sent_count() != 1) {
+        // What the user was told and what the service heard instead.
+        QStringList heard;
+        for (const ServiceRequest &request : sweep.env.service->requests())
+            heard << QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path;
+        qWarning().noquote() << "boxes:" << sweep.env.boxes.texts().join(QStringLiteral(" | "))
+                             << "\nrequests:" << heard.join(QStringLiteral(", "));
+    }
     QCOMPARE(sent_count(), 1);
     // Not offered again while it is on its way.
     QVERIFY(sent.locked);
