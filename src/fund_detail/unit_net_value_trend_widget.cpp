@@ -142,6 +142,8 @@ void FundUnitNetValueTrendWidget::set_chart_data(const QList<Point> &points)
 
 void FundUnitNetValueTrendWidget::query_data()
 {
+    // A table still to be filled from the previous choice's days is not this choice's.
+    drop_pending_table();
     const bool unit = combo_trend->currentIndex() == 0;
     current_net_value_type = unit ? QStringLiteral("unit_net_value") : QStringLiteral("cumulative_net_value");
     const QString indicator = unit ? QStringLiteral("单位净值走势") : QStringLiteral("累计净值走势");
