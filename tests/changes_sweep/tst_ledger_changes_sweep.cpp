@@ -36,6 +36,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -54,6 +55,7 @@ using json = nlohmann::ordered_json;
 namespace {
 
 const QString HELD = QStringLiteral("000001");
+const QString GROUP_NAME = QStringLiteral("旧组合");
 const QString OTHER = QStringLiteral("000002");
 const QByteArray REFUSAL = QByteArrayLiteral(R"({"code":400,"message":"测试拒绝"})");
 
@@ -90,8 +92,9 @@ struct Sent
     std::optional<Offered> again;
     // Run just before the change goes out (the reads of a cut's reload held back from then on).
     std::function<void()> before_send;
-    // Its reload is held back: a dialog that stays open tells nothing until it is let go.
-    bool reload_held = false;
+    // Whether the reload that follows the change is held back now (unset where none is): a dialog
+    // that stays open tells nothing until it is let go.
+    std::function<bool()> reload_held;
 };
 
 Offered button_offer(const QAbstractButton *button)
@@ -194,7 +197,7 @@ void send_and_leave(SweepEnv &sweep, QDialog *dialog, QAbstractButton *ok, Sent 
     if (!QTest::qWaitFor(
             [&] {
                 return !dialog->isVisible() || outcome_boxes(sweep) > boxes ||
-                       (sent.reload_held && sweep.env.service->held_count() > 0);
+                       (sent.reload_held && sent.reload_held());
             },
             5000))
         qWarning("the dialog neither closed nor told an outcome");
@@ -346,8 +349,16 @@ void in_group(SweepEnv &sweep, Sent &sent, std::function<QAbstractButton *(Group
             when_modal<GroupDetailDialog>(
                 [&sweep, &sent, act, again](GroupDetailDialog *detail) {
                     end_later(detail, 35000);
-                    if (!QTest::qWaitFor([detail] { return detail->btn_dissolve->isEnabled(); }, 5000))
+                    // The user acts on the group once it is shown: its name heads the dialog.
+                    if (!QTest::qWaitFor(
+                            [detail] {
+                                return detail->group_name_label->text() == GROUP_NAME &&
+                                       detail->btn_dissolve->isEnabled();
+                            },
+                            5000)) {
+                        qWarning("the group was never shown");
                         return;
+                    }
                     if (QAbstractButton *send = act(detail)) {
                         send_and_leave(sweep, detail, send, sent);
                         sent.again = again ? again(detail) : button_offer(send);
@@ -364,11 +375,11 @@ void in_group(SweepEnv &sweep, Sent &sent, std::function<QAbstractButton *(Group
         });
 }
 
-// A group "旧组合" of the ledger, holding HELD when `with_held`.
+// A group GROUP_NAME of the ledger, holding HELD when `with_held`.
 void add_group(SweepEnv &sweep, bool with_held)
 {
     sweep.env.service->with_state([&](ServiceState &state) {
-        sweep.group = state.add_group(sweep.env.ledger_id, QStringLiteral("旧组合")).id;
+        sweep.group = state.add_group(sweep.env.ledger_id, GROUP_NAME).id;
         if (with_held)
             state.holding_of(sweep.env.user.id, sweep.holding)->group_id = sweep.group;
     });
@@ -1019,6 +1030,16 @@ const QList<Walk> &walks()
     return list;
 }
 
+// Whether `path` is one of `reads`, as Walk::reload names them (paths, or "/prefix/*").
+bool reads_any(const QStringList &reads, const QString &path)
+{
+    for (const QString &read : reads) {
+        if (read.endsWith(u'*') ? path.startsWith(read.chopped(1)) : path == read)
+            return true;
+    }
+    return false;
+}
+
 const Walk *walk_of(const QByteArray &method, const QString &pattern)
 {
     for (const Walk &walk : walks()) {
@@ -1161,7 +1182,21 @@ void TestLedgerChangesSweep::change()
         answer != Answer::Cut ? QStringList()
         : walk->reload        ? walk->reload(sweep)
                        : QStringList{QStringLiteral("/fund_ledger/%1/holdings").arg(sweep.env.ledger_id)};
-    sent.reload_held = !held_reads.isEmpty();
+    // The reload is held back once one of those reads, asked after the change reached the service,
+    // waits there. The first read of the dialog the change is sent from is none, though on a loaded
+    // machine it too may be asked only after the hold began, and wait.
+    const auto reload_held = [&sweep, &held_reads, &path, &method] {
+        bool sent_yet = false;
+        for (const ServiceRequest &request : sweep.env.service->requests()) {
+            if (request.method == method && request.path == path)
+                sent_yet = true;
+            else if (sent_yet && request.method == "GET" && reads_any(held_reads, request.path))
+                return sweep.env.service->held_count() > 0;
+        }
+        return false;
+    };
+    if (!held_reads.isEmpty())
+        sent.reload_held = reload_held;
     sent.before_send = [&sweep, &held_reads] {
         for (const QString &read : held_reads)
             sweep.env.service->hold_answers(read);
@@ -1195,8 +1230,7 @@ void TestLedgerChangesSweep::change()
     };
     // Cut: the same change is offered nowhere until the reload shows what the service holds.
     if (answer == Answer::Cut) {
-        const bool reloading =
-            QTest::qWaitFor([&sweep] { return sweep.env.service->held_count() > 0; }, 20000);
+        const bool reloading = QTest::qWaitFor(reload_held, 20000);
         const Offered again = offered_again();
         let_go();
         QVERIFY2(reloading, "no reload was asked for");
