@@ -16,6 +16,8 @@
 //   TAMREL_PROBE_USER, TAMREL_PROBE_PASSWORD   the account
 //   TAMREL_PROBE_FUND      the fund whose detail window opens (a long history)
 //   TAMREL_PROBE_BLOCK_MS  blocks longer than this are listed one by one ("block ..."; 30 when unset)
+//   TAMREL_PROBE_TRACE     when set, large paints and resizes, and the windows' layout requests,
+//                          exposes and activations during a step ("trace ...")
 //   TAMREL_PROBE_SHOTS     a folder: a picture of the screen for each message box ("box-N.png")
 //
 // A block is the time between two turns of the event loop, seen by a 1 ms timer: the longest block
@@ -36,8 +38,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QSplashScreen>
 #include <QTabWidget>
@@ -198,6 +202,8 @@ protected:
     bool eventFilter(QObject *obj, QEvent *event) override
     {
         const QEvent::Type type = event->type();
+        if (trace_ && !step_.isEmpty())
+            trace(obj, event);
         if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::Paint)
             return false;
         auto *w = qobject_cast<QWidget *>(obj);
@@ -224,6 +230,57 @@ protected:
 
 private:
     double clock_ms() const { return double(clock_.nsecsElapsed()) / 1e6; }
+
+    // With TAMREL_PROBE_TRACE set, during a step: each large paint (a window's with the parts of its
+    // region), each resize of a large widget, each layout request, expose and activation of a window.
+    void trace(QObject *obj, QEvent *event)
+    {
+        const QEvent::Type type = event->type();
+        QString what;
+        QString name;
+        if (auto *window = qobject_cast<QWindow *>(obj)) {
+            if (type != QEvent::Expose)
+                return;
+            name = window->objectName();
+            what = QStringLiteral("expose");
+        } else if (auto *w = qobject_cast<QWidget *>(obj)) {
+            name = QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName();
+            if (type == QEvent::Paint) {
+                const auto *paint = static_cast<QPaintEvent *>(event);
+                const QRect r = paint->rect();
+                if (r.width() * r.height() < 40000 && !w->isWindow())
+                    return;
+                what = QStringLiteral("paint %1x%2").arg(r.width()).arg(r.height());
+                if (w->isWindow())
+                    for (const QRect &part : paint->region())
+                        what += QStringLiteral(" [%1,%2 %3x%4]")
+                                    .arg(part.x())
+                                    .arg(part.y())
+                                    .arg(part.width())
+                                    .arg(part.height());
+            } else if (type == QEvent::Resize) {
+                const auto *resize = static_cast<QResizeEvent *>(event);
+                if (resize->size().width() * resize->size().height() < 40000)
+                    return;
+                what = QStringLiteral("resize %1x%2 from %3x%4")
+                           .arg(resize->size().width())
+                           .arg(resize->size().height())
+                           .arg(resize->oldSize().width())
+                           .arg(resize->oldSize().height());
+            } else if (w->isWindow() && type == QEvent::LayoutRequest) {
+                what = QStringLiteral("layout_request");
+            } else if (w->isWindow() &&
+                       (type == QEvent::WindowActivate || type == QEvent::WindowDeactivate)) {
+                what = type == QEvent::WindowActivate ? QStringLiteral("activated")
+                                                      : QStringLiteral("deactivated");
+            } else {
+                return;
+            }
+        } else {
+            return;
+        }
+        out(QStringLiteral("trace %1 %2 %3").arg(ms(clock_ms()), name, what));
+    }
 
     // A message box came up: what it says, whether another box was up, and whether the main window
     // was on screen; with TAMREL_PROBE_SHOTS set, a picture of the screen a moment later.
@@ -492,6 +549,7 @@ private:
     QTimer tick_;
     QElapsedTimer clock_;
     double last_tick_ = 0;
+    const bool trace_ = qEnvironmentVariableIsSet("TAMREL_PROBE_TRACE");
     double quiet_since_ = 0;
     double step_longest_ = 0;
     double step_started_ = -1e9; // the synchronisation's start, for its first second
