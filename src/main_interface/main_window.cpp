@@ -701,6 +701,10 @@ void MainWindow::refresh() {}
 void MainWindow::show_main_window()
 {
     show();
+    // Each widget shown asks for its first repaint in a posted event. Taken in now, before the
+    // window's first paint, they are covered by it; taken in after it (when the window system's
+    // expose comes first), the whole window would be painted a second time over.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
     raise();
     activateWindow();
 }

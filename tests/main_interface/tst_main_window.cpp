@@ -100,6 +100,27 @@ QString too_big_for_a_laptop(MainWindow &w)
         .arg(size.height());
 }
 
+// Counts the repaint requests a window's widgets had waiting (posted while they were shown).
+class RepaintRequests : public QObject
+{
+public:
+    explicit RepaintRequests(QWidget *window) : window_(window) { qApp->installEventFilter(this); }
+    ~RepaintRequests() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::UpdateLater && watched->isWidgetType() &&
+            static_cast<QWidget *>(watched)->window() == window_)
+            ++count;
+        return false;
+    }
+
+private:
+    QWidget *window_;
+};
+
 } // namespace
 
 class TestMainWindow : public QObject
@@ -298,6 +319,31 @@ private slots:
         QCOMPARE(host->access_token(), QStringLiteral("tok-9"));
         QCOMPARE(host->signed_in_user().value(QStringLiteral("username")).toString(), QStringLiteral("u"));
         QCOMPARE(host->data_context(), QStringLiteral("local"));
+    }
+
+    // Each widget shown asks for its first repaint in a posted event. When the sign-in shows the
+    // window with its home page, those requests are taken in before the window can be painted:
+    // when the window system's expose came first, they would each repaint their widget once more,
+    // the whole window a second time.
+    void shown_window_asks_no_repaint_after_its_first_paint()
+    {
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        const LocalServiceFixture::User user = service.add_signed_in_user();
+        MainWindowHarness h;
+        MainWindow &w = *h.window;
+        for (int i = 0; i < 10; ++i)
+            h.boxes.answer(QMessageBox::No);
+        h.sign_in(user);
+        w.show_market_index_widget();
+        QVERIFY(w.find_widget_for_tabs(QStringLiteral("market_index_widget")));
+
+        w.show_main_window();
+        // What is still waiting for the window's widgets once it is up, before anything is painted.
+        RepaintRequests waiting(&w);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+        QCOMPARE(waiting.count, 0);
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
     }
 
     void sign_in_fills_login_state_and_log_out_empties_it()
