@@ -356,8 +356,9 @@ private slots:
         QVERIFY(combo);
         QTRY_VERIFY_WITH_TIMEOUT(combo->count() > 2, 10000);
 
-        // The user picks another entry; its load fails.
-        s.service->set_reply(path, 500, q("{'error':'服务维护中'}"), 1);
+        // The user picks another entry; its load fails. Every load of it fails until the failure
+        // is shown: the entry passed on the way is a load too, replaced but maybe heard first.
+        s.service->set_reply(path, 500, q("{'error':'服务维护中'}"));
         const int before = s.service->request_count(path);
         combo->setFocus();
         QTest::keyClick(combo, Qt::Key_Down);
@@ -369,6 +370,7 @@ private slots:
 
         ViewNotice *notice = failure_notice(table);
         const int failed = s.service->request_count(path);
+        s.service->clear_fault(path);
         QTest::mouseClick(notice, Qt::LeftButton, {}, notice->rect().center());
         QTRY_VERIFY_WITH_TIMEOUT(s.service->request_count(path) > failed, 10000);
         QCOMPARE(s.service->last_request(path).query.toString(), asked);
