@@ -100,6 +100,22 @@ QString too_big_for_a_laptop(MainWindow &w)
         .arg(size.height());
 }
 
+// Counts the paints a widget receives.
+class PaintCount : public QObject
+{
+public:
+    explicit PaintCount(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
 // Counts the repaint requests a window's widgets had waiting (posted while they were shown).
 class RepaintRequests : public QObject
 {
@@ -253,6 +269,31 @@ private slots:
         QCOMPARE(w.notify_status_text->text(), QStringLiteral("a"));
         w.update_status_bar(QStringLiteral("b"));
         QCOMPARE(w.notify_status_text->text(), QStringLiteral("b"));
+    }
+
+    // A download's progress moves the bar without a paint of its own: the bar is repainted with the
+    // window's next paint, so each step of each download does not paint and flush it at once.
+    void progress_steps_wait_for_the_next_paint()
+    {
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        const LocalServiceFixture::User user = service.add_signed_in_user();
+        MainWindowHarness h;
+        MainWindow &w = *h.window;
+        for (int i = 0; i < 10; ++i)
+            h.boxes.answer(QMessageBox::No);
+        h.sign_in(user);
+        w.show_main_window();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.update_status_bar_progress(QStringLiteral("查询:"), 10);
+        QTRY_VERIFY(w.progress_bar->isVisible());
+        QVERIFY(QTest::qWaitFor([&w] { return !w.progress_bar->visibleRegion().isEmpty(); }));
+
+        PaintCount bar(w.progress_bar);
+        w.update_status_bar_progress(QStringLiteral("查询:"), 60);
+        QCOMPARE(bar.paints, 0);
+        QCOMPARE(w.progress_bar->value(), 60);
+        QTRY_VERIFY(bar.paints > 0);
     }
 
     // The status bar speaks for the page in view: a new page does not show the previous page's
