@@ -4,6 +4,7 @@
 #include "client_idle.h"
 #include "common/token_manager.h"
 #include "components/basic_widget.h"
+#include "event_turns.h"
 #include "fund_ledger/fund_ledger_widget.h"
 #include "fund_ledger/holding_detail_widget.h"
 #include "fund_ledger/ledger_selector_widget.h"
@@ -100,21 +101,13 @@ QString too_big_for_a_laptop(MainWindow &w)
         .arg(size.height());
 }
 
-// Counts the paints a widget receives.
-class PaintCount : public QObject
+// Signs a user of the stand-in in, every question of the window's start answered No.
+void signed_in_saying_no(MainWindowHarness &h, LocalServiceFixture &service)
 {
-public:
-    explicit PaintCount(QWidget *widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
+    for (int i = 0; i < 10; ++i)
+        h.boxes.answer(QMessageBox::No);
+    h.sign_in(service.add_signed_in_user());
+}
 
 // Counts the repaint requests a window's widgets had waiting (posted while they were shown).
 class RepaintRequests : public QObject
@@ -277,23 +270,20 @@ private slots:
     {
         LocalServiceFixture service;
         QVERIFY(service.isValid());
-        const LocalServiceFixture::User user = service.add_signed_in_user();
         MainWindowHarness h;
         MainWindow &w = *h.window;
-        for (int i = 0; i < 10; ++i)
-            h.boxes.answer(QMessageBox::No);
-        h.sign_in(user);
+        signed_in_saying_no(h, service);
         w.show_main_window();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.update_status_bar_progress(QStringLiteral("查询:"), 10);
         QTRY_VERIFY(w.progress_bar->isVisible());
         QVERIFY(QTest::qWaitFor([&w] { return !w.progress_bar->visibleRegion().isEmpty(); }));
 
-        PaintCount bar(w.progress_bar);
+        PaintedRegion bar(w.progress_bar);
         w.update_status_bar_progress(QStringLiteral("查询:"), 60);
-        QCOMPARE(bar.paints, 0);
+        QVERIFY(bar.painted.isEmpty());
         QCOMPARE(w.progress_bar->value(), 60);
-        QTRY_VERIFY(bar.paints > 0);
+        QTRY_VERIFY(!bar.painted.isEmpty());
     }
 
     // The status bar speaks for the page in view: a new page does not show the previous page's
@@ -370,12 +360,9 @@ private slots:
     {
         LocalServiceFixture service;
         QVERIFY(service.isValid());
-        const LocalServiceFixture::User user = service.add_signed_in_user();
         MainWindowHarness h;
         MainWindow &w = *h.window;
-        for (int i = 0; i < 10; ++i)
-            h.boxes.answer(QMessageBox::No);
-        h.sign_in(user);
+        signed_in_saying_no(h, service);
         w.show_market_index_widget();
         QVERIFY(w.find_widget_for_tabs(QStringLiteral("market_index_widget")));
 
