@@ -12,6 +12,7 @@
 #include "components/blocking_windows.h"
 #include "components/fund_archive_lookup.h"
 #include "components/msg_box.h"
+#include "components/paint_once.h"
 #include "components/user_session.h"
 #include "components/window_effect.h"
 #include "main_interface/feedback.h"
@@ -191,6 +192,8 @@ MainWindow::MainWindow(QWidget *parent)
     // A window that blocks the main window (a detail window, a dialog) is minimised and brought
     // back with it.
     BlockingWindows::install();
+    // Every window is painted once as it comes up.
+    PaintOnce::install();
     init_database();
     init_ui();
     page_stack_->installEventFilter(this);
@@ -707,10 +710,6 @@ void MainWindow::refresh() {}
 void MainWindow::show_main_window()
 {
     show();
-    // Each widget shown asks for its first repaint in a posted event. Taken in now, before the
-    // window's first paint, they are covered by it; taken in after it (when the window system's
-    // expose comes first), the whole window would be painted a second time over.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
     raise();
     activateWindow();
 }

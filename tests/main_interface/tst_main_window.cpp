@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDockWidget>
+#include <QExposeEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -109,7 +110,7 @@ void signed_in_saying_no(MainWindowHarness &h, LocalServiceFixture &service)
     h.sign_in(service.add_signed_in_user());
 }
 
-// Counts the repaint requests a window's widgets had waiting (posted while they were shown).
+// Counts the repaint requests a window's widgets had waiting (posted as they were shown).
 class RepaintRequests : public QObject
 {
 public:
@@ -352,11 +353,11 @@ private slots:
         QCOMPARE(host->data_context(), QStringLiteral("local"));
     }
 
-    // Each widget shown asks for its first repaint in a posted event. When the sign-in shows the
-    // window with its home page, those requests are taken in before the window can be painted:
-    // when the window system's expose came first, they would each repaint their widget once more,
-    // the whole window a second time.
-    void shown_window_asks_no_repaint_after_its_first_paint()
+    // Each widget shown asks for its first repaint in a posted event. When the window system's
+    // expose of the new window comes before those requests are handled (as it often does under X),
+    // they are taken in before the expose is: its paint covers them, and they do not repaint each
+    // widget, the whole window, a second time. The home page's window as the sign-in shows it.
+    void expose_first_takes_in_the_repaints_asked_for()
     {
         LocalServiceFixture service;
         QVERIFY(service.isValid());
@@ -365,9 +366,12 @@ private slots:
         signed_in_saying_no(h, service);
         w.show_market_index_widget();
         QVERIFY(w.find_widget_for_tabs(QStringLiteral("market_index_widget")));
-
         w.show_main_window();
-        // What is still waiting for the window's widgets once it is up, before anything is painted.
+        QVERIFY(w.windowHandle());
+
+        // The expose, as the window system sends it, before the loop has handled anything.
+        QExposeEvent expose(QRegion(QRect(QPoint(), w.size())));
+        QCoreApplication::sendEvent(w.windowHandle(), &expose);
         RepaintRequests waiting(&w);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
         QCOMPARE(waiting.count, 0);
