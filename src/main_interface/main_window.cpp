@@ -12,7 +12,7 @@
 #include "components/blocking_windows.h"
 #include "components/fund_archive_lookup.h"
 #include "components/msg_box.h"
-#include "components/paint_once.h"
+#include "components/window_paints.h"
 #include "components/user_session.h"
 #include "components/window_effect.h"
 #include "main_interface/feedback.h"
@@ -192,8 +192,8 @@ MainWindow::MainWindow(QWidget *parent)
     // A window that blocks the main window (a detail window, a dialog) is minimised and brought
     // back with it.
     BlockingWindows::install();
-    // Every window is painted once as it comes up.
-    PaintOnce::install();
+    // Every window is painted once as it comes up, and then at most once a frame.
+    WindowPaints::install();
     init_database();
     init_ui();
     page_stack_->installEventFilter(this);
