@@ -1,5 +1,6 @@
 #include "unit_net_value_trend_widget.h"
 
+#include "components/window_paints.h"
 #include "detail_window_parts.h"
 #include "trend_tab_parts.h"
 
@@ -76,7 +77,7 @@ FundUnitNetValueTrendWidget::FundUnitNetValueTrendWidget(const QString &fund_cod
 
 void FundUnitNetValueTrendWidget::init_ui()
 {
-    // A timer of its own, not a queued call: a timer waits until the paints queued before it are done.
+    // A timer of its own, not a queued call: the events queued before it go first.
     table_turn_.setSingleShot(true);
     table_turn_.setInterval(0);
     connect(&table_turn_, &QTimer::timeout, this, [this] {
@@ -173,10 +174,10 @@ services::Handler<QList<services::HistoryDay>> FundUnitNetValueTrendWidget::rows
         awaiting_rows_ = false;
         detail_window::load_done(view_load);
         handle_fund_net_value_chart(days, unit);
-        // The table follows from a timer, which waits for the chart's paint: the window never waits
-        // for both at once. A table filled meanwhile (a range read from the store) is the newer one.
+        // The table follows once the chart has been painted: the window never waits for both at
+        // once. A table filled meanwhile (a range read from the store) is the newer one.
         pending_table_ = [this, days, unit] { handle_fund_net_value_table(days, unit); };
-        table_turn_.start();
+        WindowPaints::after_paint(this, this, [this] { table_turn_.start(); });
     };
 }
 

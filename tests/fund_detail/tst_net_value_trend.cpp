@@ -2,6 +2,7 @@
 // and show; days without a daily growth; the trend switch race; failure texts; range buttons; the
 // index comparison and the fund line that does not wait for it; a return to the cumulative tab.
 
+#include "components/window_paints.h"
 #include "fund_detail/cumulative_net_value_trend_widget.h"
 #include "fund_detail/fund_detail_widget.h"
 #include "fund_detail/trend_tab_parts.h"
@@ -12,6 +13,7 @@
 #include "common/clock.h"
 #include "common/service_client.h"
 #include "components/msg_box.h"
+#include "components/window_paints.h"
 #include "detail_test_parts.h"
 #include "local_service_fixture.h"
 #include "options/option_sql.h"
@@ -136,6 +138,8 @@ private slots:
     void day_text_read_as_qt_reads_it();
     void extreme_figures_drawn_data();
     void extreme_figures_drawn();
+    // Last: it installs the program's paint rules for the rest of the process.
+    void table_follows_the_painted_chart();
 
 private:
     std::unique_ptr<TestDatabase> db_;
@@ -982,6 +986,42 @@ void TestNetValueTrend::extreme_figures_drawn()
     QVERIFY(!pending_paints_done(cumulative->chart_view->viewport()).isEmpty());
     QVERIFY(!window.grab().isNull());
     QCOMPARE(boxes_->texts(), QStringList());
+}
+
+// With the program's paint rules (a window repainted in a turn of its own, at most once a frame):
+// the first load's table is filled only once the chart drawn from the same rows is on screen.
+void TestNetValueTrend::table_follows_the_painted_chart()
+{
+    WindowPaints::install();
+    FundDetailWidget window(open_code);
+    window.resize(1200, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *unit = page<FundUnitNetValueTrendWidget>(window, 0);
+
+    // Paints of the chart's view once the chart has its series.
+    struct ChartPaints : QObject
+    {
+        FundUnitNetValueTrendWidget *tab = nullptr;
+        int drawn = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint && tab->_area_series)
+                ++drawn;
+            return false;
+        }
+    } chart_paints;
+    chart_paints.tab = unit;
+    unit->chart_view->viewport()->installEventFilter(&chart_paints);
+    int drawn_at_fill = -1;
+    connect(unit->table_net_value->model(), &QAbstractItemModel::rowsInserted, this,
+            [&] { if (drawn_at_fill < 0) drawn_at_fill = chart_paints.drawn; });
+
+    window.query_data();
+    QTRY_VERIFY_WITH_TIMEOUT(unit->table_net_value->topLevelItemCount() > 1000, store_wait_ms);
+    QVERIFY(unit->_area_series);
+    QVERIFY2(drawn_at_fill > 0, "the table was filled before the chart was painted");
+    unit->chart_view->viewport()->removeEventFilter(&chart_paints);
 }
 
 QTEST_MAIN(TestNetValueTrend)
