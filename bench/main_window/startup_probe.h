@@ -33,14 +33,15 @@ protected:
 inline int report_when_shown(QWidget &window, const std::function<bool()> &also = {})
 {
     PaintSeen paint(window);
+    // A window exposed already has been painted: its expose is painted as it is handled. (Asking it
+    // for another paint would time the next frame, not the window coming up.)
+    const bool painted_before = window.windowHandle() && window.windowHandle()->isExposed();
     QElapsedTimer timeout;
     timeout.start();
     auto ready = [&] {
-        return window.windowHandle() && window.windowHandle()->isExposed() && paint.painted &&
+        return window.windowHandle() && window.windowHandle()->isExposed() && (painted_before || paint.painted) &&
                (!also || also());
     };
-    // A paint that came before the filter was installed is not seen: ask for one.
-    window.update();
     while (!ready() && timeout.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     std::printf(ready() ? "shown\n" : "not shown\n");
