@@ -22,7 +22,8 @@ class QWidget;
 // paint what has changed waits for a timer: at once when a frame has passed since the window's last
 // paint, else at the frame's end. That paint covers everything asked for meanwhile: replies that
 // come one after another change the window once on screen, and the work that asked for a repaint
-// (a reply's handling, a batch of events) is not held up by it.
+// (a reply's handling, a batch of events) is not held up by it. A widget's repaint() is such a request
+// too (sent, not posted): it paints in that turn, not in the call. An expose is painted as it comes.
 class WindowPaints : public QObject
 {
     Q_OBJECT
