@@ -1,43 +1,11 @@
 #include "components/window_paints.h"
+#include "event_turns.h"
 
-#include <QPaintEvent>
-#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 
 #include <memory>
-
-namespace {
-
-// The paints a widget receives: how many, and what they covered.
-class Paints : public QObject
-{
-public:
-    explicit Paints(QWidget *widget) : widget_(widget) { widget->installEventFilter(this); }
-    ~Paints() override
-    {
-        if (widget_)
-            widget_->removeEventFilter(this);
-    }
-    int count = 0;
-    QRegion region;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            ++count;
-            region += static_cast<QPaintEvent *>(event)->region();
-        }
-        return false;
-    }
-
-private:
-    QPointer<QWidget> widget_;
-};
-
-} // namespace
 
 class tst_window_paints : public QObject
 {
@@ -50,9 +18,9 @@ class tst_window_paints : public QObject
     {
         auto window = std::make_unique<QWidget>();
         window->resize(200, 120);
-        Paints first(window.get());
+        PaintedRegion first(window.get());
         window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()) || !QTest::qWaitFor([&first] { return first.count > 0; }))
+        if (!QTest::qWaitForWindowExposed(window.get()) || !QTest::qWaitFor([&first] { return first.paints > 0; }))
             return {};
         return window;
     }
@@ -71,21 +39,21 @@ private slots:
     {
         const auto window = painted_window();
         QVERIFY(window);
-        Paints paints(window.get());
+        PaintedRegion paints(window.get());
         now_ += 5;
         window->update(QRect(0, 0, 10, 10));
         QCoreApplication::sendPostedEvents(); // the update request is delivered here
-        QCOMPARE(paints.count, 0);
+        QCOMPARE(paints.paints, 0);
         now_ += 5;
         window->update(QRect(100, 60, 10, 10));
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
-        QCOMPARE(paints.count, 0);
+        QCOMPARE(paints.paints, 0);
 
         now_ += 6; // the frame (16 ms) has ended
-        QTRY_COMPARE(paints.count, 1);
-        QVERIFY(paints.region.contains(QRect(0, 0, 10, 10)));
-        QVERIFY(paints.region.contains(QRect(100, 60, 10, 10)));
+        QTRY_COMPARE(paints.paints, 1);
+        QVERIFY(paints.painted.contains(QRect(0, 0, 10, 10)));
+        QVERIFY(paints.painted.contains(QRect(100, 60, 10, 10)));
     }
 
     // A repaint asked for once a frame has passed since the last paint is not held for a frame,
@@ -94,12 +62,12 @@ private slots:
     {
         const auto window = painted_window();
         QVERIFY(window);
-        Paints paints(window.get());
+        PaintedRegion paints(window.get());
         now_ += 16;
         window->update(QRect(0, 0, 10, 10));
         QCoreApplication::sendPostedEvents();
-        QCOMPARE(paints.count, 0);
-        QTRY_COMPARE(paints.count, 1); // the clock stands still: no frame's end awaited
+        QCOMPARE(paints.paints, 0);
+        QTRY_COMPARE(paints.paints, 1); // the clock stands still: no frame's end awaited
     }
 
     // A window closed while its repaint waits is let go; the next window's rules are its own.
@@ -114,10 +82,10 @@ private slots:
         now_ += 100;
         const auto next = painted_window();
         QVERIFY(next);
-        Paints paints(next.get());
+        PaintedRegion paints(next.get());
         now_ += 100;
         next->update(QRect(0, 0, 10, 10));
-        QTRY_COMPARE(paints.count, 1);
+        QTRY_COMPARE(paints.paints, 1);
     }
 
     // A step after the paint runs once the repaint asked for before it is on screen, however long
@@ -126,11 +94,11 @@ private slots:
     {
         const auto window = painted_window();
         QVERIFY(window);
-        Paints paints(window.get());
+        PaintedRegion paints(window.get());
         now_ += 5;
         window->update(QRect(0, 0, 10, 10));
         int painted_before_step = -1;
-        WindowPaints::after_paint(window.get(), window.get(), [&] { painted_before_step = paints.count; });
+        WindowPaints::after_paint(window.get(), window.get(), [&] { painted_before_step = paints.paints; });
         QCOMPARE(painted_before_step, -1);
         // The turn in which the step would run without the paint has passed (timers due sooner
         // go first); the frame has not ended by the clock the rules read.

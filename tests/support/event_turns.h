@@ -49,12 +49,15 @@ public:
             widget_->removeEventFilter(this);
     }
     QRegion painted;
+    int paints = 0;
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint) {
             painted += static_cast<QPaintEvent *>(event)->region();
+            ++paints;
+        }
         return false;
     }
 
