@@ -39,8 +39,8 @@ inline int report_when_shown(QWidget &window, const std::function<bool()> &also 
     QElapsedTimer timeout;
     timeout.start();
     auto ready = [&] {
-        return window.windowHandle() && window.windowHandle()->isExposed() && (painted_before || paint.painted) &&
-               (!also || also());
+        return window.windowHandle() && window.windowHandle()->isExposed() &&
+               (painted_before || paint.painted) && (!also || also());
     };
     while (!ready() && timeout.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

@@ -5,8 +5,8 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <utility>
 #include <functional>
+#include <utility>
 
 class QWidget;
 

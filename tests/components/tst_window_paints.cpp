@@ -20,7 +20,8 @@ class tst_window_paints : public QObject
         window->resize(200, 120);
         PaintedRegion first(window.get());
         window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()) || !QTest::qWaitFor([&first] { return first.paints > 0; }))
+        if (!QTest::qWaitForWindowExposed(window.get()) ||
+            !QTest::qWaitFor([&first] { return first.paints > 0; }))
             return {};
         return window;
     }

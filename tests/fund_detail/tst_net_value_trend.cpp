@@ -1014,8 +1014,10 @@ void TestNetValueTrend::table_follows_the_painted_chart()
     chart_paints.tab = unit;
     unit->chart_view->viewport()->installEventFilter(&chart_paints);
     int drawn_at_fill = -1;
-    connect(unit->table_net_value->model(), &QAbstractItemModel::rowsInserted, this,
-            [&] { if (drawn_at_fill < 0) drawn_at_fill = chart_paints.drawn; });
+    connect(unit->table_net_value->model(), &QAbstractItemModel::rowsInserted, this, [&] {
+        if (drawn_at_fill < 0)
+            drawn_at_fill = chart_paints.drawn;
+    });
 
     window.query_data();
     QTRY_VERIFY_WITH_TIMEOUT(unit->table_net_value->topLevelItemCount() > 1000, store_wait_ms);
