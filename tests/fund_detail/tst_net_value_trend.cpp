@@ -34,6 +34,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QValueAxis>
 
@@ -140,6 +141,7 @@ private slots:
     void extreme_figures_drawn();
     // Last: it installs the program's paint rules for the rest of the process.
     void table_follows_the_painted_chart();
+    void table_filled_meanwhile_is_kept();
 
 private:
     std::unique_ptr<TestDatabase> db_;
@@ -1024,6 +1026,46 @@ void TestNetValueTrend::table_follows_the_painted_chart()
     QVERIFY(unit->_area_series);
     QVERIFY2(drawn_at_fill > 0, "the table was filled before the chart was painted");
     unit->chart_view->viewport()->removeEventFilter(&chart_paints);
+}
+
+// A table filled while the download's table waits for the chart's paint (a range read from the
+// store) is the newer one: the download's does not overwrite it.
+void TestNetValueTrend::table_filled_meanwhile_is_kept()
+{
+    WindowPaints::install();
+    FundDetailWidget window(open_code);
+    window.resize(1200, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *unit = page<FundUnitNetValueTrendWidget>(window, 0);
+
+    // At the chart's first paint with its series, the table is filled from a stored range.
+    struct FillAtPaint : QObject
+    {
+        FundUnitNetValueTrendWidget *tab = nullptr;
+        bool filled = false;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint && tab->_area_series && !filled) {
+                filled = true;
+                tab->set_table_data(QList<FundHistoryNetValue>{
+                    FundHistoryNetValue(1, open_code, QStringLiteral("2001-01-02"), 1.5, 1.5, 0.1)});
+            }
+            return false;
+        }
+    } fill_at_paint;
+    fill_at_paint.tab = unit;
+    unit->chart_view->viewport()->installEventFilter(&fill_at_paint);
+
+    window.query_data();
+    QTRY_VERIFY_WITH_TIMEOUT(fill_at_paint.filled, store_wait_ms);
+    // The turn the download's table waited for has passed (timers due sooner go first).
+    bool later_turn = false;
+    QTimer::singleShot(50, Qt::PreciseTimer, this, [&later_turn] { later_turn = true; });
+    QTRY_VERIFY(later_turn);
+    unit->chart_view->viewport()->removeEventFilter(&fill_at_paint);
+    QCOMPARE(unit->table_net_value->topLevelItemCount(), 1);
+    QCOMPARE(unit->table_net_value->topLevelItem(0)->text(0), QStringLiteral("2001-01-02"));
 }
 
 QTEST_MAIN(TestNetValueTrend)
