@@ -2,7 +2,6 @@
 // and show; days without a daily growth; the trend switch race; failure texts; range buttons; the
 // index comparison and the fund line that does not wait for it; a return to the cumulative tab.
 
-#include "components/window_paints.h"
 #include "fund_detail/cumulative_net_value_trend_widget.h"
 #include "fund_detail/fund_detail_widget.h"
 #include "fund_detail/trend_tab_parts.h"
@@ -16,6 +15,7 @@
 #include "components/window_paints.h"
 #include "detail_test_parts.h"
 #include "local_service_fixture.h"
+#include "main_interface/fund_detail_windows.h"
 #include "options/option_sql.h"
 #include "test_database.h"
 
@@ -161,6 +161,11 @@ void TestNetValueTrend::init()
 
 void TestNetValueTrend::cleanup()
 {
+    FundDetailOpener::set_handler({});
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<FundDetailWidget *>(widget))
+            widget->close();
+    }
     Clock::reset();
     boxes_.reset();
     service_.reset();
@@ -990,16 +995,24 @@ void TestNetValueTrend::extreme_figures_drawn()
     QCOMPARE(boxes_->texts(), QStringList());
 }
 
+// The open-end sample fund's detail window opened as the program opens it (the opener, with the
+// program's windows and paint rules installed), and its first tab, loading; null when none came up.
+// The window goes at the test's end (cleanup()).
+static FundUnitNetValueTrendWidget *open_with_paint_rules()
+{
+    WindowPaints::install();
+    FundDetailWindows::install();
+    auto *window =
+        detail_test::open_window<FundDetailWidget>(open_code, FundPrimaryClassification::OpenEndFund);
+    return window ? page<FundUnitNetValueTrendWidget>(*window, 0) : nullptr;
+}
+
 // With the program's paint rules (a window repainted in a turn of its own, at most once a frame):
 // the first load's table is filled only once the chart drawn from the same rows is on screen.
 void TestNetValueTrend::table_follows_the_painted_chart()
 {
-    WindowPaints::install();
-    FundDetailWidget window(open_code);
-    window.resize(1200, 700);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    auto *unit = page<FundUnitNetValueTrendWidget>(window, 0);
+    FundUnitNetValueTrendWidget *unit = open_with_paint_rules();
+    QVERIFY(unit);
 
     // Paints of the chart's view once the chart has its series.
     struct ChartPaints : QObject
@@ -1021,7 +1034,6 @@ void TestNetValueTrend::table_follows_the_painted_chart()
             drawn_at_fill = chart_paints.drawn;
     });
 
-    window.query_data();
     QTRY_VERIFY_WITH_TIMEOUT(unit->table_net_value->topLevelItemCount() > 1000, store_wait_ms);
     QVERIFY(unit->_area_series);
     QVERIFY2(drawn_at_fill > 0, "the table was filled before the chart was painted");
@@ -1032,12 +1044,8 @@ void TestNetValueTrend::table_follows_the_painted_chart()
 // store) is the newer one: the download's does not overwrite it.
 void TestNetValueTrend::table_filled_meanwhile_is_kept()
 {
-    WindowPaints::install();
-    FundDetailWidget window(open_code);
-    window.resize(1200, 700);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    auto *unit = page<FundUnitNetValueTrendWidget>(window, 0);
+    FundUnitNetValueTrendWidget *unit = open_with_paint_rules();
+    QVERIFY(unit);
 
     // At the chart's first paint with its series, the table is filled from a stored range.
     struct FillAtPaint : QObject
@@ -1057,7 +1065,6 @@ void TestNetValueTrend::table_filled_meanwhile_is_kept()
     fill_at_paint.tab = unit;
     unit->chart_view->viewport()->installEventFilter(&fill_at_paint);
 
-    window.query_data();
     QTRY_VERIFY_WITH_TIMEOUT(fill_at_paint.filled, store_wait_ms);
     // The turn the download's table waited for has passed (timers due sooner go first).
     bool later_turn = false;
