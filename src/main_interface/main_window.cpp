@@ -315,13 +315,9 @@ void MainWindow::show_request_progress(const QString &label, int value)
     progress_label->show();
     progress_bar->show();
     progress_label->setText(label);
-    if (value == progress_bar->value())
-        return;
-    // A new value repaints the bar at once, a paint and a flush to the screen of its own for each
-    // step of each download; held, it is repainted with the window's next paint.
-    progress_bar->setUpdatesEnabled(false);
+    // The bar's own repaint of a new value waits, as every repaint does, for the window's next
+    // paint (WindowPaints): each step of each download does not paint and flush it at once.
     progress_bar->setValue(value);
-    progress_bar->setUpdatesEnabled(true);
 }
 
 void MainWindow::hide_request_progress()

@@ -265,8 +265,9 @@ private slots:
         QCOMPARE(w.notify_status_text->text(), QStringLiteral("b"));
     }
 
-    // A download's progress moves the bar without a paint of its own: the bar is repainted with the
-    // window's next paint, so each step of each download does not paint and flush it at once.
+    // A download's progress moves the bar without a paint of its own (the bar asks for one at once):
+    // the bar is repainted with the window's next paint, so each step of each download does not
+    // paint and flush it at once.
     void progress_steps_wait_for_the_next_paint()
     {
         LocalServiceFixture service;
