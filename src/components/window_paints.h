@@ -38,7 +38,8 @@ public:
 
     // Runs `step` in a turn of its own once the window of `widget` has painted what it was asked to
     // paint before this call; at once (in a turn of its own still) when it waits for no paint, its
-    // window is gone, or the rules are not installed. Dropped when `context` is destroyed first.
+    // window is gone, or the rules are not installed. `context` (required) owns the step: it is
+    // dropped when `context` is destroyed first.
     static void after_paint(QWidget *widget, QObject *context, std::function<void()> step);
 
     // Test seam: the clock the rules read, in milliseconds (a steady clock of their own when unset).
