@@ -809,6 +809,12 @@ void TestAssetDetailDialog::read_fails_in_place_and_loads_again()
             [&] { return notice_text(shown).contains(QStringLiteral("(点击此处重新载入)")); }, 10000));
         seen_told = notice_text(shown);
         seen_tip = ViewNotice::shown_on(shown)->toolTip();
+        if (!qEnvironmentVariableIsEmpty("TAMREL_SHOT_DIR")) {
+            if (shown->window() == dialog &&
+                (view == QStringLiteral("chart") || view == QStringLiteral("index")))
+                dialog->findChild<QTabWidget *>()->setCurrentIndex(1);
+            save_shot(dialog, QStringLiteral("asset_detail_failed_") + view + QLatin1Char('_') + fault);
+        }
         QVERIFY(QTest::qWaitFor([] { return client_idle(); }, 10000));
         boxes = env.boxes.texts();
         env.service->clear_fault(route);
