@@ -831,28 +831,35 @@ void TestAssetDetailDialog::read_fails_in_place_and_loads_again()
     QVERIFY(back);
 }
 
-// While the reads are slow, each view says at once that its figures are on their way: the chart,
-// the index's line, 持有天数 and 持仓占比 (none of them empty, as if the holding had none).
+// While the reads are on their way, each view says so at once: the chart, the index's line,
+// 持有天数 and 持仓占比 (none of them empty, as if the holding had none); once the answers come, each
+// shows its figures.
 void TestAssetDetailDialog::slow_reads_show_their_sign()
 {
     Opened o = open_end_holding();
     LedgerTestEnv &env = *o.env;
     QVERIFY(env.isValid());
+    const QStringList held = {HISTORY, index_path,
+                              QStringLiteral("/fund_ledger/%1/transactions/fund/000001").arg(env.ledger_id),
+                              QStringLiteral("/fund_ledger/%1/holdings").arg(env.ledger_id)};
+    const QStringList views = {QStringLiteral("chart"), QStringLiteral("index"), QStringLiteral("days"),
+                               QStringLiteral("share")};
     QStringList said;
     bool ended = false;
-    const auto slow = [&] {
-        for (const QString &path :
-             {HISTORY, index_path,
-              QStringLiteral("/fund_ledger/%1/transactions/fund/000001").arg(env.ledger_id),
-              QStringLiteral("/fund_ledger/%1/holdings").arg(env.ledger_id)})
-            env.delay(path, 2000);
+    const auto hold = [&] {
+        for (const QString &path : held)
+            env.service->hold_answers(path);
     };
-    const bool ran = run_from_row(env, slow, [&](AssetDetailDialog *dialog) {
-        for (const QString &view : {"chart", "index", "days", "share"})
+    const bool ran = run_from_row(env, hold, [&](AssetDetailDialog *dialog) {
+        if (!QTest::qWaitFor([&] { return env.service->held_count() == held.size(); }, 10000))
+            return;
+        for (const QString &view : views)
             said << notice_text(view_of(dialog, view));
+        for (const QString &path : held)
+            env.service->let_go(path);
         ended = QTest::qWaitFor(
             [&] {
-                for (const QString &view : {"chart", "index", "days", "share"})
+                for (const QString &view : views)
                     if (!figures_back(dialog, view) || !notice_text(view_of(dialog, view)).isEmpty())
                         return false;
                 return true;

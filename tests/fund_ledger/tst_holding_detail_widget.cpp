@@ -2114,6 +2114,8 @@ void TestHoldingDetailWidget::net_value_lookup_headers()
 // badge), as after a change made on the page itself; then the page shows what the service holds.
 void TestHoldingDetailWidget::change_on_another_page_covers_the_figures()
 {
+    // The fund is in the local archive, as after a synchronisation: the edit form names it.
+    QVERIFY(OptionConfig::insert_fund_archive("000001", "QL", "青岚", "混合型-偏股", "QINGLAN"));
     env->add_holding(QStringLiteral("000001"), QStringLiteral("青岚"), 100);
     std::unique_ptr<FundLedgerWidget> ledger_page = open_ledger_page();
     QVERIFY(ledger_page);
@@ -2126,11 +2128,9 @@ void TestHoldingDetailWidget::change_on_another_page_covers_the_figures()
     navigate(ledger_page.get(), 2); // "交易记录"
     QTreeWidget *records = ledger_page->transaction_widget->transaction_tree;
     QTRY_COMPARE(records->topLevelItemCount(), 1);
-    env->delay(path(QStringLiteral("holdings")), 3000);
     bool edited = false;
     when_modal<TransactionDialog>(
         [](TransactionDialog *dialog) {
-            dialog->name_edit->setText(QStringLiteral("青岚"));
             dialog->amount_edit->setText(QStringLiteral("250"));
             dialog->shares_edit->setText(QStringLiteral("250.00"));
             QTest::mouseClick(dialog->button_box->button(QDialogButtonBox::Ok), Qt::LeftButton);
@@ -2145,6 +2145,8 @@ void TestHoldingDetailWidget::change_on_another_page_covers_the_figures()
     QTRY_VERIFY(records->topLevelItemCount() == 1 &&
                 records->topLevelItem(0)->text(5) == QStringLiteral("¥250.00"));
 
+    // The holdings the page reloads as it comes into view come only when the checks below are done.
+    env->service->hold_answers(path(QStringLiteral("holdings")));
     navigate(ledger_page.get(), 0); // "持仓明细", at once
     QVERIFY(holdings->isVisible());
     QCOMPARE(holdings->total_asset_widget->value_label->text(), QStringLiteral("--"));
@@ -2153,7 +2155,9 @@ void TestHoldingDetailWidget::change_on_another_page_covers_the_figures()
     QVERIFY(notice);
     QCOMPARE(notice->text(), ViewNotice::loading_text());
     QCOMPARE(notice->geometry(), holdings->holding_tree->viewport()->geometry());
+    QTRY_COMPARE(env->service->held_count(), 1);
 
+    env->service->let_go(path(QStringLiteral("holdings")));
     QTRY_VERIFY_WITH_TIMEOUT(!ViewNotice::shown_on(holdings->holding_tree), 10000);
     QCOMPARE(holdings->total_asset_widget->value_label->text(), service_total(*env, env->ledger_id));
     QVERIFY(holdings->total_asset_widget->value_label->text() != before);
