@@ -764,8 +764,7 @@ void AssetDetailDialog::fetch_holdings()
         *ledger_id, this, show, [this, stamp](const services::Failure &failure) {
             if (!holdings_generation_.is_current(stamp))
                 return;
-            // The share is not known; after a change, neither
-            // are the holding's figures ("--").
+            // The share is not known; after a change, neither are the holding's figures ("--").
             label_holding_percent->setText(QStringLiteral("--"));
             load_failed(percent_view_load_, failure.text, holdings_load_, Shape::Figure);
         });

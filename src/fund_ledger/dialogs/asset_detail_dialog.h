@@ -35,6 +35,12 @@ class QVBoxLayout;
 // One holding of a ledger in detail: its figures as the holdings list gave them, its trades, its
 // performance against the CSI 300 index with buy and sell markers, its daily profit, its share of
 // the ledger. "详情" opens the fund's own detail window. The dialog only reads.
+//
+// Each read tells its load on the view its figures show in (ViewLoad): the trades list, 持有天数 (from
+// the trades), 持仓占比 (from the ledger's holdings), the performance chart (the fund's series), the
+// index's line under the chart and the daily profit chart. While a read runs its view says so; a
+// failure is told there with its reason and a click that reads it again, and in one box at most
+// while the dialog is the window the user is at.
 class AssetDetailDialog : public QDialog
 {
     Q_OBJECT
