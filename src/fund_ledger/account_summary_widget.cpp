@@ -80,6 +80,7 @@ AccountSummaryWidget::AccountSummaryWidget(QWidget *parent) : BasicWidget(parent
     totals_view_load_ = ledger_loads::view_load(totals_view, this, [this] { refresh(); });
     cards_view_load_ = ledger_loads::view_load(tab_widget->widget(0), this, [this] { refresh(); });
     funds_view_load_ = ledger_loads::view_load(funds_table, this, [this] { refresh(); });
+    map_view_load_ = ledger_loads::view_load(asset_map_widget, this, [this] { refresh(); });
     trend_view_load_ = ledger_loads::view_load(trend_chart_view, this, [this] { refresh(); });
 }
 
@@ -262,6 +263,8 @@ void AccountSummaryWidget::mark_outdated()
     totals_view_load_->outdated();
     cards_view_load_->outdated();
     funds_view_load_->outdated();
+    clear_asset_map();
+    map_view_load_->outdated();
     line_series->clear();
     date_axis->setLabelsVisible(false);
     trend_view_load_->outdated();
@@ -274,7 +277,16 @@ void AccountSummaryWidget::refresh_failed(const QString &reason, std::function<v
     ledger_loads::failed_with_retry(totals_view_load_, reason, retry, own);
     ledger_loads::failed_with_retry(cards_view_load_, reason, retry, own);
     ledger_loads::failed_with_retry(funds_view_load_, reason, retry, own);
+    clear_asset_map();
+    ledger_loads::failed_with_retry(map_view_load_, reason, retry, own);
     ledger_loads::failed_with_retry(trend_view_load_, reason, retry, own);
+}
+
+void AccountSummaryWidget::clear_asset_map()
+{
+    asset_map_holdings.clear();
+    if (auto *map = qobject_cast<AssetMapWidget *>(asset_map_widget))
+        map->clear_data();
 }
 
 QString AccountSummaryWidget::user_id() const
@@ -282,19 +294,11 @@ QString AccountSummaryWidget::user_id() const
     return TokenManager::instance().user_id_text();
 }
 
-void AccountSummaryWidget::report(const QString &text, bool asked, QWidget *view)
+void AccountSummaryWidget::report(const QString &text, bool asked, ViewLoad *view_load)
 {
     // The box only for a load the user asked for, while the summary is the page on screen with
     // nothing of the program over it; in place always, the rows below it not readable.
-    if (ViewLoad *load = ViewLoad::on(view)) {
-        ledger_loads::failed(load, text, true, asked);
-        return;
-    }
-    // Without a view of its own (the header's figures, cleared): a box or the status line.
-    if (!asked)
-        emit status_bar_text_changed(text);
-    else if (ViewLoad::tell(this, text))
-        emit status_bar_text_changed(text);
+    ledger_loads::failed(view_load, text, true, asked);
 }
 
 void AccountSummaryWidget::fetch_statistics(bool asked)
@@ -331,7 +335,7 @@ void AccountSummaryWidget::fetch_statistics(bool asked)
             in_place.heading = ledger_loads::failure_heading(true);
             in_place.told = true;
             cards_view_load_->failed(failure.text, in_place);
-            report(failure.text, asked, totals_view);
+            report(failure.text, asked, totals_view_load_);
         });
 }
 
@@ -355,6 +359,7 @@ void AccountSummaryWidget::fetch_funds(bool asked)
     // superseded). The other kinds go on.
     const int generation = funds_generation_.supersede(funds_load_);
     funds_view_load_->start();
+    map_view_load_->start();
     const QString done_text = QStringLiteral("查询用户各个账本所有基金数据完成.");
     funds_load_ = services::fetch_ledgers_with_holdings(
         user, this,
@@ -363,6 +368,7 @@ void AccountSummaryWidget::fetch_funds(bool asked)
                 return;
             emit status_bar_text_changed(done_text);
             funds_view_load_->done();
+            map_view_load_->done();
             update_funds_table(ledgers);
             qsizetype unreadable = 0;
             for (const services::LedgerHoldings &ledger : ledgers)
@@ -374,7 +380,14 @@ void AccountSummaryWidget::fetch_funds(bool asked)
             if (!funds_generation_.is_current(generation))
                 return;
             emit status_bar_text_changed(done_text);
-            report(failure.text, asked, funds_table);
+            // The map is of the same reply: nothing of an earlier one stays on it as current. Told
+            // once, over the list (and a box as report() says), and in place of the map.
+            clear_asset_map();
+            LoadTell in_place;
+            in_place.heading = ledger_loads::failure_heading(true);
+            in_place.told = true;
+            map_view_load_->failed(failure.text, in_place);
+            report(failure.text, asked, funds_view_load_);
         });
 }
 
@@ -402,7 +415,7 @@ void AccountSummaryWidget::fetch_yield_trend(bool asked)
             if (!trend_generation_.is_current(generation))
                 return;
             emit status_bar_text_changed(done_text);
-            report(failure.text, asked, trend_chart_view);
+            report(failure.text, asked, trend_view_load_);
         });
 }
 

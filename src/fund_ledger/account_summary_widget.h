@@ -29,16 +29,17 @@ class ViewLoad;
 // any ledger (searchable), the account's daily yield rate and the asset map.
 //
 // Each view has its load (ViewLoad): the totals and the cards that of the statistics, the list and
-// the chart their own. Each covers its view while it runs and tells its failure there, with a
-// click that reads the summary again; one failure comes in one box at most.
+// the asset map that of the funds (one reply feeds both), the chart its own. Each covers its view
+// while it runs and tells its failure there, with a click that reads the summary again; one failure
+// comes in one box at most.
 //
 // refresh() sends the statistics, all-funds and yield-trend requests; each kind carries its own
 // generation, so only the reply of the latest request of a kind is shown, and a new request of a
 // kind aborts the one of that kind it replaces (never one of another kind). A reload the program
 // makes itself after a change (refresh_after_change()) clears the figures from before the change
 // until the new ones are read, and tells a failure on the page only (the status line, "--" and
-// "重新载入失败, 请刷新" in place of the list and the chart), never in a box over whatever page the
-// user is on.
+// "重新载入失败, 请刷新" in place of the list, the map and the chart), never in a box over whatever
+// page the user is on.
 class AccountSummaryWidget : public BasicWidget
 {
     Q_OBJECT
@@ -50,11 +51,11 @@ public:
     void refresh();
     // The reload after a change made elsewhere (see above).
     void refresh_after_change();
-    // A change made elsewhere has made the figures outdated: they are cleared ("--", the list and
-    // the chart under their "载入中…" sign) until the next load reads them.
+    // A change made elsewhere has made the figures outdated: they are cleared ("--", the list, the
+    // map and the chart under their "载入中…" sign) until the next load reads them.
     void mark_outdated();
     // The ledger list was not read again under "刷新" (`reason`), nor were these figures: they are
-    // cleared and the list and the chart say so in place; a click on either runs `retry`.
+    // cleared and the list, the map and the chart say so in place; a click on any runs `retry`.
     void refresh_failed(const QString &reason, std::function<void()> retry);
 
     // One record per fund row of the tree.
@@ -111,7 +112,9 @@ private:
     QString user_id() const;
     // Shows a failure: over `view` in place (its ViewLoad), a box as well when the user asked for
     // the load and looks at the page, and the same text on the status bar.
-    void report(const QString &text, bool asked, QWidget *view);
+    void report(const QString &text, bool asked, ViewLoad *view_load);
+    // The asset map shows nothing of an earlier reply (its holdings and blocks go).
+    void clear_asset_map();
     // The loads of each kind; `asked`: by the user (refresh()), else after a change.
     void fetch_statistics(bool asked = true);
     // After a failed statistics reply: every header figure "--", uncoloured, and no ledger card.
@@ -133,5 +136,6 @@ private:
     ViewLoad *totals_view_load_ = nullptr;
     ViewLoad *cards_view_load_ = nullptr;
     ViewLoad *funds_view_load_ = nullptr;
+    ViewLoad *map_view_load_ = nullptr;
     ViewLoad *trend_view_load_ = nullptr;
 };

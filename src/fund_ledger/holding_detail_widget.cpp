@@ -239,8 +239,13 @@ void HoldingDetailWidget::mark_holdings_stale()
 
 void HoldingDetailWidget::ledger_changed_elsewhere(services::LedgerId changed)
 {
-    if (ledger_id && *ledger_id == changed)
+    if (ledger_id && *ledger_id == changed) {
         mark_holdings_stale();
+        // What the page shows is older than the change, as after a change made here: the tiles read
+        // "--" and the rows are covered until the reload is read (they stay below, so the chosen
+        // holding is kept).
+        mark_outdated();
+    }
     emit ledger_outdated(changed);
 }
 

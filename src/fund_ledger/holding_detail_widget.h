@@ -65,8 +65,9 @@ public:
     // Reloads the holdings tree of the ledger in the current display mode; the loads belong to the
     // reload of the change of `announced` (null: a plain refresh).
     void refresh(const std::shared_ptr<AnnouncedReload> &announced = {});
-    // `ledger_id` was changed on another page: the holdings cache is stale (the ledger page reloads
-    // the page in view).
+    // `ledger_id` was changed on another page: the holdings cache is stale and the page's figures are
+    // outdated (the tiles "--", the tree covered by "载入中…") until its next load is read (the
+    // ledger page reloads the page in view).
     void ledger_changed_elsewhere(services::LedgerId ledger_id);
     // The ledger list was not read again under "刷新" (`reason`): the page's figures were not either,
     // so the tree says so in place; a click on it runs `retry` (the "刷新" again).

@@ -2,6 +2,7 @@
 // yield-trend chart, the all-funds tree with its filter, and the summary widgets themselves.
 
 #include "chart_animations.h"
+#include "ledger_page_flow.h"
 #include "ledger_test_env.h"
 #include "opened_dialog.h"
 #include "service_fault.h"
@@ -9,6 +10,7 @@
 
 #include "common/service_client.h"
 #include "components/fund_detail_opener.h"
+#include "components/view_notice.h"
 #include "fund_ledger/account_summary_widget.h"
 #include "fund_ledger/fund_ledger_widget.h"
 #include "fund_ledger/ledger_view_format.h"
@@ -104,6 +106,8 @@ private slots:
     void asset_map_of_unreadable_values_data();
     void asset_map_of_unreadable_values();
     void refresh_against_stored_ledgers();
+    void asset_map_after_a_failed_reload_data();
+    void asset_map_after_a_failed_reload();
 
 private:
     QString user_path(const QString &tail) const
@@ -795,6 +799,75 @@ void TestAccountSummaryWidget::refresh_against_stored_ledgers()
     QTRY_COMPARE(env->boxes.count(), 3);
     QVERIFY(env->boxes.texts().contains(QStringLiteral("请求汇总统计信息返回错误: 无权查看其他用户的账本")));
     QCOMPARE(page->funds_table->topLevelItem(0)->childCount(), 2);
+}
+
+// A purchase on "持仓明细", then "账户汇总" while its funds fail to come (a 500, a reply cut half-way,
+// no answer within the limit): its "资产地图" shows nothing of before the purchase, but the failure
+// over it as over the "所有基金" tab of the same reply, in the one box of that failure. Once the
+// service answers again, a click there brings the map with the purchase.
+void TestAccountSummaryWidget::asset_map_after_a_failed_reload_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("500") << "500";
+    QTest::newRow("cut") << "cut";
+    QTest::newRow("hang") << "hang";
+}
+
+void TestAccountSummaryWidget::asset_map_after_a_failed_reload()
+{
+    QFETCH(QString, fault);
+    page.reset(); // the summary of the ledger page is the one looked at
+    const auto restore =
+        qScopeGuard([] { net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS); });
+    net::ServiceClient::set_default_timeout(2000);
+    env->add_holding(QStringLiteral("000001"), QStringLiteral("甲"), 100);
+    std::unique_ptr<FundLedgerWidget> ledger_page = open_ledger_page();
+    QVERIFY(ledger_page);
+    AccountSummaryWidget *summary = ledger_page->account_summary_widget;
+    auto *map = qobject_cast<AssetMapWidget *>(summary->asset_map_widget);
+    QVERIFY(map);
+    QCOMPARE(map->holdings.size(), 1);
+    choose_ledger(ledger_page.get(), env->ledger_id);
+    HoldingDetailWidget *holdings = ledger_page->holding_widget;
+    QTRY_COMPARE(holdings->holding_tree->topLevelItemCount(), 1);
+
+    const QString funds = user_path(QStringLiteral("ledgers-with-holdings"));
+    if (fault == QStringLiteral("500"))
+        env->service->set_reply(funds, 500, QByteArray(R"({"code":500,"message":"boom"})"));
+    else if (fault == QStringLiteral("cut"))
+        env->service->set_cut_after_half_body(funds);
+    else
+        env->service->set_no_answer(funds);
+    const int asked = env->service->request_count(funds);
+    QVERIFY(buy_with_add_fund(holdings, QStringLiteral("000003"), 300));
+    QTRY_COMPARE(holdings->holding_tree->topLevelItemCount(), 2);
+    ledger_page->ledger_selector->ledger_combo->setCurrentIndex(0); // "账户汇总"
+    summary->tab_widget->setCurrentWidget(summary->asset_map_tab);
+    QTRY_VERIFY(env->service->request_count(funds) > asked);
+    QTRY_VERIFY_WITH_TIMEOUT(ViewNotice::shown_on(summary->funds_table) &&
+                                 ViewNotice::shown_on(summary->funds_table)->state() ==
+                                     ViewNotice::State::Failed,
+                             10000);
+    const ViewNotice *over_map = ViewNotice::shown_on(map);
+    QVERIFY(over_map);
+    QCOMPARE(over_map->text(), ViewNotice::shown_on(summary->funds_table)->text());
+    QCOMPARE(over_map->text(), ViewNotice::reload_failed_text() +
+                                   QStringLiteral("\n查询所有账本基金列表失败。\n(点击此处重新载入)"));
+    QCOMPARE(map->holdings.size(), 0);
+    QVERIFY(summary->asset_map_holdings.isEmpty());
+    QTRY_VERIFY(client_idle());
+    // One failure, one box: that of the list (the page is in view, chosen by the user).
+    QCOMPARE(env->boxes.texts(), QStringList{QStringLiteral("查询所有账本基金列表失败。")});
+
+    env->service->clear_fault(funds);
+    QTest::mouseClick(const_cast<ViewNotice *>(over_map), Qt::LeftButton, {}, over_map->rect().center());
+    QTRY_COMPARE(map->holdings.size(), 2);
+    QVERIFY(!ViewNotice::shown_on(map));
+    QStringList codes;
+    for (const HoldingBlock &block : map->holdings)
+        codes << block.fund_code;
+    codes.sort();
+    QCOMPARE(codes, (QStringList{"000001", "000003"}));
 }
 
 // "查看基金档案" on a fund of the all-funds tree asks for the archive with the JSON Content-Type

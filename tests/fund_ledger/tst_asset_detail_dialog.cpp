@@ -1,14 +1,19 @@
 // The holding detail dialog against the stand-in service and a real database: figures, trades,
-// share, daily profit, the performance chart in either order of its replies, failures.
+// share, daily profit, the performance chart in either order of its replies, failures; and, as the
+// holdings page's row button runs it, each read told in place while it runs and when it fails, with
+// a click that reads it again.
 
 #include "chart_animations.h"
 #include "client_idle.h"
 #include "ledger_test_env.h"
+#include "opened_dialog.h"
 #include "services/ledger_rows.h"
 #include "widget_shot.h"
 
 #include "common/clock.h"
+#include "common/service_client.h"
 #include "components/fund_detail_opener.h"
+#include "components/view_notice.h"
 #include "fund_ledger/dialogs/asset_detail_dialog.h"
 
 #include <QAbstractButton>
@@ -19,7 +24,9 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QPointer>
+#include <QPushButton>
 #include <QScatterSeries>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QValueAxis>
@@ -38,6 +45,36 @@ QStringList series_names(QChart *chart)
     for (QAbstractSeries *s : chart->series())
         names << s->name();
     return names;
+}
+
+// The view of the dialog that shows a read's figures, by name: the performance chart, the index's
+// line under it, 持有天数, 持仓占比.
+QWidget *view_of(AssetDetailDialog *dialog, const QString &view)
+{
+    if (view == QStringLiteral("chart"))
+        return dialog->chart_view;
+    if (view == QStringLiteral("index"))
+        return dialog->findChild<QWidget *>(QStringLiteral("index_line"));
+    if (view == QStringLiteral("days"))
+        return dialog->label_holding_days;
+    return dialog->label_holding_percent;
+}
+
+// What the notice over `view` says, empty when none covers it.
+QString notice_text(QWidget *view)
+{
+    const ViewNotice *notice = view ? ViewNotice::shown_on(view) : nullptr;
+    return notice ? notice->text() : QString();
+}
+
+// Whether `view` shows the figures its read brings.
+bool figures_back(AssetDetailDialog *dialog, const QString &view)
+{
+    if (view == QStringLiteral("chart") || view == QStringLiteral("index"))
+        return series_names(dialog->chart) == QStringList{"基金日增长率", "▲", "▼", "沪深300"};
+    if (view == QStringLiteral("days"))
+        return dialog->label_holding_days->text() == QStringLiteral("36天");
+    return dialog->label_holding_percent->text().endsWith(QLatin1Char('%'));
 }
 
 } // namespace
@@ -69,6 +106,10 @@ private slots:
     void flat_large_profits_drawn();
     void kinds_without_history();
     void period_buttons_clicked_quickly();
+    void read_fails_in_place_and_loads_again_data();
+    void read_fails_in_place_and_loads_again();
+    void slow_reads_show_their_sign();
+    void chart_and_index_failing_together_give_one_box();
 
 private:
     struct Opened
@@ -77,6 +118,11 @@ private:
         json holding;
     };
     static Opened open_end_holding();
+    // Runs the dialog of the holding of 000001 as the holdings page's row button "详情" opens it
+    // (modally): the page is loaded, `before` runs, the button is clicked and `act` runs on the dialog
+    // once it is up; it is closed after `act`. False when it did not come.
+    static bool run_from_row(LedgerTestEnv &env, const std::function<void()> &before,
+                             const std::function<void(AssetDetailDialog *)> &act);
 };
 
 void TestAssetDetailDialog::figures_data()
@@ -656,6 +702,199 @@ void TestAssetDetailDialog::period_buttons_clicked_quickly()
     }
     QTRY_VERIFY(client_idle()); // nothing the dialog asked is left to tell
     QCOMPARE(env.boxes.count(), 0);
+}
+
+bool TestAssetDetailDialog::run_from_row(LedgerTestEnv &env, const std::function<void()> &before,
+                                         const std::function<void(AssetDetailDialog *)> &act)
+{
+    std::unique_ptr<HoldingDetailWidget> page = holdings_page(env, 2);
+    QTreeWidgetItem *row = page ? holding_row(*page, open_code) : nullptr;
+    auto *button = row ? qobject_cast<QPushButton *>(page->holding_tree->itemWidget(row, 13)) : nullptr;
+    if (!button)
+        return false;
+    before();
+    bool ran = false;
+    when_modal<AssetDetailDialog>(
+        [&act](AssetDetailDialog *dialog) {
+            const auto close = qScopeGuard([dialog] { dialog->reject(); });
+            dialog->resize(900, 650);
+            act(dialog);
+        },
+        &ran);
+    QTest::mouseClick(button, Qt::LeftButton);
+    return ran;
+}
+
+// Each read of the dialog that fails (a 500, a reply cut half-way, no answer within the limit) is
+// told over the view its figures show in, with its reason; the box is the failure's one. Once the
+// service answers again, a click on the notice reads it again and its figures come (the 沪深300
+// line as well).
+void TestAssetDetailDialog::read_fails_in_place_and_loads_again_data()
+{
+    QTest::addColumn<QString>("path"); // %1: the ledger id
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QString>("told");     // the notice over the view
+    QTest::addColumn<QString>("tool_tip"); // its tool tip (a one-line notice's reason)
+    const QString click = QStringLiteral("(点击此处重新载入)");
+    struct Read
+    {
+        QString path;
+        QString view;
+    };
+    const Read reads[] = {
+        {HISTORY, QStringLiteral("chart")},
+        {index_path, QStringLiteral("index")},
+        {QStringLiteral("/fund_ledger/%1/transactions/fund/000001"), QStringLiteral("days")},
+        {QStringLiteral("/fund_ledger/%1/holdings"), QStringLiteral("share")},
+    };
+    const QStringList faults = {QStringLiteral("500"), QStringLiteral("cut"), QStringLiteral("hang")};
+    const QStringList reasons = {QStringLiteral("服务器内部错误（HTTP 500）"),
+                                 QStringLiteral("连接在完整应答前中断"), QStringLiteral("请求超时")};
+    for (const Read &read : reads) {
+        for (int i = 0; i < faults.size(); ++i) {
+            const QString &reason = reasons[i];
+            QString told;
+            QString tip;
+            if (read.view == QStringLiteral("chart")) {
+                told = QStringLiteral("载入失败, 请刷新\n查询基金净值请求失败: ") + reason +
+                       QLatin1Char('\n') + click;
+            } else if (read.view == QStringLiteral("index")) {
+                tip = QStringLiteral("查询沪深300指数失败: ") + reason;
+                told = tip + QLatin1Char(' ') + click;
+            } else if (read.view == QStringLiteral("days")) {
+                told = QStringLiteral("载入失败 ") + click;
+                tip = QStringLiteral("请求交易记录失败: ") + reason;
+            } else {
+                told = QStringLiteral("载入失败 ") + click;
+                tip = QStringLiteral("请求持仓列表数据失败: ") + reason;
+            }
+            QTest::newRow(qPrintable(read.view + QLatin1Char(' ') + faults[i]))
+                << read.path << faults[i] << read.view << told << tip;
+        }
+    }
+}
+
+void TestAssetDetailDialog::read_fails_in_place_and_loads_again()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, fault);
+    QFETCH(QString, view);
+    QFETCH(QString, told);
+    QFETCH(QString, tool_tip);
+    Opened o = open_end_holding();
+    LedgerTestEnv &env = *o.env;
+    QVERIFY(env.isValid());
+    const auto restore =
+        qScopeGuard([] { net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS); });
+    net::ServiceClient::set_default_timeout(2000);
+    const QString route = path.contains(QLatin1String("%1")) ? path.arg(env.ledger_id) : path;
+    QString seen_told;
+    QString seen_tip;
+    bool back = false;
+    QStringList boxes;
+    const auto fail = [&] {
+        // The holdings page has read its ledger: the dialog's reads are the ones to fail.
+        if (fault == QStringLiteral("500"))
+            env.service->set_reply(route, 500, QByteArray("{}"));
+        else if (fault == QStringLiteral("cut"))
+            env.service->set_cut_after_half_body(route);
+        else
+            env.service->set_no_answer(route);
+    };
+    const bool ran = run_from_row(env, fail, [&](AssetDetailDialog *dialog) {
+        QWidget *shown = view_of(dialog, view);
+        QVERIFY(shown);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return notice_text(shown).contains(QStringLiteral("(点击此处重新载入)")); }, 10000));
+        seen_told = notice_text(shown);
+        seen_tip = ViewNotice::shown_on(shown)->toolTip();
+        if (!qEnvironmentVariableIsEmpty("TAMREL_SHOT_DIR")) {
+            if (shown->window() == dialog &&
+                (view == QStringLiteral("chart") || view == QStringLiteral("index")))
+                dialog->findChild<QTabWidget *>()->setCurrentIndex(1);
+            save_shot(dialog, QStringLiteral("asset_detail_failed_") + view + QLatin1Char('_') + fault);
+        }
+        QVERIFY(QTest::qWaitFor([] { return client_idle(); }, 10000));
+        boxes = env.boxes.texts();
+        env.service->clear_fault(route);
+        ViewNotice *notice = ViewNotice::shown_on(shown);
+        QTest::mouseClick(notice, Qt::LeftButton, {}, notice->rect().center());
+        back = QTest::qWaitFor([&] { return figures_back(dialog, view) && notice_text(shown).isEmpty(); },
+                               10000);
+    });
+    QVERIFY(ran);
+    QCOMPARE(seen_told, told);
+    if (!tool_tip.isEmpty())
+        QCOMPARE(seen_tip, tool_tip);
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY(back);
+}
+
+// While the reads are on their way, each view says so at once: the chart, the index's line,
+// 持有天数 and 持仓占比 (none of them empty, as if the holding had none); once the answers come, each
+// shows its figures.
+void TestAssetDetailDialog::slow_reads_show_their_sign()
+{
+    Opened o = open_end_holding();
+    LedgerTestEnv &env = *o.env;
+    QVERIFY(env.isValid());
+    const QStringList held = {HISTORY, index_path,
+                              QStringLiteral("/fund_ledger/%1/transactions/fund/000001").arg(env.ledger_id),
+                              QStringLiteral("/fund_ledger/%1/holdings").arg(env.ledger_id)};
+    const QStringList views = {QStringLiteral("chart"), QStringLiteral("index"), QStringLiteral("days"),
+                               QStringLiteral("share")};
+    QStringList said;
+    bool ended = false;
+    const auto hold = [&] {
+        for (const QString &path : held)
+            env.service->hold_answers(path);
+    };
+    const bool ran = run_from_row(env, hold, [&](AssetDetailDialog *dialog) {
+        if (!QTest::qWaitFor([&] { return env.service->held_count() == held.size(); }, 10000))
+            return;
+        for (const QString &view : views)
+            said << notice_text(view_of(dialog, view));
+        for (const QString &path : held)
+            env.service->let_go(path);
+        ended = QTest::qWaitFor(
+            [&] {
+                for (const QString &view : views)
+                    if (!figures_back(dialog, view) || !notice_text(view_of(dialog, view)).isEmpty())
+                        return false;
+                return true;
+            },
+            15000);
+    });
+    QVERIFY(ran);
+    QCOMPARE(said, QStringList(4, ViewNotice::loading_text()));
+    QVERIFY(ended);
+    QCOMPARE(env.boxes.count(), 0);
+}
+
+// The fund's series and the index both fail: each is told in place, in one box between them.
+void TestAssetDetailDialog::chart_and_index_failing_together_give_one_box()
+{
+    Opened o = open_end_holding();
+    LedgerTestEnv &env = *o.env;
+    QVERIFY(env.isValid());
+    const auto fail = [&] {
+        env.service->set_reply(HISTORY, 500, QByteArray("{}"));
+        env.service->set_reply(index_path, 500, QByteArray("{}"));
+    };
+    QStringList told;
+    const bool ran = run_from_row(env, fail, [&](AssetDetailDialog *dialog) {
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return notice_text(dialog->chart_view).contains(QStringLiteral("载入失败")) &&
+                       notice_text(view_of(dialog, QStringLiteral("index"))).contains(QStringLiteral("失败"));
+            },
+            10000));
+        QVERIFY(QTest::qWaitFor([] { return client_idle(); }, 10000));
+        told = env.boxes.texts();
+    });
+    QVERIFY(ran);
+    QCOMPARE(told.size(), 1);
 }
 
 QTEST_MAIN(TestAssetDetailDialog)

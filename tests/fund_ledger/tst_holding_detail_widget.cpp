@@ -10,6 +10,7 @@
 
 #include "common/service_client.h"
 #include "components/fund_detail_opener.h"
+#include "components/view_notice.h"
 #include "fund_ledger/dialogs/asset_detail_dialog.h"
 #include "fund_ledger/dialogs/conversion_dialog.h"
 #include "fund_ledger/dialogs/delete_dialog.h"
@@ -121,6 +122,7 @@ private slots:
     void reads_carry_the_page_headers();
     void net_value_lookup_headers_data();
     void net_value_lookup_headers();
+    void change_on_another_page_covers_the_figures();
 
 private:
     QString path(const QString &tail) const
@@ -2104,6 +2106,62 @@ void TestHoldingDetailWidget::net_value_lookup_headers()
         QCOMPARE(request.header("Content-Type"), content_type);
         QVERIFY(!request.has_header("Authorization"));
     }
+}
+
+// A purchase edited on "交易记录", then "持仓明细" at once while its holdings are slow to come: from
+// the edit's answer until the reload is read the tiles read "--" and the rows are covered by
+// "载入中…" (nothing of 总资产, 成本 or 份额 from before the edit is readable, not even under a
+// badge), as after a change made on the page itself; then the page shows what the service holds.
+void TestHoldingDetailWidget::change_on_another_page_covers_the_figures()
+{
+    // The fund is in the local archive, as after a synchronisation: the edit form names it.
+    QVERIFY(OptionConfig::insert_fund_archive("000001", "QL", "青岚", "混合型-偏股", "QINGLAN"));
+    env->add_holding(QStringLiteral("000001"), QStringLiteral("青岚"), 100);
+    std::unique_ptr<FundLedgerWidget> ledger_page = open_ledger_page();
+    QVERIFY(ledger_page);
+    choose_ledger(ledger_page.get());
+    HoldingDetailWidget *holdings = ledger_page->holding_widget;
+    QTRY_COMPARE(holdings->holding_tree->topLevelItemCount(), 1);
+    QTRY_COMPARE(holdings->total_asset_widget->value_label->text(), service_total(*env, env->ledger_id));
+    const QString before = holdings->total_asset_widget->value_label->text();
+
+    navigate(ledger_page.get(), 2); // "交易记录"
+    QTreeWidget *records = ledger_page->transaction_widget->transaction_tree;
+    QTRY_COMPARE(records->topLevelItemCount(), 1);
+    bool edited = false;
+    when_modal<TransactionDialog>(
+        [](TransactionDialog *dialog) {
+            dialog->amount_edit->setText(QStringLiteral("250"));
+            dialog->shares_edit->setText(QStringLiteral("250.00"));
+            QTest::mouseClick(dialog->button_box->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            end_later(dialog);
+        },
+        &edited);
+    records->setCurrentItem(records->topLevelItem(0));
+    choose_in_next_menu(QStringLiteral("修改"));
+    emit records->customContextMenuRequested(records->visualItemRect(records->topLevelItem(0)).center());
+    QVERIFY(edited);
+    // The edit is answered: the records page shows it.
+    QTRY_VERIFY(records->topLevelItemCount() == 1 &&
+                records->topLevelItem(0)->text(5) == QStringLiteral("¥250.00"));
+
+    // The holdings the page reloads as it comes into view come only when the checks below are done.
+    env->service->hold_answers(path(QStringLiteral("holdings")));
+    navigate(ledger_page.get(), 0); // "持仓明细", at once
+    QVERIFY(holdings->isVisible());
+    QCOMPARE(holdings->total_asset_widget->value_label->text(), QStringLiteral("--"));
+    QCOMPARE(holdings->total_profit_widget->value_label->text(), QStringLiteral("--"));
+    const ViewNotice *notice = ViewNotice::shown_on(holdings->holding_tree);
+    QVERIFY(notice);
+    QCOMPARE(notice->text(), ViewNotice::loading_text());
+    QCOMPARE(notice->geometry(), holdings->holding_tree->viewport()->geometry());
+    QTRY_COMPARE(env->service->held_count(), 1);
+
+    env->service->let_go(path(QStringLiteral("holdings")));
+    QTRY_VERIFY_WITH_TIMEOUT(!ViewNotice::shown_on(holdings->holding_tree), 10000);
+    QCOMPARE(holdings->total_asset_widget->value_label->text(), service_total(*env, env->ledger_id));
+    QVERIFY(holdings->total_asset_widget->value_label->text() != before);
+    QCOMPARE(env->boxes.count(), 0);
 }
 
 QTEST_MAIN(TestHoldingDetailWidget)

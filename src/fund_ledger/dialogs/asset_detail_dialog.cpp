@@ -7,17 +7,20 @@
 #include "components/local_data_rebuilt.h"
 #include "components/trend_chart.h"
 #include "components/view_load.h"
+#include "components/view_notice.h"
 #include "fund_ledger/ledger_view_format.h"
 #include "options/option_config.h"
 #include "services/fund_history.h"
 #include "services/ledger.h"
 #include "services/ledger_trades.h"
+#include "services/transfer_reason.h"
 
 #include <QButtonGroup>
 #include <QChart>
 #include <QChartView>
 #include <QCommandLinkButton>
 #include <QDateTimeAxis>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -247,6 +250,20 @@ std::optional<double> trade_amount(const LedgerFigure &figure)
     return figure.number;
 }
 
+// A failure's text with the reason its transfer failed, where the text does not say it already.
+QString with_reason(const QString &text, const QString &reason)
+{
+    if (reason.isEmpty() || text.contains(reason))
+        return text;
+    QString said = text;
+    while (said.endsWith(QLatin1Char('.')) || said.endsWith(QChar(0x3002)) || said.endsWith(QLatin1Char(':')))
+        said.chop(1);
+    return said + QStringLiteral(": ") + reason;
+}
+
+// The heading of a failure told over a figure's label (the failure itself in its tool tip).
+const QString figure_failed_text = QStringLiteral("载入失败");
+
 QPen line_pen(const QString &colour)
 {
     QPen pen{QColor(colour)};
@@ -338,6 +355,20 @@ QLayout *AssetDetailDialog::build_market_detail()
     label_yesterday_profit_rate = plain_label(QString(), BLACK);
     label_nav = plain_label(QString(), BLACK);
     show_holding_figures();
+    // 持有天数 comes with the trades, 持仓占比 with the ledger's holdings: each label tells its
+    // load on its one line, wide enough for its failure and the click that loads again.
+    days_view_load_ = ViewLoad::of(label_holding_days, this);
+    days_view_load_->set_reload([this] { fetch_fund_transactions(fund_code); });
+    percent_view_load_ = ViewLoad::of(label_holding_percent, this);
+    percent_view_load_->set_reload([this] { fetch_holdings(); });
+    for (ViewLoad *load : {days_view_load_, percent_view_load_}) {
+        load->set_one_line(true);
+        QFont font = load->notice()->font();
+        font.setPixelSize(12);
+        load->view()->setMinimumWidth(
+            QFontMetrics(font).horizontalAdvance(figure_failed_text + QStringLiteral(" (点击此处重新载入)")) +
+            8);
+    }
 
     auto *block = new QVBoxLayout();
     auto add_row = [&](const QList<QPair<QString, QLabel *>> &columns) {
@@ -403,6 +434,8 @@ void AssetDetailDialog::ledger_changed(services::LedgerId changed)
     outdated_ = true;
     show_no_holding_figures();
     trades_view_load_->outdated();
+    days_view_load_->outdated();
+    percent_view_load_->outdated();
     profit_view_load_->outdated();
     fetch_fund_transactions(fund_code);
     fetch_holdings();
@@ -427,7 +460,24 @@ QWidget *AssetDetailDialog::build_performance_trend()
     auto *page = new QWidget();
     auto *layout = new QVBoxLayout(page);
     build_empty_trend_chart();
-    layout->addWidget(chart_view);
+    // The chart and, under it, the line where the index's load is told: the fund line above it
+    // stays readable whatever becomes of the index.
+    auto *chart_column = new QVBoxLayout();
+    chart_column->setContentsMargins(0, 0, 0, 0);
+    chart_column->setSpacing(0);
+    chart_column->addWidget(chart_view, 1);
+    index_line = new QWidget(page);
+    index_line->setObjectName(QStringLiteral("index_line"));
+    index_line->setFixedHeight(index_line->fontMetrics().height() + 10);
+    index_line->hide();
+    chart_column->addWidget(index_line);
+    layout->addLayout(chart_column, 1);
+    // A click on a failure loads again: the fund's series, or the index alone.
+    chart_view_load_ = ViewLoad::of(chart_view, this);
+    chart_view_load_->set_reload([this] { load_history(); });
+    index_view_load_ = ViewLoad::of(index_line, this);
+    index_view_load_->set_one_line(true);
+    index_view_load_->set_reload([this] { fetch_query_stock_zh_index_daily(compare_index); });
     auto *row = new QHBoxLayout();
     group_fund_type = new QButtonGroup(this);
     group_fund_type->setExclusive(true);
@@ -493,6 +543,16 @@ void AssetDetailDialog::query_data()
 {
     fetch_fund_transactions(fund_code);
     fetch_holdings();
+    load_history();
+    if (compare_index_hist.empty())
+        fetch_query_stock_zh_index_daily(compare_index);
+    fetch_daily_profit();
+}
+
+void AssetDetailDialog::load_history()
+{
+    // The whole series is asked for again, unit and cumulative; a download under way is replaced.
+    cumulative_requested_ = cumulative_done_ = false;
     if (fund_primary_type == FundPrimaryClassification::OpenEndFund) {
         fetch_open_fund_history_net_value(fund_code, QStringLiteral("单位净值走势"));
     } else if (fund_primary_type == FundPrimaryClassification::ExchangeTradedFund) {
@@ -505,9 +565,43 @@ void AssetDetailDialog::query_data()
                                                       Clock::today().toString(QStringLiteral("yyyyMMdd")));
         }
     }
-    if (compare_index_hist.empty())
-        fetch_query_stock_zh_index_daily(compare_index);
-    fetch_daily_profit();
+}
+
+void AssetDetailDialog::load_started(ViewLoad *view_load)
+{
+    boxed_.removeAll(view_load);
+    view_load->start();
+}
+
+void AssetDetailDialog::load_failed(ViewLoad *load, const QString &text, QNetworkReply *reply, Shape shape,
+                                    bool in_place_only)
+{
+    const QString said = with_reason(text, services::transfer_reason(reply));
+    const bool had_figures = load->has_figures() || load->state() == ViewLoad::State::Outdated;
+    boxed_.removeAll(load);
+    LoadTell tell;
+    tell.told = in_place_only;
+    // One failure, one box: a failure that comes while the box of another still stands (its view
+    // not loaded again since) is told in place only.
+    tell.may_box = std::none_of(boxed_.cbegin(), boxed_.cend(), [](const ViewLoad *other) {
+        return other->state() == ViewLoad::State::Failed;
+    });
+    switch (shape) {
+    case Shape::Cover:
+        tell.heading = had_figures ? ViewLoad::reload_failed_text() : ViewLoad::load_failed_text();
+        break;
+    case Shape::Line:
+        tell.heading = said;
+        break;
+    case Shape::Figure:
+        tell.heading = figure_failed_text;
+        break;
+    }
+    if (load->failed(text, tell))
+        boxed_.append(load);
+    // In place the reason is said too (the box and the status line keep the failure's own text).
+    if (said != text)
+        load->notice()->show_failed(tell.heading, said, true);
 }
 
 std::optional<services::LedgerId> AssetDetailDialog::ledger() const
@@ -528,7 +622,9 @@ void AssetDetailDialog::fetch_fund_transactions(const QString &code)
     trades_generation_.supersede(trades_load_);
     const int stamp = trades_generation_.current();
     trades_view_load_->set_has_figures(transaction_tree->topLevelItemCount() > 0);
-    trades_view_load_->start();
+    load_started(trades_view_load_);
+    days_view_load_->set_has_figures(!label_holding_days->text().isEmpty());
+    load_started(days_view_load_);
     trades_load_ = services::fetch_fund_transactions(
         *ledger_id, code, this,
         [this, stamp](const QList<services::LedgerTransaction> &transactions) {
@@ -540,9 +636,9 @@ void AssetDetailDialog::fetch_fund_transactions(const QString &code)
             if (!trades_generation_.is_current(stamp))
                 return;
             // The dialog reads every entry as a trade: a reply that is no list of them says so.
-            trades_view_load_->failed(failure.stage == services::Stage::Records
-                                          ? QStringLiteral("解析交易记录响应失败: 交易记录不是对象的列表")
-                                          : failure.text);
+            trades_failed(failure.stage == services::Stage::Records
+                              ? QStringLiteral("解析交易记录响应失败: 交易记录不是对象的列表")
+                              : failure.text);
         });
 }
 
@@ -550,10 +646,11 @@ void AssetDetailDialog::display_fund_transactions(const QList<services::LedgerTr
 {
     if (!std::all_of(transactions.begin(), transactions.end(),
                      [](const services::LedgerTransaction &t) { return t.trade.is_record; })) {
-        trades_view_load_->failed(QStringLiteral("解析交易记录响应失败: 交易记录不是对象的列表"));
+        trades_failed(QStringLiteral("解析交易记录响应失败: 交易记录不是对象的列表"));
         return;
     }
     trades_view_load_->done();
+    days_view_load_->done();
     QStringList buys;
     QStringList sells;
     QString earliest;
@@ -599,6 +696,14 @@ void AssetDetailDialog::display_fund_transactions(const QList<services::LedgerTr
     }
 }
 
+void AssetDetailDialog::trades_failed(const QString &text)
+{
+    // 持有天数 is reckoned from the trades: it is not known either, said over it (the list's failure
+    // tells the box).
+    load_failed(trades_view_load_, text, trades_load_);
+    load_failed(days_view_load_, text, trades_load_, Shape::Figure, true);
+}
+
 void AssetDetailDialog::calc_holding_days(const QString &first_trade_date)
 {
     const QDate first = iso_date(first_trade_date);
@@ -617,9 +722,13 @@ void AssetDetailDialog::fetch_holdings()
         return;
     holdings_generation_.supersede(holdings_load_);
     const int stamp = holdings_generation_.current();
+    percent_view_load_->set_has_figures(!label_holding_percent->text().isEmpty() &&
+                                        label_holding_percent->text() != QStringLiteral("--"));
+    load_started(percent_view_load_);
     auto show = [this, stamp](const QList<services::LedgerHolding> &rows) {
         if (!holdings_generation_.is_current(stamp))
             return;
+        percent_view_load_->done();
         // After a change, the holding's own figures as the ledger holds them now (none: it is gone).
         if (outdated_) {
             outdated_ = false;
@@ -651,15 +760,14 @@ void AssetDetailDialog::fetch_holdings()
             return;
         label_holding_percent->setText(ledger_view::rate_text(own.or_zero() / total * 100));
     };
-    holdings_load_ = services::fetch_ledger_holdings(*ledger_id, this, show,
-                                                     [this, stamp](const services::Failure &failure) {
-                                                         if (!holdings_generation_.is_current(stamp))
-                                                             return;
-                                                         // The share is not known; after a change, neither
-                                                         // are the holding's figures ("--").
-                                                         label_holding_percent->setText(QStringLiteral("--"));
-                                                         ViewLoad::tell(this, failure.text);
-                                                     });
+    holdings_load_ = services::fetch_ledger_holdings(
+        *ledger_id, this, show, [this, stamp](const services::Failure &failure) {
+            if (!holdings_generation_.is_current(stamp))
+                return;
+            // The share is not known; after a change, neither are the holding's figures ("--").
+            label_holding_percent->setText(QStringLiteral("--"));
+            load_failed(percent_view_load_, failure.text, holdings_load_, Shape::Figure);
+        });
 }
 
 // ---- Daily profit -------------------------------------------------------------------------------
@@ -671,7 +779,7 @@ void AssetDetailDialog::fetch_daily_profit()
         return;
     profit_generation_.supersede(profit_load_);
     const int stamp = profit_generation_.current();
-    profit_view_load_->start();
+    load_started(profit_view_load_);
     profit_load_ = services::fetch_holding_daily_profit(
         *ledger_id, fund_code, this,
         [this, stamp](const QList<services::DailyProfitPoint> &points) {
@@ -682,7 +790,7 @@ void AssetDetailDialog::fetch_daily_profit()
         },
         [this, stamp](const services::Failure &failure) {
             if (profit_generation_.is_current(stamp))
-                profit_view_load_->failed(failure);
+                load_failed(profit_view_load_, failure.text, profit_load_);
         });
 }
 
@@ -762,30 +870,74 @@ services::HistoryTexts history_texts()
 
 void AssetDetailDialog::fetch_open_fund_history_net_value(const QString &code, const QString &indicator)
 {
-    services::download_fund_history(
+    // The chart's load starts with the first download of the series (one under way is replaced).
+    const int stamp = history_generation_.supersede(history_load_);
+    chart_view_load_->set_has_figures(upper_series != nullptr);
+    load_started(chart_view_load_);
+    history_load_ = services::download_fund_history(
         indicator == QStringLiteral("累计净值走势") ? services::HistoryKind::OpenCumulative
                                                     : services::HistoryKind::OpenUnit,
-        code, this, [this](const services::StoredHistory &history) { handle_history_reply(history, false); },
-        [this](const services::Failure &failure) { ViewLoad::tell(this, failure.text); }, history_texts());
+        code, this,
+        [this, stamp](const services::StoredHistory &history) {
+            if (history_generation_.is_current(stamp))
+                handle_history_reply(history, false);
+        },
+        [this, stamp](const services::Failure &failure) {
+            if (history_generation_.is_current(stamp))
+                history_failed(failure);
+        },
+        history_texts());
 }
 
 void AssetDetailDialog::fetch_exchange_fund_history_net_value(const QString &code, const QString &start_date,
                                                               const QString &end_date)
 {
-    services::download_fund_history(
+    const int stamp = history_generation_.supersede(history_load_);
+    chart_view_load_->set_has_figures(upper_series != nullptr);
+    load_started(chart_view_load_);
+    history_load_ = services::download_fund_history(
         services::HistoryKind::Exchange, code, this,
-        [this](const services::StoredHistory &history) { handle_history_reply(history, false); },
-        [this](const services::Failure &failure) { ViewLoad::tell(this, failure.text); }, history_texts(),
-        start_date, end_date);
+        [this, stamp](const services::StoredHistory &history) {
+            if (history_generation_.is_current(stamp))
+                handle_history_reply(history, false);
+        },
+        [this, stamp](const services::Failure &failure) {
+            if (history_generation_.is_current(stamp))
+                history_failed(failure);
+        },
+        history_texts(), start_date, end_date);
 }
 
 void AssetDetailDialog::fetch_fund_cumulative_net_value(const QString &code)
 {
+    // The second download of the chart's load (its first has ended): the load goes on.
     cumulative_requested_ = true;
-    services::download_fund_history(
+    const int stamp = history_generation_.current();
+    history_load_ = services::download_fund_history(
         services::HistoryKind::OpenCumulative, code, this,
-        [this](const services::StoredHistory &history) { handle_history_reply(history, true); },
-        [this](const services::Failure &failure) { ViewLoad::tell(this, failure.text); }, history_texts());
+        [this, stamp](const services::StoredHistory &history) {
+            if (history_generation_.is_current(stamp))
+                handle_history_reply(history, true);
+        },
+        [this, stamp](const services::Failure &failure) {
+            if (history_generation_.is_current(stamp))
+                history_failed(failure);
+        },
+        history_texts());
+}
+
+void AssetDetailDialog::history_failed(const services::Failure &failure)
+{
+    // Told over the chart with its reason and a click that downloads the series again; what was
+    // drawn before is not the newest and stays covered.
+    load_failed(chart_view_load_, failure.text, history_load_);
+}
+
+void AssetDetailDialog::history_loaded()
+{
+    // A failed write told over the chart stays told: the drawing is of what the store holds.
+    if (chart_view_load_->state() == ViewLoad::State::Loading)
+        chart_view_load_->done();
 }
 
 void AssetDetailDialog::handle_history_reply(const services::StoredHistory &history, bool cumulative)
@@ -795,9 +947,14 @@ void AssetDetailDialog::handle_history_reply(const services::StoredHistory &hist
     if (cumulative) {
         cumulative_done_ = true;
         query_fund_history_cumulative_net_value();
-    } else {
-        query_fund_history_unit_net_value();
+        history_loaded();
+        return;
     }
+    query_fund_history_unit_net_value();
+    // An open-end fund's series is drawn from its cumulative download, asked for once the unit
+    // series gave its range; without a range (nothing stored) the load ends here.
+    if (fund_primary_type != FundPrimaryClassification::OpenEndFund || !cumulative_requested_)
+        history_loaded();
 }
 
 // The download stored its readable days in one batch (the log counts those left out). A failed
@@ -807,12 +964,13 @@ bool AssetDetailDialog::update_net_value_history_local_db(const services::Stored
 {
     if (!history.write_failed)
         return true;
+    // Told over the chart, whose series the store may hold only in part.
     if (fund_primary_type == FundPrimaryClassification::ExchangeTradedFund)
-        ViewLoad::tell(this, QStringLiteral("批量插入场内基金历史净值数据失败。"));
+        load_failed(chart_view_load_, QStringLiteral("批量插入场内基金历史净值数据失败。"), nullptr);
     else if (cumulative)
-        ViewLoad::tell(this, QStringLiteral("批量插入基金历史累计净值数据失败。"));
+        load_failed(chart_view_load_, QStringLiteral("批量插入基金历史累计净值数据失败。"), nullptr);
     else
-        ViewLoad::tell(this, QStringLiteral("批量插入开放式基金历史净值数据失败。"));
+        load_failed(chart_view_load_, QStringLiteral("批量插入开放式基金历史净值数据失败。"), nullptr);
     return true;
 }
 
@@ -890,14 +1048,25 @@ void AssetDetailDialog::draw_whole_series()
 
 void AssetDetailDialog::fetch_query_stock_zh_index_daily(const QString &symbol)
 {
-    services::fetch_index_daily(
+    // Its line under the chart says that it runs, and tells its failure; the fund line stays.
+    const int stamp = index_generation_.supersede(index_load_);
+    index_line->show();
+    load_started(index_view_load_);
+    index_load_ = services::fetch_index_daily(
         symbol, this,
-        [this](const QList<services::IndexDay> &days) {
+        [this, stamp](const QList<services::IndexDay> &days) {
+            if (!index_generation_.is_current(stamp))
+                return;
+            index_view_load_->done();
+            index_line->hide();
             compare_index_hist = days;
             handle_compare_index_hist();
             draw_whole_series();
         },
-        [this](const services::Failure &failure) { ViewLoad::tell(this, failure.text); });
+        [this, stamp](const services::Failure &failure) {
+            if (index_generation_.is_current(stamp))
+                load_failed(index_view_load_, failure.text, index_load_, Shape::Line);
+        });
 }
 
 // Cuts the index series to the fund's stored date range.

@@ -35,6 +35,12 @@ class QVBoxLayout;
 // One holding of a ledger in detail: its figures as the holdings list gave them, its trades, its
 // performance against the CSI 300 index with buy and sell markers, its daily profit, its share of
 // the ledger. "详情" opens the fund's own detail window. The dialog only reads.
+//
+// Each read tells its load on the view its figures show in (ViewLoad): the trades list, 持有天数 (from
+// the trades), 持仓占比 (from the ledger's holdings), the performance chart (the fund's series), the
+// index's line under the chart and the daily profit chart. While a read runs its view says so; a
+// failure is told there with its reason and a click that reads it again, and in one box at most
+// while the dialog is the window the user is at.
 class AssetDetailDialog : public QDialog
 {
     Q_OBJECT
@@ -108,6 +114,9 @@ public:
     QButtonGroup *group_fund_type = nullptr;
     QChart *chart = nullptr;
     QChartView *chart_view = nullptr;
+    // Under the chart, the line of the index's load: "载入中…" while it runs, its failure (with the
+    // reason and a click that asks for it again) while the fund line above stays readable.
+    QWidget *index_line = nullptr;
     QLineSeries *upper_series = nullptr;
     QLineSeries *compare_series = nullptr;
     QChart *profit_chart = nullptr;
@@ -132,9 +141,28 @@ private:
     std::optional<services::LedgerId> ledger() const;
     void fetch_fund_transactions(const QString &code);
     void display_fund_transactions(const QList<services::LedgerTransaction> &transactions);
+    // The trades could not be read (`text`): neither could 持有天数.
+    void trades_failed(const QString &text);
     void calc_holding_days(const QString &first_trade_date);
     void fetch_holdings();
     void fetch_daily_profit();
+
+    // The chart's load: the fund's series for its kind, downloaded and stored, then drawn.
+    void load_history();
+    void history_failed(const services::Failure &failure);
+    // The fund's series is stored and drawn as far as the store holds it: the chart's load ends.
+    void history_loaded();
+    // How a view tells its load's failure in place: covered (the heading, the failure with its
+    // reason, the click), on one line under the chart (the failure with its reason, the click), or
+    // over a figure's label ("载入失败" and the click, the failure with its reason in the tool tip).
+    enum class Shape { Cover, Line, Figure };
+    // Tells the failure `text` of `load`, the reason of `reply`'s transfer beside it in place: in a
+    // box as well where ViewLoad's rule gives one, unless another failure of the dialog that came in
+    // a box still stands (one failure, one box) or `in_place_only` (another view's load tells it).
+    void load_failed(ViewLoad *load, const QString &text, QNetworkReply *reply, Shape shape = Shape::Cover,
+                     bool in_place_only = false);
+    // A load of `view_load` starts: its sign goes up (a failure it told goes).
+    void load_started(ViewLoad *view_load);
 
     void fetch_open_fund_history_net_value(const QString &code, const QString &indicator);
     void fetch_exchange_fund_history_net_value(const QString &code, const QString &start_date,
@@ -160,6 +188,14 @@ private:
     // The loads of the trades list and of the daily profit chart (their signs, failures, way back).
     ViewLoad *trades_view_load_ = nullptr;
     ViewLoad *profit_view_load_ = nullptr;
+    // The loads of the performance chart (the fund's series), of its index line, of 持有天数 (from
+    // the trades) and of 持仓占比 (from the ledger's holdings).
+    ViewLoad *chart_view_load_ = nullptr;
+    ViewLoad *index_view_load_ = nullptr;
+    ViewLoad *days_view_load_ = nullptr;
+    ViewLoad *percent_view_load_ = nullptr;
+    // The loads whose failure standing now came in a box.
+    QList<ViewLoad *> boxed_;
     // A change made the holding's figures older than the ledger's: the next holdings reply brings them.
     bool outdated_ = false;
     QString earliest_trade_; // of the trades shown
@@ -170,4 +206,8 @@ private:
     QPointer<QNetworkReply> holdings_load_;
     RequestGeneration profit_generation_;
     QPointer<QNetworkReply> profit_load_;
+    RequestGeneration history_generation_;
+    QPointer<QNetworkReply> history_load_;
+    RequestGeneration index_generation_;
+    QPointer<QNetworkReply> index_load_;
 };
