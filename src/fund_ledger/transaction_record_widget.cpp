@@ -214,10 +214,13 @@ void TransactionRecordWidget::start_load(const std::shared_ptr<AnnouncedReload> 
 
 void TransactionRecordWidget::refresh_failed(const QString &reason, std::function<void()> retry)
 {
-    ledger_loads::failed_with_retry(records_view_load_, reason, std::move(retry), [this] {
-        if (ledger_id)
-            start_load();
-    });
+    ledger_loads::failed_with_retry(
+        records_view_load_, reason, std::move(retry),
+        [this] {
+            if (ledger_id)
+                start_load();
+        },
+        true);
 }
 
 void TransactionRecordWidget::set_filter(const QString &key, const std::optional<QString> &value)
