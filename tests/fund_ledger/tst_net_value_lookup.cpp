@@ -65,6 +65,7 @@ private slots:
     }
     void failed_lookup_said_beside_the_field_data();
     void failed_lookup_said_beside_the_field();
+    void slow_lookup_says_it_runs();
     void refusal_is_no_missing_day_data();
     void refusal_is_no_missing_day();
 
@@ -219,6 +220,30 @@ void TestNetValueLookup::failed_lookup_said_beside_the_field()
                                ? QStringLiteral("2026-05-22 没有净值, 请输入净值")
                                : QStringLiteral("2026-05-22 没有净值, 请输入当日净值"));
     QCOMPARE(env->boxes.texts(), QStringList());
+}
+
+// While a slow look-up runs, the note beside the field says so; its value fills the field when it
+// comes, and the sign goes.
+void TestNetValueLookup::slow_lookup_says_it_runs()
+{
+    env->delay(HISTORY, 1500, history({{DATE, 1.25}}));
+    QString while_running, filled;
+    bool sign_after = true;
+    QVERIFY(open(QStringLiteral("添加基金"), [&](QDialog *dialog) {
+        auto *purchase = qobject_cast<TransactionDialog *>(dialog);
+        QVERIFY(purchase);
+        QVERIFY(type_into(purchase->code_edit, CODE));
+        tab_on();
+        QVERIFY(type_into(purchase->buy_date_edit, DATE));
+        QTRY_VERIFY(env->service->request_count(HISTORY) > 0);
+        while_running = beside(purchase->nav_note);
+        QTRY_VERIFY_WITH_TIMEOUT(!purchase->nav_edit->text().isEmpty(), 15000);
+        filled = purchase->nav_edit->text();
+        sign_after = ViewNotice::shown_on(purchase->nav_note) != nullptr;
+    }));
+    QCOMPARE(while_running, QStringLiteral("载入中…"));
+    QCOMPARE(filled, QStringLiteral("1.25"));
+    QVERIFY(!sign_after);
 }
 
 // A reply that refuses the look-up (its code is not 200) or lacks its list is no day without a net
