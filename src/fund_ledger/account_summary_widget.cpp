@@ -274,7 +274,7 @@ void AccountSummaryWidget::refresh_failed(const QString &reason, std::function<v
 {
     clear_statistics();
     const auto own = [this] { refresh(); };
-    ledger_loads::failed_with_retry(totals_view_load_, reason, retry, own);
+    ledger_loads::failed_with_retry(totals_view_load_, reason, retry, own, true);
     ledger_loads::failed_with_retry(cards_view_load_, reason, retry, own);
     ledger_loads::failed_with_retry(funds_view_load_, reason, retry, own);
     clear_asset_map();

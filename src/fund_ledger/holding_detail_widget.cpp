@@ -296,7 +296,8 @@ void HoldingDetailWidget::show_reload_failed()
 void HoldingDetailWidget::refresh_failed(const QString &reason, std::function<void()> retry)
 {
     show_reload_failed();
-    ledger_loads::failed_with_retry(holdings_view_load_, reason, std::move(retry), [this] { refresh(); });
+    ledger_loads::failed_with_retry(
+        holdings_view_load_, reason, std::move(retry), [this] { refresh(); }, true);
 }
 
 void HoldingDetailWidget::mark_outdated()

@@ -49,7 +49,7 @@ bool failed(ViewLoad *load, const QString &text, bool had_figures, bool boxed, c
 }
 
 void failed_with_retry(ViewLoad *load, const QString &text, std::function<void()> retry,
-                       std::function<void()> own_reload)
+                       std::function<void()> own_reload, bool boxed)
 {
     const bool had_figures = load->has_figures() || load->state() == ViewLoad::State::Outdated;
     auto own = std::make_shared<std::function<void()>>(std::move(own_reload));
@@ -57,7 +57,7 @@ void failed_with_retry(ViewLoad *load, const QString &text, std::function<void()
         load->set_reload(*own);
         retry();
     });
-    failed(load, text, had_figures, false);
+    failed(load, text, had_figures, boxed, dialog_box());
 }
 
 } // namespace ledger_loads

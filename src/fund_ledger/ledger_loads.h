@@ -33,9 +33,10 @@ bool failed(ViewLoad *load, const QString &text, bool had_figures, bool boxed,
 LoadBox dialog_box();
 
 // The figures of the view were not read again because `retry` failed (the ledger list under "刷新"):
-// the failure in place with `text`, no box (the one of `retry`'s own failure is told by it), and a
-// click runs `retry` once, the view's own reload coming back after it.
+// the failure in place with `text`, and a click runs `retry` once, the view's own reload coming back
+// after it. `boxed`: this view brings the failure's one box (the dialogs' box, where the user looks at
+// the page; else the status line says it); a page calls it so for the first of its views only.
 void failed_with_retry(ViewLoad *load, const QString &text, std::function<void()> retry,
-                       std::function<void()> own_reload);
+                       std::function<void()> own_reload, bool boxed = false);
 
 } // namespace ledger_loads

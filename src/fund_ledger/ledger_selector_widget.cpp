@@ -18,6 +18,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QListWidget>
+#include <QMetaMethod>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QPushButton>
@@ -98,14 +99,9 @@ void LedgerSelectorWidget::request_ledgers(RequestGeneration &generation, QPoint
             if (gen->is_current(stamp))
                 apply(rows);
         },
-        [this, gen, stamp, failed_in_place](const services::Failure &failure) {
-            if (!gen->is_current(stamp))
-                return;
-            failed_in_place(failure.text);
-            // Its box only where the user is: the page (or the management dialog, whose list says
-            // it too) on screen with no other dialog over it; else the list says it in place.
-            ViewLoad::tell(ledger_list ? static_cast<QWidget *>(ledger_list) : this, failure.text,
-                           ledger_loads::dialog_box());
+        [gen, stamp, failed_in_place](const services::Failure &failure) {
+            if (gen->is_current(stamp))
+                failed_in_place(failure.text);
         });
 }
 
@@ -131,12 +127,25 @@ void LedgerSelectorWidget::reload_keeping(services::OptionalLedgerId keep)
         },
         [this](const QString &text) {
             if (ledger_combo->count() == 0) {
-                // In place of the entries, told by request_ledgers() beyond it.
-                combo_view_load->failed(text, LoadTell{LoadBox::warning(), false, {}, nullptr, {}, true});
+                // In place of the entries; the box only where the user looks at the page, else the
+                // status line says it.
+                LoadTell tell;
+                tell.box = ledger_loads::dialog_box();
+                tell.box_parent = this;
+                combo_view_load->failed(text, tell);
                 return;
             }
-            // The entries stay to choose from; the page in view says that its figures were not read
-            // again.
+            // The entries stay to choose from; the page in view says over its figures that they
+            // were not read again (with the box, where the user looks at it). Without a page to say
+            // it, the combo says it over its entries.
+            if (!isSignalConnected(QMetaMethod::fromSignal(&LedgerSelectorWidget::refresh_failed))) {
+                LoadTell tell;
+                tell.box = ledger_loads::dialog_box();
+                tell.box_parent = this;
+                tell.heading = ViewLoad::reload_failed_text();
+                combo_view_load->failed(text, tell);
+                return;
+            }
             combo_view_load->done();
             emit refresh_failed(text);
         });
@@ -194,26 +203,38 @@ void LedgerSelectorWidget::reload_lists(const std::shared_ptr<AnnouncedReload> &
             reload->back();
         },
         [this, combo_stamp, list_stamp, reload](const services::Failure &failure) {
-            if (!combo_generation_.is_current(combo_stamp) && !list_generation_.is_current(list_stamp))
+            const bool combo_current = combo_generation_.is_current(combo_stamp);
+            if (!combo_current && !list_generation_.is_current(list_stamp))
                 return;
-            // A combo load it replaced ends here: an empty combo says it failed in place (told
-            // below), one with entries keeps them.
-            if (combo_generation_.is_current(combo_stamp)) {
-                if (ledger_combo->count() == 0)
-                    combo_view_load->failed(failure.text,
-                                            LoadTell{LoadBox::warning(), false, {}, nullptr, {}, true});
-                else
-                    combo_view_load->done();
-            }
             // A reload that follows a change tells its failure with the change, or, after the
-            // change's box, in place of the management list while that is open.
-            if (!reload->failed(this, failure.text))
-                ViewLoad::tell(ledger_list ? static_cast<QWidget *>(ledger_list) : this, failure.text,
-                               ledger_loads::dialog_box());
-            else if (list_load)
-                list_load->failed(
-                    failure.text,
-                    LoadTell{LoadBox::warning(), false, {}, nullptr, ViewLoad::reload_failed_text()});
+            // change's box, in place of the management list while that is open. A plain one tells
+            // it in place, with one box where the user looks at it: over the management list while
+            // that is open, else over the combo.
+            const bool with_change = reload->failed(this, failure.text);
+            const bool list_open = list_load != nullptr;
+            // A combo load it replaced ends here: an empty combo says it failed in place, one with
+            // entries keeps them (but for a plain reload without the list: they were not read again).
+            if (combo_current) {
+                LoadTell tell;
+                tell.box = ledger_loads::dialog_box();
+                tell.may_box = !with_change && !list_open;
+                tell.box_parent = this;
+                tell.told = with_change;
+                if (ledger_combo->count() == 0) {
+                    combo_view_load->failed(failure.text, tell);
+                } else if (!with_change && !list_open) {
+                    tell.heading = ViewLoad::reload_failed_text();
+                    combo_view_load->failed(failure.text, tell);
+                } else {
+                    combo_view_load->done();
+                }
+            }
+            if (list_open)
+                list_load->failed(failure.text, LoadTell{ledger_loads::dialog_box(),
+                                                         !with_change,
+                                                         {},
+                                                         nullptr,
+                                                         ViewLoad::reload_failed_text()});
         });
 }
 
@@ -287,10 +308,12 @@ void LedgerSelectorWidget::load_ledgers_to_list()
                 fill_list(list, rows);
         },
         [list_view_load](const QString &text) {
-            // In place; its box, where the user looks at the list, comes with request_ledgers().
+            // In place, and its box where the user looks at the list (the management dialog in
+            // front).
             if (list_view_load)
                 list_view_load->failed(
-                    text, LoadTell{LoadBox::warning(), false, {}, nullptr, ViewLoad::load_failed_text()});
+                    text,
+                    LoadTell{ledger_loads::dialog_box(), true, {}, nullptr, ViewLoad::load_failed_text()});
         });
 }
 

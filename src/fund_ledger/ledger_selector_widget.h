@@ -36,9 +36,10 @@ class ViewLoad;
 // While the combo has no entries it says why in their place (its ViewLoad): "载入中…" while its
 // first load runs, the failure of that load after it, a click on which (or "刷新") loads again; the
 // box only where the user looks at the page, else the status line. A "刷新" that fails with entries
-// in the combo says so through refresh_failed(), for the page in view to tell over its figures. The
-// management list says "载入中…" over itself while it loads and, after a failure, that it failed, a click on
-// the notice loading again.
+// in the combo says so through refresh_failed(), for the page in view to tell over its figures (and
+// in its box); with no page to tell it, the combo says it over its entries. The management list says
+// "载入中…" over itself while it loads and, after a failure, that it failed, a click on the notice loading
+// again; the box comes over the list.
 class LedgerSelectorWidget : public QWidget
 {
     Q_OBJECT
@@ -74,7 +75,8 @@ public:
 signals:
     void ledger_changed(services::OptionalLedgerId ledger_id);
     // "刷新" could not read the ledger list (`reason`): the combo keeps its entries, and the pages of
-    // the ledger in view were not read again either. retry_refresh() runs it again.
+    // the ledger in view were not read again either. The page in view tells it over its figures, its
+    // first view with the one box (ledger_loads::failed_with_retry). retry_refresh() runs it again.
     void refresh_failed(const QString &reason);
 
 public:
@@ -98,7 +100,8 @@ private:
     void fill_list(QListWidget *list, const QList<services::LedgerEntry> &rows);
     // Sends the list request of `generation`, replacing `load`, which is aborted unless it is
     // `other` (the other list's current load, which one request may serve as well); `apply`
-    // receives the checked rows, `failed_in_place` the text of a failure (before its box).
+    // receives the checked rows, `failed_in_place` the text of a failure, which it tells through the
+    // load of the list it concerns (in place, and the box as ViewLoad places it).
     void request_ledgers(RequestGeneration &generation, QPointer<QNetworkReply> &load,
                          const QPointer<QNetworkReply> &other,
                          std::function<void(const QList<services::LedgerEntry> &)> apply,

@@ -350,8 +350,10 @@ void ProfitStatisticsWidget::refresh_failed(const QString &reason, std::function
 {
     reset_tiles();
     const std::function<void()> own = [this] { refresh(); };
+    // One failure, one box: the first view brings it.
+    bool boxed = true;
     for (ViewLoad *load : all_view_loads())
-        ledger_loads::failed_with_retry(load, reason, retry, own);
+        ledger_loads::failed_with_retry(load, reason, retry, own, std::exchange(boxed, false));
 }
 
 void ProfitStatisticsWidget::refresh()
@@ -448,20 +450,18 @@ std::function<bool()> ProfitStatisticsWidget::start_fetch(const QString &start_t
 
 services::FailureHandler
 ProfitStatisticsWidget::failure_handler(std::function<bool()> current,
-                                        std::function<void(const QString &)> mark_failed)
+                                        std::function<void(const QString &, bool boxed)> mark_failed)
 {
     return [this, current = std::move(current), mark_failed = std::move(mark_failed),
             unasked = unasked_](const services::Failure &failure) {
         if (!current())
             return;
-        // In place over the views of the kind (their ViewLoads, no box of their own).
-        mark_failed(failure.text);
         // The status line says the failure while its box is up, never that the load was done.
         emit status_bar_text_changed(failure.text);
-        // A load the program made on its own says so on this page only, as does one whose page is
-        // not on screen or has a window of the program over it.
-        if (!unasked)
-            ViewLoad::tell(this, failure.text);
+        // In place over the views of the kind (their ViewLoads). A load the program made on its own
+        // says so on this page only; one the user asked for brings one box where the user looks at
+        // the page (the view's load decides), else the status line says it.
+        mark_failed(failure.text, !unasked);
     };
 }
 
@@ -479,13 +479,14 @@ void ProfitStatisticsWidget::fetch_holdings()
     holdings_loading_ = true;
     for (ViewLoad *load : holdings_view_loads())
         mark_loading(load);
-    services::FailureHandler failed = failure_handler(current, [this](const QString &reason) {
+    services::FailureHandler failed = failure_handler(current, [this](const QString &reason, bool boxed) {
         holdings_loading_ = false;
         // The figures of an earlier reply are no longer known to hold.
         reset_tiles();
         clear_holdings_views();
+        // One failure, one box: the first view's load brings it.
         for (ViewLoad *load : holdings_view_loads())
-            ledger_loads::failed(load, reason, false, false);
+            ledger_loads::failed(load, reason, false, std::exchange(boxed, false));
     });
     holdings_load_ = services::fetch_ledger_holdings(
         ledger, texts, this,

@@ -175,10 +175,11 @@ private:
     std::function<bool()> start_fetch(const QString &start_text, RequestGeneration &generation,
                                       QPointer<QNetworkReply> &load);
     // The failure handler of such a request: when still current, `mark_failed` empties the views of
-    // the kind and tells the failure over them in place; the failure's text goes to the status bar,
-    // and its box comes.
+    // the kind and tells the failure over them in place (their ViewLoads), one of them with its box
+    // where `boxed` (a load the user asked for; ViewLoad places it); the failure's text goes to the
+    // status bar.
     services::FailureHandler failure_handler(std::function<bool()> current,
-                                             std::function<void(const QString &)> mark_failed);
+                                             std::function<void(const QString &, bool boxed)> mark_failed);
     // The views the holdings fill (ranking, allocation, both maps; the tiles apart), and their
     // loads.
     void clear_holdings_views();

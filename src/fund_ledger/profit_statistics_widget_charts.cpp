@@ -176,9 +176,9 @@ void ProfitStatisticsWidget::fetch_profit_trend()
             emit status_bar_text_changed(done_text);
             update_profit_trend(points);
         },
-        failure_handler(current, [this](const QString &reason) {
+        failure_handler(current, [this](const QString &reason, bool boxed) {
             clear_trend(line_series, date_axis, value_axis);
-            ledger_loads::failed(profit_trend_view_load, reason, false, false);
+            ledger_loads::failed(profit_trend_view_load, reason, false, boxed);
         }));
 }
 
@@ -198,9 +198,9 @@ void ProfitStatisticsWidget::fetch_asset_trend()
             emit status_bar_text_changed(done_text);
             update_asset_trend(points);
         },
-        failure_handler(current, [this](const QString &reason) {
+        failure_handler(current, [this](const QString &reason, bool boxed) {
             clear_trend(asset_line_series, asset_date_axis, asset_value_axis);
-            ledger_loads::failed(asset_trend_view_load, reason, false, false);
+            ledger_loads::failed(asset_trend_view_load, reason, false, boxed);
         }));
 }
 
@@ -471,9 +471,9 @@ void ProfitStatisticsWidget::fetch_daily_profit()
             emit status_bar_text_changed(done_text);
             update_daily_profit(days);
         },
-        failure_handler(current, [this](const QString &reason) {
+        failure_handler(current, [this](const QString &reason, bool boxed) {
             update_calendar();
-            ledger_loads::failed(calendar_view_load, reason, false, false);
+            ledger_loads::failed(calendar_view_load, reason, false, boxed);
         }));
 }
 

@@ -3,6 +3,7 @@
 #include "common/settings.h"
 #include "components/control_style.h"
 #include "components/view_load.h"
+#include "components/view_notice.h"
 #include "fund_ledger/dialogs/announced_reload.h"
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
 #include "fund_ledger/ledger_loads.h"
@@ -145,6 +146,10 @@ void TransactionRecordWidget::init_ui()
     transaction_tree->setUniformRowHeights(true);
     transaction_tree->setItemDelegate(new MeasuredTextDelegate(transaction_tree));
     layout->addWidget(transaction_tree);
+    next_page_view = new QWidget(this);
+    next_page_view->setObjectName(QStringLiteral("next_page_view"));
+    next_page_view->hide();
+    layout->addWidget(next_page_view);
 
     // Only the user's choices reach the handlers: the page fills the fund list with signals off.
     connect(code_combo, &QComboBox::currentIndexChanged, this, &TransactionRecordWidget::on_fund_selected);
@@ -158,6 +163,43 @@ void TransactionRecordWidget::init_ui()
         if (ledger_id)
             start_load();
     });
+    next_page_view_load_ = ledger_loads::view_load(next_page_view, this, [this] { retry_next_page(); });
+}
+
+void TransactionRecordWidget::next_page_failed(const QString &text, bool boxed)
+{
+    LoadTell tell;
+    tell.may_box = boxed;
+    next_page_view->show();
+    next_page_view_load_->failed(text, tell);
+    // As high as what it says.
+    ViewNotice *notice = next_page_view_load_->notice();
+    notice->ensurePolished();
+    const int width = transaction_tree->width();
+    const int height = width > 0 ? notice->heightForWidth(width) : -1;
+    next_page_view->setFixedHeight(height > 0 ? height : notice->sizeHint().height());
+}
+
+void TransactionRecordWidget::retry_next_page()
+{
+    if (!ledger_id)
+        return;
+    // The page after the last one read, as scrolling to the end asks for it.
+    const int end = transaction_tree->verticalScrollBar()->maximum();
+    const std::optional<PagingController::Request> request = paging.next_page(end, end);
+    if (!request) {
+        clear_next_page_mark();
+        return;
+    }
+    fetch_transactions(*request);
+}
+
+void TransactionRecordWidget::clear_next_page_mark()
+{
+    if (next_page_view->isHidden())
+        return;
+    ledger_loads::reset(next_page_view_load_);
+    next_page_view->hide();
 }
 
 void TransactionRecordWidget::load_style()
@@ -206,6 +248,7 @@ void TransactionRecordWidget::start_load(const std::shared_ptr<AnnouncedReload> 
         const QSignalBlocker block(transaction_tree->verticalScrollBar());
         transaction_tree->clear();
     }
+    clear_next_page_mark();
     // An empty list says that its records are on their way (never that the ledger has none).
     records_view_load_->set_has_figures(false);
     records_view_load_->start();
@@ -214,10 +257,13 @@ void TransactionRecordWidget::start_load(const std::shared_ptr<AnnouncedReload> 
 
 void TransactionRecordWidget::refresh_failed(const QString &reason, std::function<void()> retry)
 {
-    ledger_loads::failed_with_retry(records_view_load_, reason, std::move(retry), [this] {
-        if (ledger_id)
-            start_load();
-    });
+    ledger_loads::failed_with_retry(
+        records_view_load_, reason, std::move(retry),
+        [this] {
+            if (ledger_id)
+                start_load();
+        },
+        true);
 }
 
 void TransactionRecordWidget::set_filter(const QString &key, const std::optional<QString> &value)
@@ -243,6 +289,11 @@ void TransactionRecordWidget::fetch_transactions(const PagingController::Request
                                  QStringLiteral("..."));
     const int generation = request.generation;
     const int page = request.page;
+    // A further page asked for again after it failed: the mark below the rows says it is on its way.
+    if (page > 1 && !next_page_view->isHidden()) {
+        next_page_view_load_->set_has_figures(false);
+        next_page_view_load_->start();
+    }
     // Once a reply is in: the number of pages it gives, else the one known before.
     auto done = [page, page_count](std::optional<int> reply_page_count = std::nullopt) {
         return QStringLiteral("查询交易记录") +
@@ -262,11 +313,15 @@ void TransactionRecordWidget::fetch_transactions(const PagingController::Request
         // leaves the rows shown and says so in the status line.
         // The box only where the user is; a failure of the reload of a change goes with the change.
         const bool announced = reload->failed(this, failure.text);
-        if (transaction_tree->topLevelItemCount() == 0)
+        if (transaction_tree->topLevelItemCount() == 0) {
             ledger_loads::failed(records_view_load_, failure.text, reload->announced() != nullptr,
                                  !announced);
-        else if (announced || ViewLoad::tell(this, failure.text))
-            emit status_bar_text_changed(failure.text); // (without a box, tell() said it)
+            return;
+        }
+        // The rows read so far stay; below them the page that failed says so, a click there asking
+        // for it again.
+        next_page_failed(failure.text, !announced);
+        emit status_bar_text_changed(failure.text);
     };
     // One page is in flight at a time: a page still under way here belongs to a load that reload()
     // superseded (its generation moved on), and is aborted, so a hung one frees its connection.
@@ -281,6 +336,7 @@ void TransactionRecordWidget::fetch_transactions(const PagingController::Request
                 emit status_bar_text_changed(done());
                 paging.page_arrived(generation, answer.page, paging.page_count());
                 records_view_load_->done();
+                clear_next_page_mark();
                 reload->back();
                 return;
             }
@@ -301,6 +357,7 @@ void TransactionRecordWidget::fetch_transactions(const PagingController::Request
                 fill_fund_combo(answer.rows);
             update_transaction_table(answer.rows);
             records_view_load_->done();
+            clear_next_page_mark();
             // One line for the rows of this load so far that hold values of the wrong kind.
             unreadable_rows_ += unreadable_rows(answer.rows);
             if (unreadable_rows_ > 0)

@@ -48,6 +48,9 @@ public:
     QComboBox *code_combo = nullptr;
     QComboBox *type_combo = nullptr;
     QTreeWidget *transaction_tree = nullptr;
+    // Below the rows, shown while a further page that failed has not been read: its failure with the
+    // reason, a click on which asks for that page again (its ViewLoad), then its sign until it comes.
+    QWidget *next_page_view = nullptr;
     PagingController paging{20};
 
     // Appends the rows of a page (public for the benchmarks); entries that are no trade are left out.
@@ -85,4 +88,13 @@ private:
     bool fund_combo_filled_ = false;
     // The load of the list: its sign, failure and way back (the same filters loaded again).
     ViewLoad *records_view_load_ = nullptr;
+    // The load of a further page asked for again after it failed (next_page_view).
+    ViewLoad *next_page_view_load_ = nullptr;
+    // A further page failed (`text`): said below the rows, with one box where the user looks at the
+    // page unless `boxed` is false.
+    void next_page_failed(const QString &text, bool boxed);
+    // Asks again for the further page that failed.
+    void retry_next_page();
+    // The mark below the rows goes (its page came, or the list is loaded anew).
+    void clear_next_page_mark();
 };

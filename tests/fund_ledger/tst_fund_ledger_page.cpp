@@ -68,6 +68,7 @@ private slots:
     void records_filters_and_query_order();
     void records_superseded_reply_dropped();
     void records_failed_page_is_asked_again();
+    void records_failed_page_marked_below_the_rows();
     void records_failure_texts_data();
     void records_failure_texts();
     void records_cells();
@@ -582,6 +583,44 @@ void TestFundLedgerPage::records_failed_page_is_asked_again()
     QTRY_COMPARE(page->transaction_tree->topLevelItemCount(), 150);
     QCOMPARE(env->service->last_request(pagination_path()).query_value(QStringLiteral("page")),
              QStringLiteral("2"));
+}
+
+// A further page that fails leaves the rows read so far and says so below them, with its reason; a
+// click there, once the service answers again, brings that page under the rows.
+void TestFundLedgerPage::records_failed_page_marked_below_the_rows()
+{
+    add_transactions(150);
+    auto page = records_page();
+    page->refresh();
+    QTRY_COMPARE(page->transaction_tree->topLevelItemCount(), 100);
+    env->service->set_reply(pagination_path(), 500, "{}");
+    scroll_to_end(page.get());
+    // The failure in place below the rows (not over them: they stay readable).
+    const auto below_rows = [&page]() -> ViewNotice * {
+        for (ViewNotice *notice : page->findChildren<ViewNotice *>())
+            if (notice->isVisible() && notice->state() == ViewNotice::State::Failed &&
+                notice->parentWidget() != page->transaction_tree)
+                return notice;
+        return nullptr;
+    };
+    QTRY_VERIFY(below_rows());
+    QCOMPARE(below_rows()->text(),
+             ViewNotice::load_failed_text() +
+                 QStringLiteral("\n交易记录查询请求失败: 服务器内部错误（HTTP 500）\n(点击此处重新载入)"));
+    QVERIFY(!ViewNotice::shown_on(page->transaction_tree));
+    QVERIFY(below_rows()->mapTo(page.get(), QPoint(0, 0)).y() >=
+            page->transaction_tree->mapTo(page.get(), QPoint(0, page->transaction_tree->height())).y());
+    QCOMPARE(page->transaction_tree->topLevelItemCount(), 100);
+    QCOMPARE(page->paging.page(), 1);
+    QCOMPARE(env->boxes.count(), 1);
+
+    env->service->clear_fault(pagination_path());
+    QTest::mouseClick(below_rows(), Qt::LeftButton);
+    QTRY_COMPARE(page->transaction_tree->topLevelItemCount(), 150);
+    QCOMPARE(env->service->last_request(pagination_path()).query_value(QStringLiteral("page")),
+             QStringLiteral("2"));
+    QTRY_VERIFY(!below_rows());
+    QCOMPARE(env->boxes.count(), 1);
 }
 
 void TestFundLedgerPage::records_failure_texts_data()

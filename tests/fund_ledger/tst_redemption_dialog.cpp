@@ -5,6 +5,7 @@
 #include "opened_dialog.h"
 
 #include "common/clock.h"
+#include "components/view_notice.h"
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
 #include "fund_ledger/dialogs/redemption_dialog.h"
 #include "services/ledger_trade_reader.h"
@@ -253,10 +254,22 @@ void TestRedemptionDialog::date_change_looks_up_net_value()
     QTRY_VERIFY(client_idle()); // the delayed reply has come and gone (or was aborted)
     QCOMPARE(dialog->nav_edit->text(), QStringLiteral("1.4"));
 
+    // A failed look-up says so beside the field, with its reason and no box; a click there, once the
+    // service answers again, fills the net value of the date shown.
     env->service->set_reply(HISTORY, 502, "{}");
     dialog->redeem_date_edit->setDate(QDate(2026, 5, 20));
-    QTRY_COMPARE(env->boxes.count(), 1);
-    QCOMPARE(env->boxes.texts().first(), QStringLiteral("基金净值请求失败: 网关错误（HTTP 502）"));
+    const auto failure_beside = [this] {
+        const ViewNotice *notice = ViewNotice::shown_on(dialog->nav_note);
+        return notice && notice->state() == ViewNotice::State::Failed ? notice->text() : QString();
+    };
+    QTRY_COMPARE(failure_beside(),
+                 QStringLiteral("基金净值请求失败: 网关错误（HTTP 502） (点击此处重新载入)"));
+    env->service->set_reply(HISTORY, 200,
+                            R"({"code":200,"data":[{"净值日期":"2026-05-20","单位净值":1.3}]})");
+    QTest::mouseClick(ViewNotice::shown_on(dialog->nav_note), Qt::LeftButton);
+    QTRY_COMPARE(dialog->nav_edit->text(), QStringLiteral("1.3"));
+    QVERIFY(!ViewNotice::shown_on(dialog->nav_note));
+    QCOMPARE(env->boxes.count(), 0);
 }
 
 void TestRedemptionDialog::edit_from_record()

@@ -6,6 +6,7 @@
 
 #include "common/clock.h"
 #include "common/service_client.h"
+#include "components/view_notice.h"
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
 #include "fund_ledger/dialogs/transaction_dialog.h"
 #include "options/option_config.h"
@@ -154,16 +155,24 @@ void TestTransactionDialog::trade_date_fetches_net_value()
     QTRY_COMPARE(dialog->nav_note->text(), QStringLiteral("2026-05-20 没有净值, 请输入当日净值"));
     QVERIFY(ok()->isEnabled());
 
-    // An unreadable reply is one box; a refusal is silent. Neither leaves a value behind.
+    // A refusal and an unreadable reply are failed look-ups, said beside the field (no box), never a
+    // day without a net value. Neither leaves a value behind.
+    const auto failure_beside = [this] {
+        const ViewNotice *notice = ViewNotice::shown_on(dialog->nav_note);
+        return notice && notice->state() == ViewNotice::State::Failed ? notice->text() : QString();
+    };
     env->service->set_reply(HISTORY, 200, R"({"code":500,"message":"x"})");
     dialog->buy_date_edit->setDate(QDate(2026, 5, 19));
-    QTRY_COMPARE(dialog->nav_note->text(), QStringLiteral("2026-05-19 没有净值, 请输入当日净值"));
+    QTRY_COMPARE(failure_beside(), QStringLiteral("API请求失败: x (点击此处重新载入)"));
+    QVERIFY(dialog->nav_note->text().isEmpty());
     env->service->set_reply(HISTORY, 200, "not json");
     dialog->buy_date_edit->setDate(QDate(2026, 5, 18));
-    QTRY_COMPARE(env->boxes.count(), 1);
-    QCOMPARE(env->boxes.texts().first(), QStringLiteral("解析API响应失败: 返回内容不是有效的 JSON"));
+    QTRY_COMPARE(failure_beside(),
+                 QStringLiteral("解析API响应失败: 返回内容不是有效的 JSON (点击此处重新载入)"));
     QVERIFY(dialog->nav_edit->text().isEmpty());
     QCOMPARE(env->service->request_count(HISTORY), 5);
+    QTRY_VERIFY(client_idle());
+    QCOMPARE(env->boxes.count(), 0);
 }
 
 void TestTransactionDialog::money_market_fund_needs_no_lookup()

@@ -61,7 +61,7 @@ ConversionDialog::ConversionDialog(const QString &fund_code_, const QString &fun
                    convert_date_edit->date() == date;
         };
         auto *lookup = new NetValueLookup(
-            this, services::ContentType::None, QStringLiteral("API请求失败: "),
+            this, note, services::ContentType::None, QStringLiteral("API请求失败: "),
             QStringLiteral("解析API响应失败: "),
             [this, nav, note, in_fund, shown](const QString &code, const QDate &date, const QString &value) {
                 if (shown(code, date)) {
@@ -80,6 +80,10 @@ ConversionDialog::ConversionDialog(const QString &fund_code_, const QString &fun
                               QStringLiteral(" 没有净值, 请输入净值"));
             update_ok_state();
         });
+        // A failed look-up says so beside its field; a click there reads the fund and date the form
+        // shows again.
+        lookup->set_failed([this](const QString &, const QDate &) { update_ok_state(); });
+        lookup->set_reload([this, in_fund] { read_net_value(in_fund); });
         (in_fund ? to_lookup_ : from_lookup_) = lookup;
     }
 }
@@ -122,7 +126,6 @@ void ConversionDialog::read_net_value(bool in_fund)
         recompute_to_share();
     else
         recompute_from_amount();
-    note->setText(QStringLiteral("正在读取净值..."));
     lookup->start(code, convert_date_edit->date());
     update_ok_state();
 }
@@ -172,20 +175,21 @@ bool ConversionDialog::refuse_derived_figures()
         QLineEdit *edit;
         QLabel *note;
         QString name;
-        bool derived;
+        const NetValueLookup *lookup; // the look-up a derived figure comes from (else null)
     };
     for (const Figure &figure :
-         {Figure{convert_shares_edit, shares_note, QStringLiteral("转换份额"), false},
-          Figure{from_nav_edit, from_nav_note, QStringLiteral("转出基金净值"), true},
-          Figure{to_nav_edit, to_nav_note, QStringLiteral("转入基金净值"), true},
-          Figure{from_amount_edit, from_amount_note, QStringLiteral("转出金额"), false},
-          Figure{to_amount_edit, to_amount_note, QStringLiteral("转入金额"), false},
-          Figure{to_share_edit, to_share_note, QStringLiteral("转入份额"), false}}) {
+         {Figure{convert_shares_edit, shares_note, QStringLiteral("转换份额"), nullptr},
+          Figure{from_nav_edit, from_nav_note, QStringLiteral("转出基金净值"), from_lookup_},
+          Figure{to_nav_edit, to_nav_note, QStringLiteral("转入基金净值"), to_lookup_},
+          Figure{from_amount_edit, from_amount_note, QStringLiteral("转出金额"), nullptr},
+          Figure{to_amount_edit, to_amount_note, QStringLiteral("转入金额"), nullptr},
+          Figure{to_share_edit, to_share_note, QStringLiteral("转入份额"), nullptr}}) {
         const std::optional<double> value = ledger_form::number_value(figure.edit->text(), true);
         if (value && *value > 0)
             continue;
-        // A look-up that found no value has said so beside the field already.
-        if (!figure.derived || !figure.edit->text().trimmed().isEmpty() || figure.note->text().isEmpty())
+        // A look-up that found no value, or failed, has said so beside the field already.
+        if (!figure.lookup || !figure.edit->text().trimmed().isEmpty() ||
+            (figure.note->text().isEmpty() && !figure.lookup->has_failed()))
             figure.note->setText(figure.name + QStringLiteral("必须大于0"));
         figure.edit->setFocus();
         return true;

@@ -1,25 +1,65 @@
 #include "fund_ledger/dialogs/net_value_lookup.h"
 
-#include "components/msg_box.h"
 #include "components/view_load.h"
+#include "components/view_notice.h"
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
 #include "services/fund_history.h"
 
+#include <QLabel>
 #include <QNetworkReply>
 #include <QWidget>
 
-NetValueLookup::NetValueLookup(QWidget *dialog, services::ContentType content_type, QString network_prefix,
-                               QString parse_prefix, Found found)
-    : QObject(dialog), dialog_(dialog), content_type_(content_type),
+NetValueLookup::NetValueLookup(QWidget *dialog, QLabel *note, services::ContentType content_type,
+                               QString network_prefix, QString parse_prefix, Found found)
+    : QObject(dialog), dialog_(dialog), note_(note), content_type_(content_type),
       network_prefix_(std::move(network_prefix)), parse_prefix_(std::move(parse_prefix)),
       found_(std::move(found))
 {
+    // The note is one line beside its field: its sign and its failure say so on that line.
+    load_ = ViewLoad::of(note_, dialog_);
+    load_->set_one_line(true);
+    load_->set_reload([this] {
+        if (reload_)
+            reload_();
+        else
+            start(code_, date_);
+    });
 }
 
 void NetValueLookup::cancel()
 {
     pending_ = false;
+    failed_shown_ = false;
     generation_.supersede(reply_);
+    if (load_->state() != ViewLoad::State::Idle) {
+        load_->done();
+        fit_note();
+    }
+}
+
+void NetValueLookup::fit_note()
+{
+    ViewNotice *notice = load_->notice();
+    if (notice->isHidden()) {
+        note_->setMinimumWidth(0);
+        return;
+    }
+    notice->ensurePolished();
+    note_->setMinimumWidth(notice->sizeHint().width());
+}
+
+void NetValueLookup::failed(const QString &text)
+{
+    pending_ = false;
+    failed_shown_ = true;
+    // Beside the field, with its reason; no box, whichever window is in front.
+    LoadTell tell;
+    tell.may_box = false;
+    tell.heading = text;
+    load_->failed(text, tell);
+    fit_note();
+    if (failed_)
+        failed_(code_, date_);
 }
 
 void NetValueLookup::start(const QString &fund_code, const QDate &trade_date)
@@ -28,9 +68,17 @@ void NetValueLookup::start(const QString &fund_code, const QDate &trade_date)
     const int generation = generation_.current();
     const QString date_text = trade_date.toString(QStringLiteral("yyyy-MM-dd"));
     pending_ = true;
-    // The end of this look-up without a value.
+    code_ = fund_code;
+    date_ = trade_date;
+    // The field has no net value of this date yet: the note says at once that it is being read.
+    load_->set_has_figures(false);
+    load_->start();
+    fit_note();
+    // The end of this look-up with a whole reply that has no net value of the date.
     const auto missing = [this, fund_code, trade_date] {
         pending_ = false;
+        load_->done();
+        fit_note();
         if (missing_)
             missing_(fund_code, trade_date);
     };
@@ -62,19 +110,19 @@ void NetValueLookup::start(const QString &fund_code, const QDate &trade_date)
                     return;
                 }
                 pending_ = false;
+                load_->done();
+                fit_note();
                 found_(fund_code, trade_date, value.text);
                 return;
             }
             missing();
         },
-        [this, generation, missing](const services::Failure &failure) {
+        [this, generation](const services::Failure &failure) {
             if (!generation_.is_current(generation))
                 return;
-            // A refusal of the look-up, or a reply without data, is silent.
-            if (failure.stage != services::Stage::Envelope && failure.stage != services::Stage::Status &&
-                failure.stage != services::Stage::Payload)
-                ViewLoad::tell(dialog_, failure.text);
-            missing();
+            // No whole reply of the history (the transfer, its status, a refusal, a body or list
+            // that cannot be read): the service may well have the day's net value.
+            failed(failure.text);
         },
         texts, LedgerChangeDialog::request_timeout_ms(), content_type_);
 }

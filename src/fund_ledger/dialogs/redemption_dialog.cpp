@@ -24,12 +24,23 @@ RedemptionDialog::RedemptionDialog(const QString &fund_code_, const QString &fun
 {
     init_ui();
     setStyleSheet(QStringLiteral("QDialog {background-color:#fefefe;}"));
-    lookup_ = new NetValueLookup(this, services::ContentType::None, QStringLiteral("基金净值请求失败: "),
-                                 QStringLiteral("解析基金净值数据失败: "),
-                                 [this](const QString &, const QDate &date, const QString &value) {
-                                     if (redeem_date_edit->date() == date)
-                                         nav_edit->setText(value);
-                                 });
+    lookup_ =
+        new NetValueLookup(this, nav_note, services::ContentType::None, QStringLiteral("基金净值请求失败: "),
+                           QStringLiteral("解析基金净值数据失败: "),
+                           [this](const QString &, const QDate &date, const QString &value) {
+                               if (redeem_date_edit->date() == date)
+                                   nav_edit->setText(value);
+                           });
+    // A click on a failed look-up reads the net value of the date the form shows.
+    lookup_->set_reload([this] {
+        if (ledger_form::is_fund_code(fund_code))
+            lookup_->start(fund_code, redeem_date_edit->date());
+    });
+    // A net value the user types after a failed look-up is the user's own.
+    connect(nav_edit, &QLineEdit::textEdited, this, [this] {
+        if (lookup_->has_failed())
+            lookup_->cancel();
+    });
 }
 
 RedemptionDialog::~RedemptionDialog()
@@ -77,6 +88,11 @@ void RedemptionDialog::init_ui()
     nav_edit = line_edit(QStringLiteral("请输入当日净值"));
     connect(nav_edit, &QLineEdit::editingFinished, this, &RedemptionDialog::on_calc_redeem_amount);
     row(QStringLiteral("当日净值:"), nav_edit, true);
+    // Below the field, which keeps its width: what the look-up says (its sign, its failure with the
+    // reason and the click) has room there.
+    nav_note = new QLabel;
+    nav_note->setTextFormat(Qt::PlainText);
+    layout->addWidget(nav_note, 0, Qt::AlignRight);
 
     fee_edit = line_edit(QStringLiteral("请输入交易费用"));
     fee_edit->setText(QStringLiteral("0"));

@@ -50,6 +50,9 @@ public:
     QDateEdit *redeem_date_edit = nullptr;
     QDateEdit *confirm_date_edit = nullptr;
     QLineEdit *nav_edit = nullptr;
+    // Beside the net value: that the net value of the chosen date is being read, or why its
+    // look-up failed (a click there looks it up again).
+    QLabel *nav_note = nullptr;
     QLineEdit *fee_edit = nullptr;
     QLabel *amount_label = nullptr;
     QTextEdit *remark_edit = nullptr;

@@ -34,7 +34,7 @@ TransactionDialog::TransactionDialog(const QString &mode_, std::optional<qlonglo
     auto shown = [this](const QString &code, const QDate &date) {
         return code_edit->text().trimmed() == code && buy_date_edit->date() == date;
     };
-    lookup_ = new NetValueLookup(this, services::ContentType::Json, QStringLiteral("API请求失败: "),
+    lookup_ = new NetValueLookup(this, nav_note, services::ContentType::Json, QStringLiteral("API请求失败: "),
                                  QStringLiteral("解析API响应失败: "),
                                  [this, shown](const QString &code, const QDate &date, const QString &value) {
                                      if (shown(code, date)) {
@@ -50,6 +50,9 @@ TransactionDialog::TransactionDialog(const QString &mode_, std::optional<qlonglo
                               QStringLiteral(" 没有净值, 请输入当日净值"));
         update_ok_state();
     });
+    // A failed look-up says so beside the field; a click there reads the form's fund and date again.
+    lookup_->set_failed([this](const QString &, const QDate &) { update_ok_state(); });
+    lookup_->set_reload([this] { read_net_value(false); });
 }
 
 QString TransactionDialog::figures_pending() const
@@ -103,7 +106,6 @@ void TransactionDialog::read_net_value(bool date_changed)
     // Until the new date's (or fund's) value is read, no other's stands in for it.
     write(nav_edit, QString());
     recompute_shares();
-    nav_note->setText(QStringLiteral("正在读取净值..."));
     lookup_->start(code, buy_date_edit->date());
     update_ok_state();
 }
@@ -131,8 +133,8 @@ bool TransactionDialog::refuse_derived_figures()
         return false;
     const std::optional<double> net_value = ledger_form::number_value(nav_edit->text());
     if (!net_value || *net_value <= 0) {
-        // A look-up that found no value has said so beside the field already.
-        if (!nav_edit->text().trimmed().isEmpty() || nav_note->text().isEmpty())
+        // A look-up that found no value, or failed, has said so beside the field already.
+        if (!nav_edit->text().trimmed().isEmpty() || (nav_note->text().isEmpty() && !lookup_->has_failed()))
             nav_note->setText(QStringLiteral("当日净值必须大于0"));
         nav_edit->setFocus();
         return true;
@@ -202,7 +204,10 @@ void TransactionDialog::init_ui()
     };
     nav_edit = line_edit(QStringLiteral("请输入当日净值"), decimal);
     nav_note = note();
-    row(QStringLiteral("当日净值:"), nav_edit, true, nav_note);
+    row(QStringLiteral("当日净值:"), nav_edit, true);
+    // On a line of its own below the field, which keeps its width: what the note says of the
+    // look-up (its sign, its failure with the reason and the click) has room there.
+    layout->addWidget(nav_note, 0, Qt::AlignRight);
 
     shares_edit = line_edit(QStringLiteral("请输入交易份额"), decimal);
     shares_note = note();
