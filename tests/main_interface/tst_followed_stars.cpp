@@ -12,12 +12,14 @@
 #include "components/delegated_table.h"
 #include "components/msg_box.h"
 #include "options/followed_set.h"
+#include "options/option_config.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolTip>
@@ -161,36 +163,49 @@ private slots:
         QTest::addColumn<ServiceFault>("fault");
         QTest::addColumn<int>("limit_ms"); // the read's limit; 0: the usual one
         QTest::addColumn<QString>("reason");
-        QTest::addColumn<QString>("page_reason");
+        QTest::addColumn<QStringList>("sign_in_boxes"); // after the start question
+        QTest::addColumn<QStringList>("page_boxes");    // when 我关注的基金 opens
 
         ServiceFault status;
         status.status = 500;
         status.body = "{}";
         QTest::newRow("HTTP 500") << status << 0
                                   << sign_in_failed + QStringLiteral("服务器内部错误（HTTP 500）")
-                                  << page_failed + QStringLiteral("服务器内部错误（HTTP 500）");
+                                  << QStringList{sign_in_failed}
+                                  << QStringList{page_failed + QStringLiteral("服务器内部错误（HTTP 500）")};
         ServiceFault cut;
         cut.cut_after_half_body = true;
         QTest::newRow("cut half-way") << cut << 0 << sign_in_failed + QStringLiteral("连接在完整应答前中断")
-                                      << page_failed + QStringLiteral("连接在完整应答前中断");
+                                      << QStringList{sign_in_failed}
+                                      << QStringList{page_failed + QStringLiteral("连接在完整应答前中断")};
         ServiceFault hung;
         hung.no_answer = true;
-        QTest::newRow("hung past its limit") << hung << 1500 << sign_in_failed + QStringLiteral("请求超时")
-                                             << page_failed + QStringLiteral("请求超时");
+        QTest::newRow("hung past its limit")
+            << hung << 1500 << sign_in_failed + QStringLiteral("请求超时") << QStringList{sign_in_failed}
+            << QStringList{page_failed + QStringLiteral("请求超时")};
+        // A list with a record that cannot be read ends the read without a box (the page shows the
+        // records it can read, and does not store them).
+        ServiceFault unreadable;
+        unreadable.status = 200;
+        unreadable.body = R"({"count":1,"funds":[1]})";
+        QTest::newRow("a record that cannot be read")
+            << unreadable << 0 << QStringLiteral("解析我的基金数据异常:第 1 条记录没有可读的基金代码")
+            << QStringList() << QStringList();
     }
     void stars_say_they_may_be_outdated_until_read_again()
     {
         QFETCH(ServiceFault, fault);
         QFETCH(int, limit_ms);
         QFETCH(QString, reason);
-        QFETCH(QString, page_reason);
+        QFETCH(QStringList, sign_in_boxes);
+        QFETCH(QStringList, page_boxes);
         if (limit_ms > 0)
             net::ServiceClient::set_default_timeout(limit_ms);
 
         sign_in(fault);
         // The main window is what the user looks at: the failure comes in its box, after the start
         // question, as before.
-        QCOMPARE(h->boxes.texts(), (QStringList{empty_question, sign_in_failed}));
+        QCOMPARE(h->boxes.texts(), QStringList{empty_question} + sign_in_boxes);
         h->boxes.clear();
 
         // A list's stars are the local list's, and every mark says it may be outdated.
@@ -210,7 +225,7 @@ private slots:
         QVERIFY(notice);
         QVERIFY(notice->isVisible());
         QCOMPARE(notice->text(), outdated_line(reason));
-        QCOMPARE(h->boxes.texts(), QStringList{page_reason});
+        QCOMPARE(h->boxes.texts(), page_boxes);
         h->boxes.clear();
 
         // The service heals; the click reads the list again.
@@ -234,6 +249,23 @@ private slots:
         QCOMPARE(FollowedSet::codes(user.id), QSet<QString>{listed});
         QTRY_VERIFY(settled());
         QCOMPARE(h->boxes.texts(), QStringList());
+    }
+
+    // The service's list cannot be stored (the database refuses a row of it): its box says so, as
+    // before, and the stars, still the local list's, say they may be outdated.
+    void a_list_that_cannot_be_stored_marks_the_stars()
+    {
+        QSqlQuery trigger(OptionConfig::get_db());
+        QVERIFY(trigger.exec(QStringLiteral(
+            "CREATE TRIGGER refuse_listed BEFORE INSERT ON followed_fund WHEN NEW.fund_code = '000001' "
+            "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+        sign_in(ServiceFault());
+        const QString stored_failed = QStringLiteral("批量插入我关注的基金数据失败。");
+        QCOMPARE(h->boxes.texts(), (QStringList{empty_question, stored_failed}));
+        QTreeWidget *table = rank_table();
+        QVERIFY(table);
+        QVERIFY(starred(list_row(table, stale)));
+        QCOMPARE(mark_tip(table, list_row(table, stale)), outdated_tip(stored_failed));
     }
 
     // Whatever reads the whole list later takes the mark away; a read asked before that list was
