@@ -6,6 +6,7 @@
 #include <functional>
 
 class QAbstractItemView;
+class QHelpEvent;
 class QModelIndex;
 class QPainter;
 class QStyleOptionViewItem;
@@ -16,6 +17,11 @@ class QStyleOptionViewItem;
 // change is seen on its row without a second right-click; the rows are drawn again whenever a
 // change begins or ends. Installed as the view's item delegate; it draws every other row as the
 // standard delegate does.
+//
+// While the followed list the stars are drawn from may not be the service's (FollowedSet::outdated():
+// its read failed), the mark column says so: its stars are greyed, and its tool tip, on every row,
+// says why and where the list is read again (fund_list::outdated_mark_text()); drawn again when that
+// changes.
 class FollowPendingRows : public QStyledItemDelegate
 {
 public:
@@ -31,6 +37,8 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;

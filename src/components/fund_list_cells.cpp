@@ -25,6 +25,25 @@ QString pending_change_text(bool follow)
     return follow ? QStringLiteral("正在添加关注…") : QStringLiteral("正在取消关注…");
 }
 
+QString outdated_heading()
+{
+    return QStringLiteral("关注状态可能不是最新");
+}
+
+QString outdated_mark_text(const QString &reason)
+{
+    return outdated_heading() + QStringLiteral("：") + reason +
+           QStringLiteral("\n在「我关注的基金」中可重新读取。");
+}
+
+QString outdated_reason(const services::Failure &failure, const QString &transfer)
+{
+    const QString &detail = failure.detail.isEmpty() ? transfer : failure.detail;
+    if (detail.isEmpty() || failure.text.contains(detail))
+        return failure.text;
+    return failure.text + detail;
+}
+
 void show_follow_mark(QTreeWidgetItem *item, bool followed, const QString &fund_code)
 {
     static const QIcon star(QStringLiteral(":/assets/images/star.png"));

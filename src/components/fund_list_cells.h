@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/fitted_list_table.h"
+#include "services/failure.h"
 #include "services/fund_lists.h"
 
 #include <QBrush>
@@ -38,6 +39,15 @@ void show_follow_mark(QTreeWidgetItem *item, bool followed, const QString &fund_
 
 // What a follow (`follow`) or unfollow on its way is called on its fund's mark and menu entry.
 QString pending_change_text(bool follow);
+
+// While the local followed list may not be the service's (FollowedSet::outdated(): its read failed),
+// every follow mark says so: "关注状态可能不是最新", then `reason` and where the list is read again.
+QString outdated_heading();
+QString outdated_mark_text(const QString &reason);
+// The reason a failed read of the followed list gives the marks: the failure's text, and the
+// readable reason of its transfer (`transfer`, services::transfer_reason(): "服务器内部错误（HTTP
+// 500）", a time-out, a cut) where the text does not say it.
+QString outdated_reason(const services::Failure &failure, const QString &transfer);
 
 // Column 0 of a row: the record's fund code text at Qt::UserRole (all the fund list table reads of
 // the record), "followed"/"unfollowed" at Qt::UserRole + 1, and for a followed fund the star icon,

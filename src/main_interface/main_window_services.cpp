@@ -14,14 +14,19 @@
 #include "updater/update_dialog.h"
 
 #include "components/followed_funds_settle.h"
+#include "components/fund_list_cells.h"
+#include "services/transfer_reason.h"
 #include "services/updates.h"
 
 #include <QList>
+#include <QNetworkReply>
 #include <QPair>
 #include <QPointer>
 #include <QUrl>
 #include <QVariant>
 #include <QtGlobal>
+
+#include <memory>
 
 // ---------------------------------------------------------------------------------------------
 // Version check
@@ -125,16 +130,26 @@ void MainWindow::request_query_my_followed_funds()
     // The reply belongs to the sign-in that asked: after a log-out, or under another sign-in,
     // it is dropped unseen.
     const FollowedFundsAsker asker;
-    services::fetch_followed_funds(
+    // A failure leaves the local list as it was, which may not be the service's: unless a whole list
+    // has been stored meanwhile (by a page's own read), every star drawn from it says so, with the
+    // reason, until a list is stored (the page 我关注的基金 reads it again with a click).
+    const int asked_at = FollowedSet::stored_lists();
+    // The request, for the reason of its transfer's failure.
+    const auto request = std::make_shared<QPointer<QNetworkReply>>();
+    *request = services::fetch_followed_funds(
         texts, UserSession::context(),
         [this, asker](const services::FollowedFunds &list) {
             if (asker.still_signed_in())
                 handle_query_my_followed_funds_response(asker.user_id(), list);
         },
-        [this, asker](const services::Failure &failure) {
+        [this, asker, asked_at, request](const services::Failure &failure) {
+            if (!asker.still_signed_in())
+                return;
+            FollowedSet::mark_outdated(
+                fund_list::outdated_reason(failure, services::transfer_reason(request->data())), asked_at);
             // A list of another shape, or with a record that cannot be read, ends the refresh
             // without a message and without a change.
-            if (!asker.still_signed_in() || failure.stage == services::Stage::Records)
+            if (failure.stage == services::Stage::Records)
                 return;
             // A box while the main window is what the user sees (no other window of the program
             // active over it, not hidden nor minimised); otherwise its status line says it.
@@ -160,6 +175,9 @@ void MainWindow::handle_query_my_followed_funds_response(const QVariant &user_id
         qWarning("Followed funds refresh: the local database cannot be opened, nothing stored");
         break;
     case FollowedSet::Outcome::Failed:
+        // The service's list is not the local one: the stars say so until a list is stored.
+        FollowedSet::mark_outdated(QStringLiteral("批量插入我关注的基金数据失败。"),
+                                   FollowedSet::stored_lists());
         UserSession::box(this, [self = QPointer<MainWindow>(this)] {
             if (self)
                 MsgBox::error_box(self, QStringLiteral("批量插入我关注的基金数据失败。"));

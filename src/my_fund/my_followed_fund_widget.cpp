@@ -9,6 +9,7 @@
 #include "components/fund_detail_opener.h"
 #include "components/fund_list_cells.h"
 #include "components/msg_box.h"
+#include "components/outdated_stars_notice.h"
 #include "components/page_host.h"
 #include "components/view_load.h"
 #include "options/followed_set.h"
@@ -160,9 +161,13 @@ void MyFollowedFundWidget::init_ui()
     // A row whose fund has an unfollow (or a follow from another page) on its way shows it.
     FollowPendingRows::install(
         fund_table, [](const QModelIndex &index) { return index.siblingAtColumn(1).data().toString(); });
+    // Whether the stars of every list, these rows included, may be outdated: a click loads again.
+    stars_notice_ = new OutdatedStarsNotice(this);
+    connect(stars_notice_, &OutdatedStarsNotice::reread_requested, this, &MyFollowedFundWidget::refresh);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(5, 5, 5, 5);
     layout->addLayout(filter_row);
+    layout->addWidget(stars_notice_);
     layout->addWidget(fund_table);
 }
 
@@ -201,6 +206,7 @@ void MyFollowedFundWidget::fetch_my_followed_funds()
                 return;
             emit status_bar_text_changed(QStringLiteral("请求关注的基金完毕."));
             ViewLoad::of(fund_table)->done();
+            stars_notice_->set_reading(false);
             // Every whole list read brings the local list (and the stars drawn from it) in line.
             if (list.left_out == 0 && asker.still_signed_in())
                 store_followed_list(asker.user_id(), list, stamp);
@@ -212,12 +218,14 @@ void MyFollowedFundWidget::fetch_my_followed_funds()
             // In place on the list (with a click that loads again, keeping the type chosen), and in a
             // box over the page on screen, else on the status line.
             ViewLoad::of(fund_table)->failed(failure);
+            stars_notice_->set_reading(false);
         });
     // The list says that its funds are on their way: at once while it has none, over the rows shown
     // once the wait is noticeable.
     if (fund_table->topLevelItemCount() == 0)
         load->set_has_figures(false);
     load->follow(list_load_.data(), QStringLiteral("开始请求关注的基金..."));
+    stars_notice_->set_reading(true);
     ViewLoad::watch(this, list_load_.data(), QStringLiteral("请求关注的基金失败"),
                     [this, generation]() { return generation_.is_current(generation); });
 }

@@ -15,6 +15,7 @@
 
 class FollowChange;
 class FundArchiveLookup;
+class OutdatedStarsNotice;
 class PageHost;
 class QAbstractButton;
 class QButtonGroup;
@@ -27,7 +28,9 @@ class QTreeWidgetItem;
 // return since following, filtered by main type (the part of the type before the first "-"). Its
 // context menu unfollows the row's fund or opens the fund's detail window. The table follows the
 // program's followed set (FollowedSet) wherever it changes: a fund unfollowed on another page leaves
-// it at once, one followed elsewhere makes the page ask the service's list again.
+// it at once, one followed elsewhere makes the page ask the service's list again. While the program's
+// followed list may not be the service's (its read failed: FollowedSet::outdated()), a line above the
+// table says so, and a click on it loads the page again, which stores the service's list.
 class MyFollowedFundWidget : public BasicWidget
 {
     Q_OBJECT
@@ -50,6 +53,7 @@ public:
 
     QTreeWidget *table() const { return fund_table; }
     QButtonGroup *type_buttons() const { return group_fund_type; }
+    OutdatedStarsNotice *outdated_notice() const { return stars_notice_; }
     const QList<services::FollowedFund> &funds() const { return fund_data_list; }
 
     // The context menu for `item` (nullptr: a menu without entries). Built apart from running it.
@@ -96,6 +100,7 @@ private:
     QList<services::FollowedFund> fund_data_list;
     QButtonGroup *group_fund_type = nullptr;
     QTreeWidget *fund_table = nullptr;
+    OutdatedStarsNotice *stars_notice_ = nullptr;
     QSet<QString> sent_unfollows_; // unfollows sent from this page that are on their way
     RequestGeneration generation_;
     QPointer<QNetworkReply> list_load_; // the refresh in flight

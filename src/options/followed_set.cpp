@@ -139,6 +139,22 @@ const QString &follow_kind()
     return kind;
 }
 
+// The read that failed: the sign-in it belongs to (its token and user) and why. No token: none.
+struct OutdatedMark
+{
+    QString token;
+    QString user;
+    QString reason;
+};
+
+OutdatedMark &outdated_mark()
+{
+    static OutdatedMark mark;
+    return mark;
+}
+
+int g_stored_lists = 0;
+
 } // namespace
 
 FollowedSet &FollowedSet::instance()
@@ -191,8 +207,16 @@ FollowedSet::Outcome FollowedSet::store(const QVariant &user_id, const QList<Ent
     int changed = 0;
     const Outcome outcome = store_rows(user_id, funds, error, changed);
     // Told once the lock is released: the pages that follow the list read it again.
-    if (outcome == Outcome::Stored)
-        written(changed);
+    if (outcome != Outcome::Stored)
+        return outcome;
+    ++g_stored_lists;
+    written(changed);
+    // The service's whole list is the local one now: its stars are current again.
+    OutdatedMark &mark = outdated_mark();
+    if (!mark.token.isEmpty() && mark.user == OptionSql::to_text(user_id)) {
+        mark = {};
+        emit instance().outdated_changed();
+    }
     return outcome;
 }
 
@@ -237,6 +261,34 @@ void FollowedSet::written(int rows)
 {
     if (rows > 0)
         emit instance().changed();
+}
+
+void FollowedSet::mark_outdated(const QString &reason, int asked_at)
+{
+    const TokenManager &now = TokenManager::instance();
+    // A list stored since the read was asked for is at least as new as the one that failed.
+    if (now.token().isEmpty() || asked_at != g_stored_lists)
+        return;
+    OutdatedMark &mark = outdated_mark();
+    const OutdatedMark marked{now.token(), OptionSql::to_text(now.user_id()), reason};
+    if (mark.token == marked.token && mark.user == marked.user && mark.reason == marked.reason)
+        return;
+    mark = marked;
+    emit instance().outdated_changed();
+}
+
+std::optional<QString> FollowedSet::outdated()
+{
+    const OutdatedMark &mark = outdated_mark();
+    const TokenManager &now = TokenManager::instance();
+    if (mark.token.isEmpty() || mark.token != now.token() || mark.user != OptionSql::to_text(now.user_id()))
+        return std::nullopt;
+    return mark.reason;
+}
+
+int FollowedSet::stored_lists()
+{
+    return g_stored_lists;
 }
 
 QString FollowedSet::pending_key(const QVariant &user_id, const QString &fund_code)

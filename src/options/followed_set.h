@@ -17,6 +17,10 @@
 // goes through the set, which tells every page once the write is done, whichever page or window
 // made it.
 //
+// Whether the local list is the service's: where a read of the service's list failed for the
+// sign-in of now, the stars drawn from the local list may be outdated, and say so (outdated())
+// until a whole list of the service is stored again.
+//
 // Beside it, the follow changes on their way, held in the program's one pending set
 // (common/pending_changes.h) with their direction: a follow or unfollow of a fund is pending from its
 // sending until its outcome is known, and while it is, no page offers a change of that fund.
@@ -63,6 +67,20 @@ public:
     // the statement fails.
     static bool remove(const QVariant &user_id, const QVariant &fund_code);
 
+    // ---- Whether the local list may be behind the service's ----
+
+    // A read of the service's list for the sign-in of now failed (`reason`, as the user was told):
+    // unless a whole list has been stored since the read was asked for (`asked_at`, stored_lists()
+    // then), the local list may not be the service's, and outdated() says why until store() stores
+    // a whole list for that user. The mark belongs to the sign-in: another sign-in (the same user's
+    // after a log out included) does not see it.
+    static void mark_outdated(const QString &reason, int asked_at);
+    // Why the signed-in user's local list may not be the service's; nothing while it is taken as
+    // current.
+    static std::optional<QString> outdated();
+    // How many whole lists store() has stored so far: taken when a read is asked for.
+    static int stored_lists();
+
     // ---- Changes on their way ----
 
     // Whether a change of `fund_code` by the signed-in user is on its way: true for a follow, false
@@ -88,6 +106,8 @@ signals:
     void changed();
     // A change of `fund_code` began or ended.
     void pending_changed(const QString &fund_code);
+    // The local list became possibly outdated, or current again, or the reason changed (outdated()).
+    void outdated_changed();
 
 private:
     FollowedSet() = default;
