@@ -88,13 +88,13 @@ void ViewNotice::show_failed(const QString &heading, const QString &reason, bool
         // One line: the reason goes to the tool tip, and the line is the longest of its forms that
         // fits the chooser it covers (cover() picks it again as the chooser's width changes).
         const QString again = QStringLiteral("(点击此处重新载入)");
+        const QString failed = QStringLiteral("载入失败");
         if (reloads)
-            one_line_forms_ = {heading + u' ' + again, load_failed_text().section(u',', 0, 0) + u' ' + again,
-                               QStringLiteral("载入失败, 点击重新载入"),
-                               QStringLiteral("载入失败, 点击重试")};
+            one_line_forms_ = {heading + u' ' + again, failed + u' ' + again, failed + again,
+                               QStringLiteral("载入失败, 点击重新载入"), again};
         else
             one_line_forms_ = {heading};
-        one_line_forms_.append(QStringLiteral("载入失败"));
+        one_line_forms_.append(failed);
         text = one_line_forms_.first();
         setToolTip(reason);
     } else {
@@ -112,7 +112,7 @@ void ViewNotice::set_one_line(bool one_line)
     one_line_ = one_line;
     setWordWrap(!one_line);
     setStyleSheet(one_line ? QStringLiteral("QLabel#view_notice { background-color: #282828; "
-                                            "color: #f0f0f0; font-size: 12px; padding: 0px; }")
+                                            "color: #f0f0f0; font-size: 11px; padding: 0px; }")
                            : QStringLiteral("QLabel#view_notice { background-color: #282828; "
                                             "color: #f0f0f0; font-size: 14px; padding: 12px; }"));
 }

@@ -42,8 +42,8 @@ public:
     void show_failed(const QString &heading, const QString &reason, bool reloads);
     // A notice over a view of one line (a chooser): its texts on one line, a failure's reason in the
     // tool tip; a failure's line is the longest of its forms that fits the view's width whole
-    // ("载入失败, 请刷新 (点击此处重新载入)", "载入失败 (点击此处重新载入)", "载入失败, 点击重新载入",
-    // "载入失败, 点击重试", "载入失败").
+    // ("载入失败, 请刷新 (点击此处重新载入)", "载入失败 (点击此处重新载入)", "载入失败(点击此处重新载入)",
+    // "载入失败, 点击重新载入", "(点击此处重新载入)", "载入失败").
     void set_one_line(bool one_line);
     // The view's reload failed: show_failed(reload_failed_text()).
     void show_reload_failed();
