@@ -85,7 +85,8 @@ public:
     {
         int near_end_margin = 0; // how close to the end of the scroll range asks for the next page
         ListLoadTexts boxes;
-        // Status texts: at each reload, at each reply of the current load (empty: none).
+        // Status texts: at each reload, at each reply of the current load that came (empty: none; a
+        // failure says itself and its reason instead).
         QString reload_text;
         QString reply_text;
     };

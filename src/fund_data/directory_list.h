@@ -85,7 +85,8 @@ public:
         ListTexts texts;
         QString download_label; // "查询基金公司:"
         int page_size = 100;    // sent until a reply gives its own
-        // Status texts: at each reload, at each page reply (before any test).
+        // Status texts: at each reload, at each page reply that came (a failure says itself and its
+        // reason instead).
         QString reload_text;
         QString reply_text;
         // A filter result longer than a screenful is drawn from its first rows on, while the rest is

@@ -180,13 +180,6 @@ void MarketStatsPage::load_failed(const services::Failure &failure, const ViewLo
     tell_load_failure(load_, failure.text, with_reason(failure), tell);
 }
 
-void MarketStatsPage::load_failed(const QString &text, const ViewLoad::Box &box)
-{
-    services::Failure failure;
-    failure.text = text;
-    load_failed(failure, box);
-}
-
 void MarketStatsPage::load_empty(const QString &text, const ViewLoad::Box &box)
 {
     next_page_arrived();

@@ -134,7 +134,6 @@ protected:
     // In place and on the status line the failure says its reason (that of the failed transfer or
     // refusing status of the load's reply, tracked by track_download); its box its own text.
     void load_failed(const services::Failure &failure, const ViewLoad::Box &box = ViewLoad::Box::error());
-    void load_failed(const QString &text, const ViewLoad::Box &box = ViewLoad::Box::error());
     // The current load's reply had no rows: the table is empty and `text` told by ViewLoad's rule.
     void load_empty(const QString &text, const ViewLoad::Box &box = ViewLoad::Box::warning());
     // A later page `page` of the table's rows failed (`text`, its reason in place) or came without
