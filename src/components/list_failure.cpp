@@ -1,8 +1,8 @@
 #include "components/list_failure.h"
 
-#include "common/reply_check.h"
 #include "components/basic_widget.h"
 #include "components/view_notice.h"
+#include "services/transfer_reason.h"
 
 #include <QByteArray>
 #include <QNetworkReply>
@@ -29,17 +29,15 @@ QString failure_with_reason(const services::Failure &failure, QNetworkReply *rep
     using services::Stage;
     // A transfer that did not end whole is the reason, whatever step found the reply wanting (a
     // call that judges the status first finds a cut body unreadable).
-    const bool broken = reply && (reply->error() != QNetworkReply::NoError ||
-                                  net::transfer_of(reply) != net::Transfer::Whole);
     QString reason;
-    if (broken)
-        reason = net::network_detail(reply, QByteArray());
+    if (services::transfer_broken(reply))
+        reason = services::refusal_reason(reply);
     else if (failure.stage != Stage::Network && failure.stage != Stage::Status)
         return failure.text;
     else if (reply)
-        reason = net::network_detail(reply, QByteArray());
+        reason = services::refusal_reason(reply);
     else if (failure.http_status >= 400)
-        reason = net::status_detail(failure.http_status, QByteArray(), false);
+        reason = services::status_reason(failure.http_status);
     else
         reason = failure.detail;
     if (reason.isEmpty() || failure.text.contains(reason))
