@@ -1,6 +1,8 @@
 #include "components/page_loader.h"
 
 #include "components/basic_widget.h"
+#include "components/list_failure.h"
+#include "components/next_page_footer.h"
 
 #include <QMessageBox>
 #include <QNetworkReply>
@@ -20,20 +22,28 @@ ViewLoad::Box ListLoadTexts::empty_box() const
     return empty_is_error ? ViewLoad::Box::error() : ViewLoad::Box::warning();
 }
 
-void ListLoadTexts::show_failure(QWidget *page, const QString &text) const
+void ListLoadTexts::show_failure(ViewLoad *load, const QString &box_text, const QString &text) const
 {
-    ViewLoad::tell(page, text, failure_box());
+    LoadTell tell;
+    tell.box = failure_box();
+    tell_load_failure(load, box_text, text, tell);
 }
 
-void ListLoadTexts::show_empty(QWidget *page) const
+void ListLoadTexts::show_empty(ViewLoad *load) const
 {
-    if (!empty.isEmpty())
-        ViewLoad::tell(page, empty, empty_box());
+    if (load)
+        load->empty(empty, empty_box());
 }
 
 PageLoader::PageLoader(BasicWidget *page, Options options, Send send)
     : page_(page), options_(std::move(options)), send_(std::move(send)), paging_(options_.near_end_margin)
 {
+}
+
+void PageLoader::set_view(QWidget *list, ViewLoad *load)
+{
+    list_ = list;
+    view_load_ = load;
 }
 
 void PageLoader::reload()
@@ -45,8 +55,14 @@ void PageLoader::reload()
     paging_on_ = true;
     if (!options_.reload_text.isEmpty())
         emit page_->status_bar_text_changed(options_.reload_text);
+    clear_footer();
     if (clear)
         clear();
+    // The emptied list says that its rows are on their way.
+    if (view_load_) {
+        view_load_->set_has_figures(false);
+        view_load_->start();
+    }
     request(first);
 }
 
@@ -55,6 +71,7 @@ int PageLoader::supersede()
     paging_on_ = false;
     const int generation = paging_.reload().generation;
     abort_superseded();
+    clear_footer();
     return generation;
 }
 
@@ -75,12 +92,34 @@ void PageLoader::scrolled(int value, int maximum)
         request(*next);
 }
 
+void PageLoader::ask_next_again()
+{
+    if (!paging_on_)
+        return;
+    if (const auto next = paging_.next_page())
+        request(*next);
+}
+
+void PageLoader::clear_footer()
+{
+    if (NextPageFooter *footer = NextPageFooter::on(list_))
+        footer->clear();
+}
+
 void PageLoader::request(const PagingController::Request &request)
 {
     if (on_request)
         on_request(request.page);
+    if (request.page > 1)
+        if (NextPageFooter *footer = NextPageFooter::on(list_))
+            footer->asking();
     const int generation = request.generation;
-    if (QNetworkReply *reply = send_(request)) {
+    in_flight_ = nullptr;
+    QNetworkReply *reply = send_(request);
+    // A request that failed at once has been told already; its successor is the one in flight.
+    if (reply && paging_.in_flight() && generation == paging_.generation())
+        in_flight_ = reply;
+    if (reply) {
         sent_.removeIf([](const QPointer<QNetworkReply> &sent) { return !sent || sent->isFinished(); });
         sent_.append(reply);
         connect(reply, &QNetworkReply::downloadProgress, this,
@@ -107,19 +146,28 @@ bool PageLoader::page_replied(int generation, Content content, const PagingContr
 {
     if (!awaited(generation))
         return false; // superseded by a newer load
-    replied();
+    const int asked = paging_.requested_page();
     if (content != Content::Rows) {
+        replied();
         // Nothing to draw: the position stays, so scrolling may ask for this page again.
         paging_.page_failed(generation);
+        clear_footer();
         if (content == Content::NoRows || options_.boxes.missing_result_is_empty)
-            options_.boxes.show_empty(page_);
+            options_.boxes.show_empty(view_load_);
+        else if (view_load_)
+            view_load_->done();
         return false;
     }
     if (const QString fault = paging_.fault(numbers, page_size); !fault.isEmpty()) {
         paging_.page_failed(generation);
-        options_.boxes.show_failure(page_, options_.boxes.malformed + fault);
+        const QString text = options_.boxes.malformed + fault;
+        tell_failed(asked, text, text);
         return false;
     }
+    replied();
+    clear_footer();
+    if (view_load_)
+        view_load_->done();
     // Checked above: every number present is an int.
     auto as_int = [](const std::optional<long long> &value) {
         return value ? std::optional<int>(static_cast<int>(*value)) : std::nullopt;
@@ -131,7 +179,25 @@ void PageLoader::page_failed(int generation, const services::Failure &failure)
 {
     if (!awaited(generation))
         return; // superseded by a newer load
-    replied();
+    const int asked = paging_.requested_page();
     paging_.page_failed(generation);
-    options_.boxes.show_failure(page_, failure.text);
+    tell_failed(asked, failure.text, failure_with_reason(failure, in_flight_.data()));
+}
+
+void PageLoader::tell_failed(int page, const QString &box_text, const QString &text)
+{
+    // A next page is marked below the rows shown, which stay readable; page 1 fails in the list's
+    // place.
+    if (page > 1 && list_) {
+        NextPageFooter *footer = NextPageFooter::of(list_, page_);
+        footer->set_retry([this]() { ask_next_again(); });
+        footer->failed(page, box_text, text, options_.boxes.failure_box());
+        return;
+    }
+    if (view_load_) {
+        options_.boxes.show_failure(view_load_, box_text, text);
+        return;
+    }
+    // A list without a view of its own: its page's status line.
+    emit page_->status_bar_text_changed(text);
 }

@@ -18,7 +18,8 @@ class QNetworkReply;
 class QWidget;
 
 // How a paged list tells what went wrong, by ViewLoad's rule: one box for a failure, one for a reply
-// without rows, only over the page on screen (else its status line says it).
+// without rows, only over the page on screen (else its status line says it); the list's view says it
+// in place, a failure with its reason (list_failure.h).
 struct ListLoadTexts
 {
     QString empty; // the text of a reply without rows ("查询基金公司为空."); empty: such a reply is silent
@@ -36,11 +37,12 @@ struct ListLoadTexts
     // The boxes of a failure, of an empty reply.
     ViewLoad::Box failure_box() const;
     ViewLoad::Box empty_box() const;
-    // Tells a failure, an empty reply (ViewLoad::tell): a load whose page is not the one on screen, or
-    // that ends while another window of the program is active over it, says it on the page's status
-    // line instead, never in a box over what the user sees.
-    void show_failure(QWidget *page, const QString &text) const;
-    void show_empty(QWidget *page) const;
+    // Tells a failure of `load`, the list's load (tell_load_failure): `box_text` in the box, where
+    // ViewLoad's rule lets one come, `text` (with the reason) in place and on the status line.
+    void show_failure(ViewLoad *load, const QString &box_text, const QString &text) const;
+    // Tells a reply without rows: the list shows it empty; the text of an empty reply is told by the
+    // same rule (ViewLoad::empty).
+    void show_empty(ViewLoad *load) const;
 };
 
 // The one loader of the lists that load the service's list page by page as the user scrolls: the
@@ -60,6 +62,11 @@ struct ListLoadTexts
 //   box of an empty result as `boxes` say; a reply with rows whose paging numbers the list cannot hold
 //   (PagingController::fault) and a failure leave the position where it was and show one failure
 //   box, so the next scroll asks for the same page again;
+// - the list's view (set_view) says its load: "载入中…" while page 1 of a load is on its way, a failed
+//   page 1 in place with its reason and a click that loads again; a failed next page is marked below
+//   the rows (NextPageFooter: the failure, its reason, a click that asks for the same page again),
+//   and the mark goes when that page arrives; the status line ends with the failure and its reason,
+//   and the reply text of a load is said only for a reply that came whole and readable;
 // - supersede() starts a load that is no page of the list (a filter result shown whole): every page
 //   still on its way is dropped and scrolling asks for nothing until the next reload().
 class PageLoader : public QObject
@@ -78,7 +85,8 @@ public:
     {
         int near_end_margin = 0; // how close to the end of the scroll range asks for the next page
         ListLoadTexts boxes;
-        // Status texts: at each reload, at each reply of the current load (empty: none).
+        // Status texts: at each reload, at each reply of the current load that came (empty: none; a
+        // failure says itself and its reason instead).
         QString reload_text;
         QString reply_text;
     };
@@ -88,6 +96,10 @@ public:
     using Send = std::function<QNetworkReply *(const PagingController::Request &request)>;
 
     PageLoader(BasicWidget *page, Options options, Send send);
+
+    // The list's view (`list`, with `load` its load): where the loads are said (see above).
+    void set_view(QWidget *list, ViewLoad *load);
+    ViewLoad *view_load() const { return view_load_; }
 
     // Empties the list (called by reload()).
     std::function<void()> clear;
@@ -100,6 +112,8 @@ public:
     void reload();
     // The list's scroll bar moved to `value` of `maximum`: near the end it asks for the next page.
     void scrolled(int value, int maximum);
+    // The failed next page is asked for again (a click on its mark below the rows).
+    void ask_next_again();
     // Starts a load that is no page of the list; returns its generation.
     int supersede();
     // Whether `generation` is the current load.
@@ -110,7 +124,7 @@ public:
     // reply is current, has rows and numbers the list can hold, and the position is at its page now.
     bool page_replied(int generation, Content content, const PagingController::Numbers &numbers = {},
                       int page_size = 1);
-    // The request of `generation` failed: one failure box when it is current.
+    // The request of `generation` failed: told (one failure box by ViewLoad's rule) when it is current.
     void page_failed(int generation, const services::Failure &failure);
 
     const PagingController &paging() const { return paging_; }
@@ -122,6 +136,10 @@ private:
     // Whether a reply of `generation` is the one the current load waits for.
     bool awaited(int generation) const { return is_current(generation) && paging_.in_flight(); }
     void replied();
+    // A page of the current load failed (`page` the page asked for).
+    void tell_failed(int page, const QString &box_text, const QString &text);
+    // The mark of a failed next page goes.
+    void clear_footer();
     // Aborts the requests sent for earlier loads that have not ended (their handlers find them
     // superseded).
     void abort_superseded();
@@ -132,4 +150,7 @@ private:
     PagingController paging_;
     bool paging_on_ = true;
     QList<QPointer<QNetworkReply>> sent_; // the page requests sent, until the next load
+    QPointer<QNetworkReply> in_flight_;   // the page request in flight (its reason, where it fails)
+    QPointer<QWidget> list_;
+    ViewLoad *view_load_ = nullptr;
 };

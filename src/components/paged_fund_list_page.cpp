@@ -45,9 +45,6 @@ PagedFundListPage::PagedFundListPage(PageHost *host, QWidget *parent, int near_e
         const QSignalBlocker blocker(fund_table->verticalScrollBar());
         fund_table->clear();
         fund_table->verticalScrollBar()->setValue(0);
-        // The emptied list says that its rows are on their way.
-        notice_->set_has_figures(false);
-        notice_->start();
     };
 }
 
@@ -85,6 +82,7 @@ void PagedFundListPage::init_ui(const QStringList &fund_types, const QString &ti
     // type and the check box chosen.
     notice_ = ViewLoad::of(fund_table, this);
     notice_->set_reload([this]() { refresh(); });
+    loader_.set_view(fund_table, notice_);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(filter);
@@ -187,7 +185,6 @@ QNetworkReply *PagedFundListPage::send(const PagingController::Request &request)
     return list_call()(
         list_request, texts_.failures(), this,
         [this, generation](const services::FundListPage &page) {
-            const bool awaited = is_awaited(generation);
             const auto content = page.received == 0 ? PageLoader::Content::NoRows : PageLoader::Content::Rows;
             PagingController::Numbers numbers;
             if (page.page)
@@ -196,46 +193,12 @@ QNetworkReply *PagedFundListPage::send(const PagingController::Request &request)
             numbers.page_count = page.page_count;
             numbers.count = page.count;
             numbers.rows = page.received;
-            // Numbers the list cannot hold refuse the reply (the loader shows its box).
-            const QString fault = awaited && content == PageLoader::Content::Rows
-                                      ? loader_.paging().fault(numbers, page_size_)
-                                      : QString();
+            // Numbers the list cannot hold refuse the reply (the loader tells it, in the list's place
+            // or below its rows).
             if (loader_.page_replied(generation, content, numbers, page_size_))
                 show_page(page);
-            if (!awaited)
-                return;
-            if (!fault.isEmpty())
-                show_failure(texts_.parse + fault);
-            else
-                notice_->done();
         },
-        [this, generation](const services::Failure &failure) {
-            const bool awaited = is_awaited(generation);
-            loader_.page_failed(generation, failure);
-            if (awaited)
-                show_failure(failure.text);
-        });
-}
-
-bool PagedFundListPage::is_awaited(int generation) const
-{
-    return loader_.is_current(generation) && loader_.paging().in_flight();
-}
-
-void PagedFundListPage::show_failure(const QString &reason)
-{
-    // The status line ends with what became of the load, after the reply's own text; an empty list
-    // says it in place, with the reason and a click that loads again (rows already shown stay, and
-    // scrolling asks for the failed page again).
-    emit status_bar_text_changed(reason);
-    if (fund_table->topLevelItemCount() == 0) {
-        // Its box (or its status line) is the loader's.
-        ViewLoad::Tell in_place;
-        in_place.told = true;
-        notice_->failed(reason, in_place);
-    } else {
-        notice_->done();
-    }
+        [this, generation](const services::Failure &failure) { loader_.page_failed(generation, failure); });
 }
 
 void PagedFundListPage::_update_query_progress(qint64 received, qint64 total)

@@ -32,9 +32,10 @@ class ViewLoad;
 // asks for no further page until page 1 of that load has arrived; a reply of a superseded load is
 // dropped; a page that fails (one box) or comes back empty (silent) leaves the position where it was,
 // so scrolling asks for it again. While page 1 of a load is on its way the emptied list says so
-// ("载入中…"); a failed load ends the status line with its failure text, after the reply text the
-// page shows at every reply, and a list without rows shows it in place (ViewLoad: the heading,
-// the reason, and a click that loads again: ViewLoad).
+// ("载入中…"); a failed page 1 is said in the list's place (ViewLoad: the heading, the failure with
+// its reason, and a click that loads again), a failed next page below the rows (a click asks for it
+// again); the status line ends with the failure and its reason, and says the reply text
+// ("请求基金排行数据完毕.") only for a reply that came whole and readable.
 //
 // A row without a readable fund code (a six-digit text) is shown like the others, its code cell empty,
 // as received, or "--" for a number (fund_list::code_text); the table can neither follow nor open it.
@@ -138,10 +139,6 @@ private:
     QHBoxLayout *build_filter_layout(const QStringList &fund_types, const QString &title);
     QNetworkReply *send(const PagingController::Request &request);
     void show_page(const services::FundListPage &page);
-    // Whether a reply of `generation` is the one the current load waits for.
-    bool is_awaited(int generation) const;
-    // The current load failed for `reason`.
-    void show_failure(const QString &reason);
 
 protected:
     const fund_list::Columns &columns_;

@@ -22,6 +22,14 @@ std::optional<PagingController::Request> PagingController::next_page(int value, 
     return Request{generation_, requested_page_};
 }
 
+std::optional<PagingController::Request> PagingController::next_page()
+{
+    if (in_flight() || !has_more())
+        return std::nullopt;
+    requested_page_ = page_ + 1;
+    return Request{generation_, requested_page_};
+}
+
 bool PagingController::page_arrived(int generation, std::optional<int> page, std::optional<int> page_count)
 {
     if (generation != generation_ || !in_flight())

@@ -15,7 +15,8 @@
 //   service gave (a reply without a page count ends the list);
 // - page_arrived() applies a reply of the current load (a reply without a page number counts as the
 //   page requested); a reply of a superseded load is refused, and the caller drops it;
-// - page_failed() ends the request and leaves the position where it was before it.
+// - page_failed() ends the request and leaves the position where it was before it; next_page()
+//   without a scroll position asks for that page again (a click on the list's failed next page);
 //
 // A reply whose paging numbers the list cannot hold (fault()) is no page: the caller shows it as a
 // malformed reply and ends the request with page_failed().
@@ -55,6 +56,9 @@ public:
     // The next page to ask for after the scroll bar moved to `value` of `maximum`, when one may be
     // asked for now; it is then in flight.
     std::optional<Request> next_page(int value, int maximum);
+    // The next page to ask for wherever the scroll bar stands (the user asks for it again after it
+    // failed), when one may be asked for now; it is then in flight.
+    std::optional<Request> next_page();
 
     // A reply of the request with `generation` arrived. False when a newer load superseded it (drop
     // the reply unseen). `page` is the reply's page number, if it carries one; `page_count` the

@@ -2,9 +2,12 @@
 
 #include <QAbstractScrollArea>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QRect>
+
+#include <utility>
 
 namespace {
 
@@ -80,10 +83,19 @@ void ViewNotice::show_failed(const QString &heading, const QString &reason)
 void ViewNotice::show_failed(const QString &heading, const QString &reason, bool reloads)
 {
     QString text = heading;
+    one_line_forms_.clear();
     if (one_line_) {
-        // One line: the reason goes to the tool tip.
+        // One line: the reason goes to the tool tip, and the line is the longest of its forms that
+        // fits the chooser it covers (cover() picks it again as the chooser's width changes).
+        const QString again = QStringLiteral("(点击此处重新载入)");
+        const QString failed = QStringLiteral("载入失败");
         if (reloads)
-            text += QStringLiteral(" (点击此处重新载入)");
+            one_line_forms_ = {heading + u' ' + again, failed + u' ' + again, failed + again,
+                               QStringLiteral("载入失败, 点击重新载入"), again};
+        else
+            one_line_forms_ = {heading};
+        one_line_forms_.append(failed);
+        text = one_line_forms_.first();
         setToolTip(reason);
     } else {
         if (!reason.isEmpty())
@@ -100,7 +112,7 @@ void ViewNotice::set_one_line(bool one_line)
     one_line_ = one_line;
     setWordWrap(!one_line);
     setStyleSheet(one_line ? QStringLiteral("QLabel#view_notice { background-color: #282828; "
-                                            "color: #f0f0f0; font-size: 12px; padding: 0px; }")
+                                            "color: #f0f0f0; font-size: 11px; padding: 0px; }")
                            : QStringLiteral("QLabel#view_notice { background-color: #282828; "
                                             "color: #f0f0f0; font-size: 14px; padding: 12px; }"));
 }
@@ -112,6 +124,7 @@ void ViewNotice::show_reload_failed()
 
 void ViewNotice::clear()
 {
+    one_line_forms_.clear();
     setToolTip(QString());
     state_ = State::None;
     hide();
@@ -119,8 +132,10 @@ void ViewNotice::clear()
 
 void ViewNotice::set_state(State state, const QString &text)
 {
-    if (state != State::Failed)
+    if (state != State::Failed) {
         setToolTip(QString());
+        one_line_forms_.clear();
+    }
     state_ = state;
     setText(text);
     cover();
@@ -131,6 +146,21 @@ void ViewNotice::set_state(State state, const QString &text)
 void ViewNotice::cover()
 {
     setGeometry(area_ ? area_->viewport()->geometry() : view_->rect());
+    if (state_ == State::Failed && !one_line_forms_.isEmpty()) {
+        // In the notice's own font (its style sheet's), within its width.
+        ensurePolished();
+        const QFontMetrics metrics(font());
+        const int room = width() - 2 * margin() - contentsMargins().left() - contentsMargins().right();
+        QString fitting = one_line_forms_.last();
+        for (const QString &form : std::as_const(one_line_forms_)) {
+            if (metrics.horizontalAdvance(form) <= room) {
+                fitting = form;
+                break;
+            }
+        }
+        if (text() != fitting)
+            setText(fitting);
+    }
 }
 
 bool ViewNotice::eventFilter(QObject *watched, QEvent *event)

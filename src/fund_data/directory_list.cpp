@@ -2,6 +2,7 @@
 
 #include "components/basic_widget.h"
 #include "components/fund_list_cells.h"
+#include "components/list_failure.h"
 #include "components/trend_chart.h"
 #include "components/view_load.h"
 #include "services/failure.h"
@@ -12,6 +13,7 @@
 #include <QMetaObject>
 #include <QNetworkReply>
 #include <QPersistentModelIndex>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
 #include <QTreeWidget>
@@ -29,16 +31,6 @@ ListTexts ListTexts::about(const QString &subject)
     texts.empty = QStringLiteral("查询") + subject + QStringLiteral("为空.");
     texts.malformed = QStringLiteral("解析") + subject + QStringLiteral("数据异常:");
     return texts;
-}
-
-void show_list_failure(QWidget *page, const ListTexts &texts, const QString &text)
-{
-    texts.show_failure(page, text);
-}
-
-void show_list_empty(QWidget *page, const ListTexts &texts)
-{
-    texts.show_empty(page);
 }
 
 namespace {
@@ -86,27 +78,12 @@ DirectoryList::DirectoryList(BasicWidget *page, QTreeWidget *table, Options opti
     pages_.progress = [this](qint64 received, qint64 total) { download_.report(received, total); };
     connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, this, &DirectoryList::on_scroll);
     table_->viewport()->installEventFilter(this);
-    if (options_.notice_in_place) {
-        notice_ = ViewLoad::of(table_, page_);
-        notice_->set_reload([this]() {
-            if (load_again_)
-                load_again_();
-        });
-    }
-}
-
-void DirectoryList::notice_ended(bool failed, const QString &reason)
-{
-    if (!notice_)
-        return;
-    // The loader has told the failure (a box or the status line): the table says it in place.
-    if (failed && table_->topLevelItemCount() == 0) {
-        ViewLoad::Tell in_place;
-        in_place.told = true;
-        notice_->failed(reason, in_place);
-    } else {
-        notice_->done();
-    }
+    notice_ = ViewLoad::of(table_, page_);
+    notice_->set_reload([this]() {
+        if (load_again_)
+            load_again_();
+    });
+    pages_.set_view(table_, notice_);
 }
 
 DirectoryList::~DirectoryList()
@@ -138,8 +115,7 @@ void DirectoryList::show_download(QNetworkReply *reply)
 
 void DirectoryList::show_nothing()
 {
-    if (notice_)
-        notice_->done();
+    notice_->done();
     pages_.supersede();
     abort_filters();
     clear();
@@ -217,10 +193,6 @@ void DirectoryList::reload()
 {
     abort_filters();
     load_again_ = [this]() { reload(); };
-    if (notice_) {
-        notice_->set_has_figures(false);
-        notice_->start();
-    }
     pages_.reload();
 }
 
@@ -249,17 +221,11 @@ QNetworkReply *DirectoryList::request_page(const PagingController::Request &requ
         request.page, page_size_, this,
         [this, generation](const services::RecordList &records) {
             loaded(generation);
-            const bool current = pages_.is_current(generation);
             handle_page(generation, records);
-            if (current)
-                notice_ended(false);
         },
         [this, generation](const services::Failure &failure) {
             loaded(generation);
-            const bool current = pages_.is_current(generation);
             pages_.page_failed(generation, failure);
-            if (current)
-                notice_ended(true, failure.text);
         });
 }
 
@@ -296,10 +262,8 @@ void DirectoryList::load_filter(services::ListFetch fetch, const ListTexts &text
     // A filter result supersedes every page request of the paged list, and every filter before it.
     const int generation = pages_.supersede();
     load_again_ = [this, fetch, texts, draw, on_reply]() { load_filter(fetch, texts, draw, on_reply); };
-    if (notice_) {
-        notice_->set_has_figures(false);
-        notice_->start();
-    }
+    notice_->set_has_figures(false);
+    notice_->start();
     abort_filters();
     // Back on the window's thread: shown only while no newer load has begun.
     auto arrived = [this, generation, draw, on_reply](std::shared_ptr<services::RecordList> records) {
@@ -317,9 +281,10 @@ void DirectoryList::load_filter(services::ListFetch fetch, const ListTexts &text
         const std::shared_ptr<services::RestOfResult> rest =
             records->part == services::RecordList::Part::First ? std::exchange(records->rest, nullptr)
                                                                : nullptr;
+        // Before the rows are drawn: a draw that finds them unreadable says so in place.
+        notice_->done();
         if (records->has_data && draw)
             draw(std::move(*records));
-        notice_ended(false);
         if (rest) {
             rest_ = rest;
             if (!table_->isVisible() || !feeder_.filling())
@@ -331,16 +296,15 @@ void DirectoryList::load_filter(services::ListFetch fetch, const ListTexts &text
                 });
         }
     };
-    auto failed = [this, generation, texts, on_reply](const QString &error) {
+    // A failure is no reply: the page's reply text is not said, the status line ends with the
+    // failure and its reason.
+    auto failed = [this, generation, texts](const QString &error, const QString &with_reason) {
         if (!pages_.is_current(generation))
             return;
         loaded(generation);
         // A result whose rest could not be read leaves no half of it behind.
         clear();
-        if (on_reply)
-            on_reply();
-        show_list_failure(page_, texts, error);
-        notice_ended(true, error);
+        texts.show_failure(notice_, error, with_reason);
     };
     QObject *context = loader_thread_.context();
     QMetaObject::invokeMethod(
@@ -349,6 +313,8 @@ void DirectoryList::load_filter(services::ListFetch fetch, const ListTexts &text
             // On the loader thread: the reply is checked and read here, and its records handed over
             // (in one piece, unless the page draws the rows as they come).
             auto first = std::make_shared<services::RecordList>();
+            // The reply, for the reason of its failure (read here, on its own thread).
+            auto sent = std::make_shared<QPointer<QNetworkReply>>();
             QNetworkReply *reply = fetch(
                 context,
                 [this, arrived, first,
@@ -371,10 +337,16 @@ void DirectoryList::load_filter(services::ListFetch fetch, const ListTexts &text
                     QMetaObject::invokeMethod(
                         this, [arrived, kept]() { arrived(kept); }, Qt::QueuedConnection);
                 },
-                [this, failed](const services::Failure &failure) {
+                [this, failed, sent](const services::Failure &failure) {
                     QMetaObject::invokeMethod(
-                        this, [failed, error = failure.text]() { failed(error); }, Qt::QueuedConnection);
+                        this,
+                        [failed, error = failure.text,
+                         with_reason = failure_with_reason(failure, sent->data())]() {
+                            failed(error, with_reason);
+                        },
+                        Qt::QueuedConnection);
                 });
+            *sent = reply;
             // Its progress shows while it is the current load: a filter chosen after it takes the
             // progress bar over.
             if (reply)

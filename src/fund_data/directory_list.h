@@ -30,10 +30,6 @@ struct ListTexts : ListLoadTexts
     static ListTexts about(const QString &subject);
 };
 
-// Shows a failure text in the box kind of `texts`.
-void show_list_failure(QWidget *page, const ListTexts &texts, const QString &text);
-void show_list_empty(QWidget *page, const ListTexts &texts);
-
 // Emits the progress of a page through its status-bar signals: the percent only when its integer
 // value changes, and the end of progress once `received` reaches `total`.
 class ProgressReporter
@@ -57,7 +53,11 @@ private:
 // (PagedFundListPage) too: every load supersedes the loads before it, so a late reply never lands in
 // a newer list; a failed page shows one box and leaves the paging position where it was; a page
 // without rows shows the box of an empty result; a reload asks for no further page before its page 1
-// has arrived.
+// has arrived. The table says its load in place: "载入中…" while it is empty and its rows are on their
+// way, a failed load (page 1 or a filter) with its reason and a click that loads it again, with the
+// filter and page it had; a failed next page is marked below the rows, with a click that asks for it
+// again. The status line ends with a failure and its reason; a reply text is said only for a reply
+// that came.
 //
 // The page draws the rows (`draw_page`, `draw_filter`); the loader owns the position and the requests.
 // A new load (a reload, a filter, show_nothing()) aborts the requests of the loads it replaces, the
@@ -85,16 +85,14 @@ public:
         ListTexts texts;
         QString download_label; // "查询基金公司:"
         int page_size = 100;    // sent until a reply gives its own
-        // Status texts: at each reload, at each page reply (before any test).
+        // Status texts: at each reload, at each page reply that came (a failure says itself and its
+        // reason instead).
         QString reload_text;
         QString reply_text;
         // A filter result longer than a screenful is drawn from its first rows on, while the rest is
         // still being read: the page fills the table with feed_rows() or feed_groups(), which go on
         // with the rest as it comes. Otherwise the page gets each result whole.
         bool rows_as_they_come = false;
-        // The list says in place that it loads while it is empty, and says a failed load with its
-        // reason and a click that loads again (for pages without a notice of their own).
-        bool notice_in_place = false;
     };
 
     DirectoryList(BasicWidget *page, QTreeWidget *table, Options options);
@@ -173,13 +171,10 @@ private:
     std::shared_ptr<services::RecordList> filling_;
     // The reading of that rest, until the table has painted the first part.
     std::shared_ptr<services::RestOfResult> rest_;
-    // With Options::notice_in_place: the table's load (its sign and its failure in place), and the
-    // newest load, asked again by a click on a failure (with the filter and page it had).
+    // The table's load (its sign and its failure in place), and the newest load, asked again by a
+    // click on a failure (with the filter and page it had).
     ViewLoad *notice_ = nullptr;
     std::function<void()> load_again_;
-    // The newest load ended: rows (or an empty reply) clear the notice; a failure of an empty list
-    // shows it with `reason`.
-    void notice_ended(bool failed, const QString &reason = QString());
 };
 
 // The rows of one page with equal `fund_code` merged: the row stands where its code first occurs

@@ -75,11 +75,12 @@ void FundAssetAllocationWidget::handle_query_fund_report_asset_allocation_cninfo
 {
     if (!generation_.is_current(generation))
         return; // superseded by a newer refresh
-    emit status_bar_text_changed(QStringLiteral("资产配置数据请求完毕."));
     if (reply.failure) {
-        load_failed(reply.failure->text); // in a box only over the page on screen
+        load_failed(*reply.failure); // in a box only over the page on screen
         return;
     }
+    // Said only for a reply that came: a failure ends the status line with itself and its reason.
+    emit status_bar_text_changed(QStringLiteral("资产配置数据请求完毕."));
     if (!reply.rows.has_data) {
         load_empty(QStringLiteral("查询基金资产配置为空."));
         return;

@@ -76,7 +76,6 @@ FundCompanyWidget::FundCompanyWidget(PageHost *, QWidget *parent) : BasicWidget(
     options.download_label = QStringLiteral("查询基金公司:");
     options.page_size = Settings::PAGE_SIZE;
     options.reply_text = QStringLiteral("查询基金公司信息列表完成.");
-    options.notice_in_place = true;
     list_ = new DirectoryList(this, company_table, options);
     list_->on_page_request = [this](int page) {
         emit status_bar_text_changed(QStringLiteral("开始查询基金公司信息(第%1页/共%2页)...")

@@ -50,7 +50,6 @@ FundDividendRankWidget::FundDividendRankWidget(PageHost *, QWidget *parent) : Ba
     options.page_size = Settings::PAGE_SIZE;
     options.reload_text = QStringLiteral("开始查询基金分红排行信息...");
     options.reply_text = QStringLiteral("返回基金分红排行信息.");
-    options.notice_in_place = true;
     list_ = new DirectoryList(this, dividend_table, options);
     list_->draw_page = [this](const services::RecordList &records, int start) {
         set_table_data(records, start);

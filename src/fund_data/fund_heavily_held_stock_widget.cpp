@@ -1,12 +1,15 @@
 #include "fund_data/fund_heavily_held_stock_widget.h"
 
 #include "common/clock.h"
+#include "components/list_failure.h"
 #include "services/market_stats.h"
 
 #include <QComboBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTreeWidget>
+
+#include <optional>
 
 namespace {
 
@@ -99,27 +102,35 @@ void FundHeavilyHeldStockWidget::handle_query_fund_report_stock_cninfo_response(
 {
     if (request.generation != paging_.generation())
         return; // a restart superseded this load
-    emit status_bar_text_changed(QStringLiteral("完成查询基金重仓股."));
-    auto fail = [this, &request](const QString &text, bool warning = false) {
+    auto fail = [this, &request](const QString &box_text, const QString &text, bool warning = false) {
         if (!paging_.page_failed(request.generation))
             return;
-        // A first page that did not come says so in the table's place; a later one leaves the
-        // rows shown (the paging stays where it was). Either is told by ViewLoad's rule: a box
-        // only over the page on screen.
+        // A first page that did not come says so in the table's place; a later one is marked below
+        // the rows shown (the paging stays where it was; a click there asks for it again). Either is
+        // told by ViewLoad's rule: a box only over the page on screen; the status line ends with
+        // the failure and its reason.
         const ViewLoad::Box box = warning ? ViewLoad::Box::warning() : ViewLoad::Box::error();
-        if (request.page != 1)
-            tell_failure(text, box);
-        else if (warning)
+        if (request.page != 1) {
+            next_page_failed(request.page, box_text, text, box, [this]() {
+                if (const std::optional<PagingController::Request> again = paging_.next_page())
+                    request_query_fund_report_stock_cninfo(report_date_combo()->currentText(), *again);
+            });
+        } else if (warning) {
             load_empty(text, box);
-        else
-            load_failed(text, box);
+        } else {
+            ViewLoad::Tell tell;
+            tell.box = box;
+            tell.heading = ViewLoad::load_failed_text();
+            tell_load_failure(table_load(), box_text, text, tell);
+        }
     };
     if (reply.failure) {
-        fail(reply.failure->text);
+        fail(reply.failure->text, with_reason(*reply.failure));
         return;
     }
     if (!reply.rows.has_data) {
-        fail(QStringLiteral("查询基金重仓股为空."), true);
+        const QString empty = QStringLiteral("查询基金重仓股为空.");
+        fail(empty, empty, true);
         return;
     }
     const int page_size = reply.rows.page_size.value_or(default_page_size);
@@ -129,7 +140,8 @@ void FundHeavilyHeldStockWidget::handle_query_fund_report_stock_cninfo_response(
     numbers.rows = reply.rows.rows.size() + reply.rows.left_out;
     if (const QString fault = paging_.fault(numbers, page_size, QStringLiteral("results"));
         !fault.isEmpty()) {
-        fail(QStringLiteral("解析基金重仓股数据异常:") + fault);
+        const QString text = QStringLiteral("解析基金重仓股数据异常:") + fault;
+        fail(text, text);
         return;
     }
     // Rows are numbered from the page this reply answers, whenever it lands, in pages of the
@@ -138,6 +150,10 @@ void FundHeavilyHeldStockWidget::handle_query_fund_report_stock_cninfo_response(
         return;
     if (request.page == 1)
         take_reply_rows(); // emptied at the restart already: the notice goes
+    else
+        next_page_arrived();
+    // Said only for a page that came and is shown.
+    emit status_bar_text_changed(QStringLiteral("完成查询基金重仓股."));
     set_table_data(reply.rows.rows, (request.page - 1) * default_page_size + 1);
     report_left_out(reply.rows);
 }

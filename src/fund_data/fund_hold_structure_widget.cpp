@@ -62,7 +62,7 @@ void FundHoldStructureWidget::handle_query_fund_hold_structure_em_response(const
     if (!generation_.is_current(generation))
         return; // superseded by a newer refresh
     if (reply.failure) {
-        load_failed(reply.failure->text); // in a box only over the page on screen
+        load_failed(*reply.failure); // in a box only over the page on screen
         return;
     }
     if (!reply.rows.has_data) {

@@ -78,7 +78,7 @@ void FundIndustryAllocationWidget::handle_query_fund_report_industry_allocation_
     if (!generation_.is_current(generation))
         return; // another date or a refresh superseded it: never mix two dates
     if (reply.failure) {
-        load_failed(reply.failure->text); // in a box only over the page on screen
+        load_failed(*reply.failure); // in a box only over the page on screen
         return;
     }
     if (!reply.rows.has_data) {

@@ -3,6 +3,7 @@
 #include "common/utils.h"
 #include "components/control_style.h"
 #include "components/custom_tree_widget_item.h"
+#include "components/list_failure.h"
 #include "components/view_load.h"
 #include "fund_data/directory_list.h"
 #include "fund_data/fund_list_rows.h"
@@ -114,7 +115,6 @@ FundManagerWidget::FundManagerWidget(PageHost *, QWidget *parent) : BasicWidget(
     options.page_size = manager_page_size;
     options.reply_text = QStringLiteral("基金经理数据请求完毕.");
     options.rows_as_they_come = true;
-    options.notice_in_place = true;
     list_ = new DirectoryList(this, manager_table, options);
     list_->on_page_request = [this](int) {
         emit status_bar_text_changed(QStringLiteral("开始请求基金经理数据..."));
@@ -279,11 +279,11 @@ void FundManagerWidget::request_fund_company_name_list_for_manager()
         [this, generation](const services::Failure &failure) {
             if (!companies_generation_.is_current(generation))
                 return;
-            emit status_bar_text_changed(QStringLiteral("请求基金经理对应公司完毕."));
-            // The chooser says it in place, with a click that asks for its names again (as 刷新 does).
+            // The chooser says it in place, with a click that asks for its names again (as 刷新 does);
+            // the status line ends with the failure and its reason, never with the names' end.
             ViewLoad::Tell tell;
             tell.box = company_texts().failure_box();
-            ViewLoad::of(combo_company)->failed(failure, tell);
+            tell_load_failure(ViewLoad::of(combo_company), failure, companies_load_.data(), tell);
         });
     list_->show_download(reply);
     // Chosen names stay readable while they are asked again.
@@ -320,7 +320,8 @@ void FundManagerWidget::set_table_data(const services::RecordList &manager_dict,
     // A `data` with members none of which is a list of a manager's records (texts, numbers, empty
     // lists) cannot be read, as one that is no object: its box, and nothing is rendered.
     if (manager_dict.has_data && manager_dict.whole_count() == 0) {
-        show_list_failure(this, texts, texts.malformed + QStringLiteral("data 的成员不是记录列表"));
+        const QString text = texts.malformed + QStringLiteral("data 的成员不是记录列表");
+        texts.show_failure(ViewLoad::of(manager_table, this), text, text);
         return;
     }
     emit status_bar_text_changed(QStringLiteral("开始渲染基金经理表格..."));

@@ -4,6 +4,7 @@
 #include "components/custom_tree_widget_item.h"
 #include "components/delegated_table.h"
 #include "components/fund_list_cells.h"
+#include "components/list_failure.h"
 #include "components/star_rating.h"
 #include "components/view_load.h"
 #include "fund_data/directory_list.h"
@@ -87,7 +88,6 @@ FundRagingWidget::FundRagingWidget(PageHost *, QWidget *parent) : BasicWidget(pa
     options.page_size = Settings::PAGE_SIZE;
     options.reply_text = QStringLiteral("请求基金评级数据完毕.");
     options.rows_as_they_come = true;
-    options.notice_in_place = true;
     list_ = new DirectoryList(this, table_, options);
     list_->on_page_request = [this](int) {
         emit status_bar_text_changed(QStringLiteral("开始请求基金评级数据..."));
@@ -196,12 +196,12 @@ void FundRagingWidget::request_get_company_type()
         [this, generation](const services::Failure &failure) {
             if (!lists_generation_.is_current(generation))
                 return;
-            emit status_bar_text_changed(QStringLiteral("请求基金公司及类型完毕."));
+            // The status line ends with the failure and its reason, never with the choices' end.
             ViewLoad::Tell tell;
             tell.box = list_texts().failure_box();
-            ViewLoad::of(combo_company)->failed(failure, tell);
+            tell_load_failure(ViewLoad::of(combo_company), failure, lists_load_.data(), tell);
             tell.told = true; // one failure, one box
-            ViewLoad::of(combo_type)->failed(failure, tell);
+            tell_load_failure(ViewLoad::of(combo_type), failure, lists_load_.data(), tell);
         });
     for (QComboBox *chooser : {combo_company, combo_type}) {
         ViewLoad *choices = ViewLoad::of(chooser);

@@ -61,7 +61,7 @@ void FundScaleChangeWidget::handle_query_fund_scale_change_em_response(const fun
     if (!generation_.is_current(generation))
         return; // superseded by a newer refresh
     if (reply.failure) {
-        load_failed(reply.failure->text, ViewLoad::Box::abnormal(QMessageBox::Critical));
+        load_failed(*reply.failure, ViewLoad::Box::abnormal(QMessageBox::Critical));
         return;
     }
     if (!reply.rows.has_data) {

@@ -3,6 +3,8 @@
 #include "common/clock.h"
 #include "components/custom_tree_widget_item.h"
 #include "components/fund_list_cells.h"
+#include "components/list_failure.h"
+#include "components/next_page_footer.h"
 #include "fund_data/page_frame.h"
 
 #include <QBrush>
@@ -142,6 +144,7 @@ int MarketStatsPage::begin_load()
     if (table_->topLevelItemCount() == 0)
         load_->set_has_figures(false);
     load_->start();
+    tracked_ = nullptr;
     // The aborted requests end at once, and their handlers drop them.
     return generation_.supersede_calls(this);
 }
@@ -158,6 +161,7 @@ int MarketStatsPage::key_column() const
 void MarketStatsPage::take_reply_rows()
 {
     load_->done();
+    next_page_arrived();
     // The row the user chose is chosen again once the new rows are in, where it still is.
     const QTreeWidgetItem *chosen = table_->currentItem();
     chosen_key_ = chosen ? chosen->text(key_column()) : QString();
@@ -165,31 +169,48 @@ void MarketStatsPage::take_reply_rows()
     table_->clear();
 }
 
-void MarketStatsPage::load_failed(const QString &text, const ViewLoad::Box &box)
+void MarketStatsPage::load_failed(const services::Failure &failure, const ViewLoad::Box &box)
 {
     ViewLoad::Tell tell;
     tell.box = box;
     // The rows it had stay beneath, not shown as current.
     tell.heading =
         table_->topLevelItemCount() > 0 ? ViewLoad::reload_failed_text() : ViewLoad::load_failed_text();
-    load_->failed(text, tell);
+    next_page_arrived();
+    tell_load_failure(load_, failure.text, with_reason(failure), tell);
 }
 
 void MarketStatsPage::load_empty(const QString &text, const ViewLoad::Box &box)
 {
+    next_page_arrived();
     table_->clear();
     load_->empty(text, box);
 }
 
-void MarketStatsPage::tell_failure(const QString &text, const ViewLoad::Box &box)
+void MarketStatsPage::next_page_failed(int page, const QString &box_text, const QString &text,
+                                       const ViewLoad::Box &box, std::function<void()> retry)
 {
-    ViewLoad::tell(this, text, box);
+    NextPageFooter *footer = NextPageFooter::of(table_, this);
+    footer->set_retry(std::move(retry));
+    footer->failed(page, box_text, text, box);
+}
+
+void MarketStatsPage::next_page_arrived()
+{
+    if (NextPageFooter *footer = NextPageFooter::on(table_))
+        footer->clear();
+}
+
+QString MarketStatsPage::with_reason(const services::Failure &failure) const
+{
+    return failure_with_reason(failure, tracked_.data());
 }
 
 void MarketStatsPage::track_download(QNetworkReply *reply, const QString &label, int generation)
 {
     if (!reply)
         return;
+    tracked_ = reply;
     // "查询持有人结构:" -> "查询持有人结构": the sign of the load until it ends.
     QString subject = label;
     while (subject.endsWith(QLatin1Char(':')))

@@ -9,6 +9,8 @@
 
 #include <QDate>
 #include <QList>
+#include <QNetworkReply>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -129,12 +131,20 @@ protected:
     void take_reply_rows();
     // The current load failed: its failure stands in the table's place (the rows it had stay
     // beneath, not shown as current) and is told by ViewLoad's rule, in `box` where it comes in one.
-    void load_failed(const QString &text, const ViewLoad::Box &box = ViewLoad::Box::error());
+    // In place and on the status line the failure says its reason (that of the failed transfer or
+    // refusing status of the load's reply, tracked by track_download); its box its own text.
+    void load_failed(const services::Failure &failure, const ViewLoad::Box &box = ViewLoad::Box::error());
     // The current load's reply had no rows: the table is empty and `text` told by ViewLoad's rule.
     void load_empty(const QString &text, const ViewLoad::Box &box = ViewLoad::Box::warning());
-    // A failure of a load that is no load of the table's current rows (a later page): told by
-    // ViewLoad's rule, the rows shown stay current.
-    void tell_failure(const QString &text, const ViewLoad::Box &box = ViewLoad::Box::error());
+    // A later page `page` of the table's rows failed (`text`, its reason in place) or came without
+    // rows: marked below the rows, which stay current (NextPageFooter: told by ViewLoad's rule, with a
+    // click that runs `retry`, asking for the same page again).
+    void next_page_failed(int page, const QString &box_text, const QString &text, const ViewLoad::Box &box,
+                          std::function<void()> retry);
+    // The mark of a failed later page goes (the page arrived, or the table loads from its start).
+    void next_page_arrived();
+    // The reason a failure of the load of the reply tracked last gives (failure_with_reason).
+    QString with_reason(const services::Failure &failure) const;
     ViewLoad *table_load() const { return load_; }
 
     // Forwards the reply's download progress under `label` while `generation` is current, and gives
@@ -161,7 +171,8 @@ private:
     ViewLoad *load_ = nullptr;
     QString last_label_;
     int last_percent_ = -1;
-    QString last_said_; // the last status text the page said
+    QString last_said_;               // the last status text the page said
+    QPointer<QNetworkReply> tracked_; // the reply of the newest load tracked (for its reason)
     // The chosen row's text in the first column that is no number, and the scroll position, taken as
     // a reply's rows replace the table's: that row is chosen again when it comes back.
     QString chosen_key_;

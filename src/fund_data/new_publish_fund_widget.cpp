@@ -4,6 +4,7 @@
 #include "components/custom_tree_widget_item.h"
 #include "components/delegated_table.h"
 #include "components/fund_list_cells.h"
+#include "components/list_failure.h"
 #include "components/view_load.h"
 #include "fund_data/directory_list.h"
 #include "fund_data/fund_list_rows.h"
@@ -200,10 +201,10 @@ void NewPublishFundWidget::request_query_fund_new_found_ths(const QString &symbo
         [this, generation](const services::Failure &failure) {
             if (!generation_.is_current(generation))
                 return;
-            emit status_bar_text_changed(QStringLiteral("请求新发基金数据完毕."));
+            // In place and on the status line with its reason; no end text for a load that failed.
             ViewLoad::Tell tell;
             tell.box = new_fund_texts().failure_box();
-            ViewLoad::of(fund_table)->failed(failure, tell);
+            tell_load_failure(ViewLoad::of(fund_table), failure, load_.data(), tell);
         });
     connect(reply, &QNetworkReply::downloadProgress, this,
             [this, generation, progress](qint64 received, qint64 total) {

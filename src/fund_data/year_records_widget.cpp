@@ -12,7 +12,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMetaObject>
 #include <QPushButton>
 
 #include <memory>
@@ -39,24 +38,8 @@ YearRecordsWidget::YearRecordsWidget(Config config, QWidget *parent)
     init_ui();
     load_style();
     DirectoryList::Options options;
-    // A page's reply or failure of the current load is told on the page too (see load_failed).
-    options.fetch_page = [this](int page, int page_size, QObject *context,
-                                services::Handler<services::RecordList> done,
-                                services::FailureHandler failed) {
-        const int load = load_;
-        return config_.fetch_page(
-            page, page_size, context,
-            [this, load, done](const services::RecordList &records) {
-                done(records);
-                if (load == load_)
-                    notice_->done();
-            },
-            [this, load, failed](const services::Failure &failure) {
-                failed(failure);
-                if (load == load_)
-                    load_failed(failure.text);
-            });
-    };
+    // The list tells its loads in the table's place and on the status line (DirectoryList).
+    options.fetch_page = config_.fetch_page;
     options.texts = config_.texts;
     options.download_label = config_.download_label;
     // The sign of a load ("查询基金分红:" -> "开始查询基金分红...") while its first page is on its way,
@@ -103,10 +86,8 @@ void YearRecordsWidget::init_ui()
     record_table = new DelegatedTable(this, [this]() { refresh(); });
     set_columns(record_table, columns_);
     resize_columns(record_table);
-    // The list says in place that its rows are on their way, or why its load failed (a click on
-    // it loads the chosen year again).
-    notice_ = ViewLoad::of(record_table, this);
-    notice_->set_reload([this]() { refresh(); });
+    // The list (DirectoryList) says in place that its rows are on their way, or why its load failed
+    // (a click on it loads the chosen year again).
 
     stack_page(this, header, record_table);
 }
@@ -132,53 +113,26 @@ void YearRecordsWidget::refresh()
 void YearRecordsWidget::load_all()
 {
     ++load_;
-    notice_->set_has_figures(false);
-    notice_->start();
     list_->reload();
-}
-
-void YearRecordsWidget::load_failed(const QString &reason)
-{
-    // The status line ends with what became of the load; the emptied list says it in place.
-    emit status_bar_text_changed(reason);
-    if (record_table->topLevelItemCount() == 0) {
-        ViewLoad::Tell in_place; // its box (or its status line) is the list's
-        in_place.told = true;
-        notice_->failed(reason, in_place);
-    } else {
-        notice_->done();
-    }
 }
 
 void YearRecordsWidget::load_year(const QString &year)
 {
     const int load = ++load_;
-    notice_->set_has_figures(false);
-    notice_->start();
     if (!start_text_.isEmpty())
         emit status_bar_text_changed(start_text_);
-    // Runs on the list's own thread: a failure is told on the page after the list has shown its box.
-    auto fetch = [this, load, fetch_year = config_.fetch_year,
-                  year](QObject *context, services::Handler<services::RecordList> done,
-                        services::FailureHandler failed) {
-        return fetch_year(year, context, std::move(done),
-                          [this, load, failed](const services::Failure &failure) {
-                              failed(failure);
-                              QMetaObject::invokeMethod(
-                                  this,
-                                  [this, load, reason = failure.text]() {
-                                      if (load == load_)
-                                          load_failed(reason);
-                                  },
-                                  Qt::QueuedConnection);
-                          });
+    // Runs on the list's own thread; the list tells a failure (in the table's place, its box, the
+    // status line with the reason), and the end text comes only from a reply.
+    auto fetch = [fetch_year = config_.fetch_year, year](QObject *context,
+                                                         services::Handler<services::RecordList> done,
+                                                         services::FailureHandler failed) {
+        return fetch_year(year, context, std::move(done), std::move(failed));
     };
     list_->load_filter(
         fetch, config_.texts, [this](const services::RecordList &records) { set_table_data(records, 0); },
         [this, load]() {
             if (load != load_)
                 return;
-            notice_->done();
             if (!done_text_.isEmpty())
                 emit status_bar_text_changed(done_text_);
         });

@@ -75,15 +75,12 @@ private:
     void load_year(const QString &year);
     // All records from page 1.
     void load_all();
-    // The current load failed for `reason`.
-    void load_failed(const QString &reason);
 
     Config config_;
     ListColumns columns_;
     QComboBox *combo_record_date = nullptr;
     DelegatedTable *record_table = nullptr;
     DirectoryList *list_ = nullptr;
-    ViewLoad *notice_ = nullptr;
     QString start_text_;
     QString done_text_;
     int load_ = 0; // the current load (reload or year), so a superseded one tells nothing

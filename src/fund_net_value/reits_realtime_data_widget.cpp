@@ -4,6 +4,7 @@
 #include "components/custom_tree_widget_item.h"
 #include "components/fitted_list_table.h"
 #include "components/fund_list_cells.h"
+#include "components/list_failure.h"
 #include "components/trend_chart.h"
 #include "components/view_load.h"
 #include "services/number_display.h"
@@ -11,11 +12,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
+
+#include <memory>
 
 #include <cmath>
 
@@ -153,16 +157,17 @@ void ReitsRealtimeDataWidget::_request_query_reits_realtime_em()
 {
     emit status_bar_text_changed(QStringLiteral("开始请求REITs实时数据..."));
     loading_ = true;
+    auto sent = std::make_shared<QPointer<QNetworkReply>>();
     QNetworkReply *reply = services::fetch_reits_realtime(
         this,
         [this](const services::ReitsQuotes &quotes) { _handle_query_reits_realtime_em_response(quotes); },
-        [this](const services::Failure &failure) {
+        [this, sent](const services::Failure &failure) {
             loading_ = false;
-            emit status_bar_text_changed(QStringLiteral("请求REITs实时数据完毕."));
-            // The status line ends with what became of the load.
-            emit status_bar_text_changed(failure.text);
-            ViewLoad::of(fund_table)->failed(failure); // a box only over the page on screen
+            // A box only over the page on screen; in place and on the status line with its reason
+            // (the status line ends with what became of the load, never with its end text).
+            tell_load_failure(ViewLoad::of(fund_table), failure, sent->data());
         });
+    *sent = reply;
     if (reply)
         connect(reply, &QNetworkReply::downloadProgress, this, &ReitsRealtimeDataWidget::_update_progress);
     ViewLoad::watch(this, reply);

@@ -14,4 +14,22 @@ QString transfer_reason(QNetworkReply *reply)
     return net::network_detail(reply, QByteArray());
 }
 
+QString refusal_reason(QNetworkReply *reply)
+{
+    if (!reply)
+        return {};
+    return net::network_detail(reply, QByteArray());
+}
+
+bool transfer_broken(const QNetworkReply *reply)
+{
+    return reply &&
+           (reply->error() != QNetworkReply::NoError || net::transfer_of(reply) != net::Transfer::Whole);
+}
+
+QString status_reason(int status)
+{
+    return net::status_detail(status, QByteArray(), false);
+}
+
 } // namespace services

@@ -79,6 +79,17 @@ void TestPagingController::script_data()
     QTest::newRow("scroll range at the int limits")
         << QStringList{"reload", "ok 1 1 2", "scroll -2147483648 2147483647", "scroll 2147483647 2147483647"}
         << QStringList{"1:1", "1:2"} << QStringList{"y"} << 1 << true;
+    // "again": the failed next page asked for again wherever the scroll bar stands (a click on it).
+    QTest::newRow("failed page asked again by a click")
+        << QStringList{"reload", "ok 1 1 5", "scroll 100 100", "fail 2", "again", "ok 3 2 5"}
+        << QStringList{"1:1", "1:2", "1:2"} << QStringList{"y", "y", "y"} << 2 << false;
+    QTest::newRow("asked again while a page is in flight")
+        << QStringList{"reload", "ok 1 1 5", "scroll 100 100", "again"} << QStringList{"1:1", "1:2"}
+        << QStringList{"y"} << 1 << true;
+    QTest::newRow("asked again before page 1 arrives")
+        << QStringList{"reload", "again"} << QStringList{"1:1"} << QStringList{} << 0 << true;
+    QTest::newRow("asked again after the last page")
+        << QStringList{"reload", "ok 1 1 1", "again"} << QStringList{"1:1"} << QStringList{"y"} << 1 << false;
     QTest::newRow("empty list asks no further page") << QStringList{"reload", "ok 1 1 0", "scroll 0 0"}
                                                      << QStringList{"1:1"} << QStringList{"y"} << 1 << false;
 }
@@ -104,6 +115,9 @@ void TestPagingController::script()
         const QString &verb = parts.first();
         if (verb == QLatin1String("reload")) {
             record(paging.reload());
+        } else if (verb == QLatin1String("again")) {
+            if (const auto r = paging.next_page())
+                record(*r);
         } else if (verb == QLatin1String("scroll")) {
             if (const auto r = paging.next_page(parts.at(1).toInt(), parts.at(2).toInt()))
                 record(*r);

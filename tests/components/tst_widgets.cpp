@@ -1,3 +1,5 @@
+#include <QComboBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSpacerItem>
@@ -12,6 +14,7 @@
 #include "components/index_card.h"
 #include "components/segmented_bar.h"
 #include "components/vflow_layout.h"
+#include "components/view_notice.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,6 +60,9 @@ private slots:
     void index_card_looks_like_its_sheets();
 
     void basic_widget_paints_black();
+
+    void one_line_failure_fits_data();
+    void one_line_failure_fits();
 };
 
 // ---- sortable row -------------------------------------------------------------------------
@@ -732,6 +738,47 @@ void TestWidgets::basic_widget_paints_black()
     QCOMPARE(image.pixelColor(50, 10), QColor(0, 0, 255));
     page.resize(200, 100);
     QCOMPARE(page.grab().toImage().pixelColor(190, 90), QColor(0, 0, 0));
+}
+
+// ---- one-line notice ------------------------------------------------------------------------
+
+void TestWidgets::one_line_failure_fits_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("text"); // empty: any form with the click line
+    QTest::newRow("wide") << 400 << QStringLiteral("载入失败, 请刷新 (点击此处重新载入)");
+    QTest::newRow("a chooser of the rating page") << 150 << QString();
+    QTest::newRow("narrow") << 56 << QStringLiteral("载入失败");
+}
+
+// The failure of a chooser's names on one line: the longest of its forms that fits the chooser
+// whole (in the notice's own font), again as the chooser's width changes; its reason in the tool tip.
+void TestWidgets::one_line_failure_fits()
+{
+    QFETCH(int, width);
+    QFETCH(QString, text);
+    QWidget page;
+    auto *chooser = new QComboBox(&page);
+    chooser->setFixedWidth(400);
+    page.resize(500, 60);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    ViewNotice *notice = ViewNotice::of(chooser);
+    notice->set_one_line(true);
+    connect(notice, &ViewNotice::reload_requested, &page, [] {});
+    notice->show_failed(ViewNotice::load_failed_text(), QStringLiteral("查询公司及类型请求失败: 请求超时"));
+    chooser->setFixedWidth(width);
+    QTRY_COMPARE(notice->geometry(), chooser->rect());
+    QCOMPARE(notice->toolTip(), QStringLiteral("查询公司及类型请求失败: 请求超时"));
+    if (text.isEmpty())
+        QVERIFY2(notice->text().contains(QStringLiteral("(点击此处重新载入)")), qPrintable(notice->text()));
+    else
+        QCOMPARE(notice->text(), text);
+    const int advance = QFontMetrics(notice->font()).horizontalAdvance(notice->text());
+    QVERIFY2(advance <= notice->contentsRect().width(), qPrintable(QStringLiteral("%1: %2 > %3")
+                                                                       .arg(notice->text())
+                                                                       .arg(advance)
+                                                                       .arg(notice->contentsRect().width())));
 }
 
 QTEST_MAIN(TestWidgets)

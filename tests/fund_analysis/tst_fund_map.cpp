@@ -829,8 +829,8 @@ private slots:
         QCOMPARE(boxes.texts().first(), QStringLiteral("查询基金公司规模请求失败."));
         QCOMPARE(ViewNotice::shown_on(page.tree_map()), notice);
         QCOMPARE(notice->state(), ViewNotice::State::Failed);
-        QCOMPARE(notice->text(),
-                 QStringLiteral("载入失败, 请刷新\n查询基金公司规模请求失败.\n(点击此处重新载入)"));
+        QCOMPARE(notice->text(), QStringLiteral("载入失败, 请刷新\n查询基金公司规模请求失败: "
+                                                "请求的内容不存在（HTTP 404）\n(点击此处重新载入)"));
         QCOMPARE(notice->geometry(), page.tree_map()->rect());
 
         // The click loads again, and says so at once.
@@ -847,8 +847,54 @@ private slots:
         QVERIFY(!ViewNotice::shown_on(page.tree_map()));
         QTRY_COMPARE(boxes.count(), 2);
         QVERIFY(ViewNotice::shown_on(page.tree_map()));
+        QCOMPARE(notice->text(), QStringLiteral("重新载入失败, 请刷新\n查询基金公司规模请求失败: "
+                                                "请求的内容不存在（HTTP 404）\n(点击此处重新载入)"));
+    }
+
+    // A failed load says why on the map (a refusing status, a cut reply) and on the status line,
+    // never that the list was done; its box keeps the failure's own text.
+    void failure_says_why_data()
+    {
+        QTest::addColumn<bool>("cut");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("http 500") << false << QStringLiteral("服务器内部错误（HTTP 500）");
+        QTest::newRow("cut") << true << QStringLiteral("连接在完整应答前中断");
+    }
+    void failure_says_why()
+    {
+        QFETCH(bool, cut);
+        QFETCH(QString, reason);
+        const QString path = QStringLiteral("/fund/fund_company_scale");
+        LocalServiceFixture service(400);
+        QVERIFY(service.isValid());
+        MsgBox::Recorder boxes;
+        FundMapWidget page(&host);
+        page.resize(900, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QSignalSpy said(&page, &BasicWidget::status_bar_text_changed);
+        if (cut)
+            service->set_cut_after_half_body(path, 1);
+        else
+            service->set_reply(path, 500, QByteArray(R"({"error":"boom"})"), 1);
+        page.refresh();
+        QTRY_COMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.texts().first(), QStringLiteral("查询基金公司规模请求失败."));
+        const QString with_reason = QStringLiteral("查询基金公司规模请求失败: ") + reason;
+        ViewNotice *notice = ViewNotice::shown_on(page.tree_map());
+        QVERIFY(notice);
         QCOMPARE(notice->text(),
-                 QStringLiteral("重新载入失败, 请刷新\n查询基金公司规模请求失败.\n(点击此处重新载入)"));
+                 QStringLiteral("载入失败, 请刷新\n") + with_reason + QStringLiteral("\n(点击此处重新载入)"));
+        QStringList texts;
+        for (const QList<QVariant> &signal : said)
+            texts.append(signal.first().toString());
+        QCOMPARE(texts.last(), with_reason);
+        QVERIFY2(!texts.contains(QStringLiteral("查询基金公司规模信息列表完成.")),
+                 qPrintable(texts.join(u'|')));
+        QTest::mouseClick(notice, Qt::LeftButton);
+        QTRY_VERIFY(!page.tree_map()->companies().isEmpty());
+        QVERIFY(!ViewNotice::shown_on(page.tree_map()));
+        QCOMPARE(boxes.count(), 1);
     }
 
     // A page closed while its reply is on its way (read on the page's loader thread) goes at once,

@@ -10,6 +10,7 @@
 
 #include "components/delegated_table.h"
 #include "components/msg_box.h"
+#include "components/view_notice.h"
 #include "fund_data/directory_list.h"
 
 #include "client_idle.h"
@@ -17,7 +18,10 @@
 #include "fund_data_test_env.h"
 #include "service_fault.h"
 
+#include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
 
 #include <functional>
 #include <memory>
@@ -54,6 +58,7 @@ template <typename Page> Opener opener()
 } // namespace
 
 Q_DECLARE_METATYPE(Opener)
+Q_DECLARE_METATYPE(ServiceFault)
 
 class TestDirectoryPaging : public QObject
 {
@@ -160,6 +165,140 @@ private slots:
         QTRY_VERIFY(page.table->topLevelItemCount() > rows);
         QCOMPARE(env->svc().last_request(path).query_value("page"), QStringLiteral("2"));
         QCOMPARE(page.list->paging().page(), 2);
+        QCOMPARE(boxes.count(), 1);
+    }
+
+    // Every directory list: the text of its failed transfer (before the reason) and what its status
+    // line says for a page that came.
+    void lists_data()
+    {
+        QTest::addColumn<Opener>("open");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("failed");
+        QTest::addColumn<QString>("replied");
+        QTest::addColumn<ServiceFault>("fault");
+        QTest::addColumn<QString>("reason");
+        struct List
+        {
+            const char *name;
+            Opener open;
+            const char *path;
+            const char *failed;
+            const char *replied;
+        };
+        const List lists[] = {
+            {"companies", opener<FundCompanyWidget>(), "/fund/fund_company_list_pagination",
+             "查询基金公司请求失败", "查询基金公司信息列表完成."},
+            {"managers", opener<fund_data::FundManagerWidget>(), "/fund/fund_manager_list_pagination",
+             "查询基金经理请求失败", "基金经理数据请求完毕."},
+            {"dividend ranking", opener<FundDividendRankWidget>(), "/fund/fund_dividend_rank_pagination",
+             "查询基金分红排行请求失败", "返回基金分红排行信息."},
+            {"ratings", opener<FundRagingWidget>(), "/fund/fund_rating_all_pagination",
+             "查询基金评级请求失败", "请求基金评级数据完毕."},
+            {"dividends", opener<FundDividendWidget>(), "/fund/fund_dividend_list_pagination",
+             "查询基金分红请求失败", "查询基金分红完毕."},
+            {"splits", opener<FundSplitWidget>(), "/fund/fund_split_list_pagination", "查询基金拆分请求失败",
+             "查询基金拆分完毕."},
+        };
+        ServiceFault status_500;
+        status_500.status = 500;
+        status_500.body = quoted("{'error':'boom'}");
+        status_500.times = 1;
+        ServiceFault cut;
+        cut.cut_after_half_body = true;
+        cut.times = 1;
+        for (const List &list : lists) {
+            QTest::addRow("%s, http 500", list.name)
+                << list.open << QString::fromUtf8(list.path) << QString::fromUtf8(list.failed)
+                << QString::fromUtf8(list.replied) << status_500
+                << QStringLiteral("服务器内部错误（HTTP 500）");
+            QTest::addRow("%s, cut", list.name)
+                << list.open << QString::fromUtf8(list.path) << QString::fromUtf8(list.failed)
+                << QString::fromUtf8(list.replied) << cut << QStringLiteral("连接在完整应答前中断");
+        }
+    }
+
+    // A failed page 1 says why in the list's place (the heading, the failure with its reason, the
+    // click line), its box keeps the failure's own text, and the status line says the failure and
+    // its reason, never the text of a page that came; a click loads the list again, and
+    // only that reply says its text.
+    void failed_first_page_says_why_data() { lists_data(); }
+    void failed_first_page_says_why()
+    {
+        QFETCH(Opener, open);
+        QFETCH(QString, path);
+        QFETCH(QString, failed);
+        QFETCH(QString, replied);
+        QFETCH(ServiceFault, fault);
+        QFETCH(QString, reason);
+        const OpenPage page = open(*env);
+        MsgBox::Recorder boxes;
+        QSignalSpy said(page.page.get(), &BasicWidget::status_bar_text_changed);
+        env->svc().set_fault(path, fault);
+        page.refresh();
+        QTRY_COMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.shown().first().text, failed + u'.');
+        QTRY_VERIFY(ViewNotice::shown_on(page.table));
+        ViewNotice *notice = ViewNotice::shown_on(page.table);
+        QCOMPARE(notice->state(), ViewNotice::State::Failed);
+        const QString with_reason = failed + QStringLiteral(": ") + reason;
+        QCOMPARE(notice->text(), ViewNotice::load_failed_text() + u'\n' + with_reason +
+                                     QStringLiteral("\n(点击此处重新载入)"));
+        // The choosers of some lists load beside them and may say their own end later.
+        QTRY_VERIFY(client_idle());
+        QStringList texts;
+        for (const QList<QVariant> &signal : said)
+            texts.append(signal.first().toString());
+        QVERIFY2(texts.contains(with_reason), qPrintable(texts.join(u'|')));
+        QVERIFY2(!texts.contains(replied), qPrintable(texts.join(u'|')));
+
+        said.clear();
+        QTest::mouseClick(notice, Qt::LeftButton);
+        QTRY_VERIFY(page.table->topLevelItemCount() > 0);
+        QVERIFY(!ViewNotice::shown_on(page.table));
+        QTRY_VERIFY(std::any_of(said.cbegin(), said.cend(), [&replied](const QList<QVariant> &signal) {
+            return signal.first() == replied;
+        }));
+        QCOMPARE(boxes.count(), 1);
+    }
+
+    // Scrolling to the end with page 2 failing: one box; below the rows, which stay readable, the
+    // list marks the failed page with its reason; a click there, once the stand-in answers again,
+    // asks for page 2 again, its rows come and the mark goes.
+    void failed_next_page_marked_data() { lists_data(); }
+    void failed_next_page_marked()
+    {
+        QFETCH(Opener, open);
+        QFETCH(QString, path);
+        QFETCH(QString, failed);
+        QFETCH(ServiceFault, fault);
+        QFETCH(QString, reason);
+        const OpenPage page = open(*env);
+        QVERIFY(first_page_shown(page));
+        const int rows = settled_rows(page.table);
+
+        MsgBox::Recorder boxes;
+        env->svc().set_fault(path, fault);
+        scroll_to_end(page.table);
+        QTRY_COMPARE(boxes.count(), 1);
+        QCOMPARE(env->svc().last_request(path).query_value("page"), QStringLiteral("2"));
+        auto *footer = page.page->findChild<QWidget *>(QStringLiteral("next_page_footer"));
+        QVERIFY(footer);
+        QTRY_VERIFY(footer->isVisible());
+        ViewNotice *notice = ViewNotice::shown_on(footer);
+        QVERIFY(notice);
+        QCOMPARE(notice->text(), QStringLiteral("第2页载入失败\n") + failed + QStringLiteral(": ") + reason +
+                                     QStringLiteral("\n(点击此处重新载入)"));
+        QTRY_VERIFY(footer->geometry().top() > page.table->geometry().bottom());
+        QCOMPARE(page.table->topLevelItemCount(), rows);
+        QVERIFY(!ViewNotice::shown_on(page.table));
+        QCOMPARE(page.list->paging().page(), 1);
+
+        QTest::mouseClick(notice, Qt::LeftButton);
+        QTRY_VERIFY(page.table->topLevelItemCount() > rows);
+        QCOMPARE(env->svc().last_request(path).query_value("page"), QStringLiteral("2"));
+        QTRY_COMPARE(page.list->paging().page(), 2);
+        QTRY_VERIFY(!footer->isVisible());
         QCOMPARE(boxes.count(), 1);
     }
 

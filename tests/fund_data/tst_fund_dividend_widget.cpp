@@ -23,6 +23,7 @@
 #include "inert_row_check.h"
 #include "sample_data.h"
 #include "sample_fund_directory.h"
+#include "service_fault.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -60,6 +61,8 @@ QByteArray long_year(int count, int repeated)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(ServiceFault)
 
 class TestFundDividendWidget : public QObject
 {
@@ -700,41 +703,60 @@ private slots:
     {
         QTest::addColumn<int>("which"); // 1 dividend, 2 split
         QTest::addColumn<QString>("year");
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<ServiceFault>("fault");
+        QTest::addColumn<QString>("in_place"); // empty: the box's text
+        auto answer = [](int status, const QByteArray &body) {
+            ServiceFault fault;
+            fault.status = status;
+            fault.body = body;
+            fault.times = 1;
+            return fault;
+        };
+        ServiceFault cut;
+        cut.cut_after_half_body = true;
+        cut.times = 1;
         const QByteArray code500 = quoted("{'code':500,'message':'维护中'}");
-        QTest::newRow("dividends, refused") << 1 << "" << 200 << code500;
-        QTest::newRow("dividends, network") << 1 << "" << 500 << QByteArray("{}");
-        QTest::newRow("dividends of 2025, refused") << 1 << "2025" << 200 << code500;
-        QTest::newRow("splits, not JSON") << 2 << "" << 200 << QByteArray("[");
-        QTest::newRow("splits of 2025, network") << 2 << "2025" << 500 << QByteArray("{}");
+        const QString status_500 = QStringLiteral("请求失败: 服务器内部错误（HTTP 500）");
+        QTest::newRow("dividends, refused") << 1 << "" << answer(200, code500) << QString();
+        QTest::newRow("dividends, network")
+            << 1 << "" << answer(500, "{}") << QStringLiteral("查询基金分红") + status_500;
+        QTest::newRow("dividends, cut")
+            << 1 << "" << cut << QStringLiteral("查询基金分红请求失败: 连接在完整应答前中断");
+        QTest::newRow("dividends of 2025, refused") << 1 << "2025" << answer(200, code500) << QString();
+        QTest::newRow("dividends of 2025, cut")
+            << 1 << "2025" << cut << QStringLiteral("查询基金分红请求失败: 连接在完整应答前中断");
+        QTest::newRow("splits, not JSON") << 2 << "" << answer(200, "[") << QString();
+        QTest::newRow("splits of 2025, network")
+            << 2 << "2025" << answer(500, "{}") << QStringLiteral("查询基金拆分") + status_500;
     }
 
-    // A failed load ends the status line with its failure (the text of its one box) and says it in
-    // place on the emptied list; a click there loads the same choice again.
+    // A failed load ends the status line with its failure and its reason (its one box keeps the
+    // failure's own text) and says it in place on the emptied list, with the reason; a click there
+    // loads the same choice again.
     void records_failure_told_in_place()
     {
         QFETCH(int, which);
         QFETCH(QString, year);
-        QFETCH(int, status);
-        QFETCH(QByteArray, body);
+        QFETCH(ServiceFault, fault);
+        QFETCH(QString, in_place);
         Clock::set_fixed(QDate(2026, 5, 26));
         const QString path = which == 1 ? (year.isEmpty() ? dividend_path : dividend_year_path)
                                         : (year.isEmpty() ? split_path : split_year_path);
-        env->svc().set_reply(path, status, body, 1);
+        env->svc().set_fault(path, fault);
         MsgBox::Recorder boxes;
         QTreeWidget *table = nullptr;
         auto page = open_which(which, &table);
         QSignalSpy spy(page.get(), &BasicWidget::status_bar_text_changed);
         load(page.get(), which, year);
         QTRY_COMPARE(boxes.count(), 1);
-        const QString failure = boxes.texts().first();
+        const QString failure = in_place.isEmpty() ? boxes.texts().first() : in_place;
         QTRY_COMPARE(said(spy).value(spy.size() - 1), failure);
         QCOMPARE(table->topLevelItemCount(), 0);
         ViewNotice *notice = ViewNotice::shown_on(table);
         QVERIFY(notice);
         QCOMPARE(notice->state(), ViewNotice::State::Failed);
-        QVERIFY2(notice->text().contains(failure), qPrintable(notice->text()));
+        QCOMPARE(notice->text(),
+                 ViewNotice::load_failed_text() + u'\n' + failure + QStringLiteral("\n(点击此处重新载入)"));
         const int asked = env->svc().request_count(path);
         QTest::mouseClick(notice, Qt::LeftButton);
         QTRY_COMPARE(env->svc().request_count(path), asked + 1);

@@ -4,6 +4,7 @@
 
 #include "common/clock.h"
 #include "components/msg_box.h"
+#include "components/view_notice.h"
 
 #include "local_service_fixture.h"
 #include "market_stats_test_support.h"
@@ -184,6 +185,45 @@ private slots:
         scroll_to_end(page);
         QTRY_COMPARE(page.stock_table()->topLevelItemCount(), 200);
         QCOMPARE(page_of(service->last_request(path)), QStringLiteral("2"));
+    }
+
+    // Page 2 failing with HTTP 500 is marked below the rows, with its reason; the status line ends
+    // with it, never with the end of the query; a click on the mark asks for page 2 again and the
+    // mark goes once it came.
+    void failed_page_marked_below_the_rows()
+    {
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        MsgBox::Recorder boxes;
+        FundHeavilyHeldStockWidget page(&host);
+        page.resize(900, 500);
+        page.show();
+        page.refresh();
+        QTRY_COMPARE(page.stock_table()->topLevelItemCount(), 100);
+        StatusLog log(&page);
+        service->set_reply(path, 500, q("{'error':'boom'}"), 1);
+        scroll_to_end(page);
+        QTRY_COMPARE(boxes.texts(), QStringList{QStringLiteral("查询基金重仓股请求失败.")});
+        auto *footer = page.findChild<QWidget *>(QStringLiteral("next_page_footer"));
+        QVERIFY(footer);
+        QTRY_VERIFY(footer->isVisible());
+        ViewNotice *notice = ViewNotice::shown_on(footer);
+        QVERIFY(notice);
+        const QString with_reason = QStringLiteral("查询基金重仓股请求失败: 服务器内部错误（HTTP 500）");
+        QCOMPARE(notice->text(),
+                 QStringLiteral("第2页载入失败\n") + with_reason + QStringLiteral("\n(点击此处重新载入)"));
+        QTRY_VERIFY(footer->geometry().top() > page.stock_table()->geometry().bottom());
+        QCOMPARE(page.stock_table()->topLevelItemCount(), 100); // rows stay, readable
+        QVERIFY(!ViewNotice::shown_on(page.stock_table()));
+        const QStringList texts = log.with_prefix(QStringLiteral("text:"));
+        QVERIFY2(texts.contains(QStringLiteral("text:") + with_reason), qPrintable(texts.join(u'|')));
+        QVERIFY2(!texts.contains(QStringLiteral("text:完成查询基金重仓股.")), qPrintable(texts.join(u'|')));
+
+        QTest::mouseClick(notice, Qt::LeftButton);
+        QTRY_COMPARE(page.stock_table()->topLevelItemCount(), 200);
+        QCOMPARE(page_of(service->last_request(path)), QStringLiteral("2"));
+        QTRY_VERIFY(!footer->isVisible());
+        QCOMPARE(boxes.count(), 1);
     }
 
     void failures_data()

@@ -331,27 +331,51 @@ private slots:
         QCOMPARE(boxes.count(), 0);
     }
 
-    // A failed load is told as what it is: the status line ends with its failure, not with the
-    // reply's "完毕.", and the list says it in place with a click that loads again.
+    // A failed load is told as what it is: the status line ends with its failure and its reason, and
+    // never says the reply's "完毕."; the list says it in place, with the reason (the refusing status,
+    // the cut), and a click that loads again.
     void failed_load_told_in_place_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QByteArray>("body");
-        QTest::newRow("open, network") << "open" << 404 << QByteArray("{}");
-        QTest::newRow("money, status 204") << "money" << 204 << QByteArray();
-        QTest::newRow("exchange, code 500")
-            << "exchange" << 200 << QByteArray(R"({"code":500,"message":"忙"})");
-        QTest::newRow("open, not JSON") << "open" << 200 << QByteArray("<html>");
+        QTest::addColumn<ServiceFault>("fault");
+        QTest::addColumn<QString>("in_place");
+        using list_page_test::answer;
+        using list_page_test::cut;
+        const QString failed = QStringLiteral("查询基金净值请求失败: ");
+        for (const char *kind : {"open", "money", "exchange"}) {
+            QTest::addRow("%s, http 500", kind) << kind << answer(500, R"({"error":"boom"})")
+                                                << failed + QStringLiteral("服务器内部错误（HTTP 500）");
+            QTest::addRow("%s, cut", kind)
+                << kind << cut() << failed + QStringLiteral("连接在完整应答前中断");
+        }
+        QTest::newRow("open, network")
+            << "open" << answer(404, "{}") << failed + QStringLiteral("请求的内容不存在（HTTP 404）");
+        QTest::newRow("money, status 204")
+            << "money" << answer(204, {})
+            << QStringLiteral("查询基金净值失败: 服务返回了意外的状态（HTTP 204）");
+        QTest::newRow("exchange, code 500") << "exchange" << answer(200, R"({"code":500,"message":"忙"})")
+                                            << QStringLiteral("查询基金净值失败:忙");
+        QTest::newRow("open, not JSON") << "open" << answer(200, "<html>")
+                                        << QStringLiteral("解析基金净值数据异常:返回内容不是有效的 JSON");
     }
     void failed_load_told_in_place()
     {
         QFETCH(QString, kind);
-        QFETCH(int, status);
-        QFETCH(QByteArray, body);
+        QFETCH(ServiceFault, fault);
+        QFETCH(QString, in_place);
         auto page = make_page(kind, &host);
-        list_page_test::failed_load_told_in_place(page.get(), *service, path_of(kind), status, body,
-                                                  QStringLiteral("请求基金净值数据完毕."));
+        list_page_test::failed_load_told_in_place(page.get(), *service, path_of(kind), fault,
+                                                  QStringLiteral("请求基金净值数据完毕."), in_place);
+    }
+
+    // Scrolling to the end of the open-end funds' list (the kind with more than one page) with page 2
+    // failing: marked below the rows, with a click that asks for it again.
+    void failed_next_page_marked()
+    {
+        auto page = make_page(QStringLiteral("open"), &host);
+        list_page_test::failed_next_page_marked(
+            page.get(), *service, path_of(QStringLiteral("open")),
+            QStringLiteral("查询基金净值请求失败: 服务器内部错误（HTTP 500）"));
     }
 
     void reits_failures_data()
@@ -386,14 +410,30 @@ private slots:
     // Elements of the quotes that are no objects are left out: the quotes around them are shown in
     // their order, without a box, and the status line says how many were left out.
     // The REITs quotes too: the status line ends with the failure, the list says it in place.
-    void reits_failed_load_told_in_place_data() { reits_failures_data(); }
+    void reits_failed_load_told_in_place_data()
+    {
+        QTest::addColumn<ServiceFault>("fault");
+        QTest::addColumn<QString>("in_place");
+        using list_page_test::answer;
+        using list_page_test::cut;
+        const QString failed = QStringLiteral("查询REITs实时数据请求失败: ");
+        QTest::newRow("http 500") << answer(500, "{}")
+                                  << failed + QStringLiteral("服务器内部错误（HTTP 500）");
+        QTest::newRow("cut") << cut() << failed + QStringLiteral("连接在完整应答前中断");
+        QTest::newRow("status") << answer(204, {})
+                                << QStringLiteral("查询REITs实时数据失败: 服务返回了意外的状态（HTTP 204）");
+        QTest::newRow("code") << answer(200, R"({"code":500,"message":"忙"})")
+                              << QStringLiteral("查询REITs实时数据失败:忙");
+        QTest::newRow("data not list") << answer(200, R"({"code":200,"data":5})")
+                                       << QStringLiteral("解析REITs实时数据异常:data 不是列表");
+    }
     void reits_failed_load_told_in_place()
     {
-        QFETCH(int, status);
-        QFETCH(QByteArray, body);
+        QFETCH(ServiceFault, fault);
+        QFETCH(QString, in_place);
         ReitsRealtimeDataWidget page(&host);
-        list_page_test::failed_load_told_in_place(&page, *service, reits_path, status, body,
-                                                  QStringLiteral("请求REITs实时数据完毕."));
+        list_page_test::failed_load_told_in_place(&page, *service, reits_path, fault,
+                                                  QStringLiteral("请求REITs实时数据完毕."), in_place);
     }
 
     void reits_rows_not_objects_left_out()

@@ -11,10 +11,12 @@
 #include "components/view_notice.h"
 
 #include "local_service_fixture.h"
+#include "service_fault.h"
 #include "stub_page_host.h"
 #include "test_database.h"
 
 #include <QFontMetrics>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTest>
@@ -22,6 +24,9 @@
 
 #include <memory>
 #include <nlohmann/json.hpp>
+
+// A fault of the stand-in as a row of a test's table.
+Q_DECLARE_METATYPE(ServiceFault)
 
 namespace list_page_test {
 
@@ -120,39 +125,108 @@ inline QStringList column(QTreeWidget *table, int c)
     return texts;
 }
 
+// The stand-in answering `status` and `body` once.
+inline ServiceFault answer(int status, const QByteArray &body)
+{
+    ServiceFault fault;
+    fault.status = status;
+    fault.body = body;
+    fault.times = 1;
+    return fault;
+}
+
+// The stand-in cutting its next reply half-way through the body.
+inline ServiceFault cut()
+{
+    ServiceFault fault;
+    fault.cut_after_half_body = true;
+    fault.times = 1;
+    return fault;
+}
+
 // The first load of `page` failing (`path` answers `status` and `body` once, then as usual): its one
-// box; the status line ends with the box's text, after the reply text `replied` the page shows at
-// every reply; the emptied list says it in place (the heading, the reason, the click that loads
-// again); a click on it loads the list again and the notice goes.
+// box, in the failure's own text; the status line ends with the failure and its reason (`in_place`),
+// and never says the reply text `replied` the page shows for a reply that came; the emptied list
+// says it in place (the heading, `in_place`, the click that loads again); a click on it loads the
+// list again and the notice goes.
 template <class Page>
 void failed_load_told_in_place(Page *page, LocalServiceFixture &service, const QString &path, int status,
-                               const QByteArray &body, const QString &replied)
+                               const QByteArray &body, const QString &replied, const QString &in_place)
+{
+    failed_load_told_in_place(page, service, path, answer(status, body), replied, in_place);
+}
+
+template <class Page>
+void failed_load_told_in_place(Page *page, LocalServiceFixture &service, const QString &path,
+                               const ServiceFault &fault, const QString &replied, const QString &in_place)
 {
     MsgBox::Recorder boxes;
     QSignalSpy said(page, &BasicWidget::status_bar_text_changed);
-    service->set_reply(path, status, body, 1);
+    service->set_fault(path, fault);
     page->resize(900, 500);
     page->show();
     QVERIFY(QTest::qWaitForWindowExposed(page));
     page->refresh();
     QTRY_COMPARE(boxes.count(), 1);
-    const QString failure = boxes.shown().first().text;
+    QTRY_VERIFY(ViewNotice::shown_on(page->table()));
     QStringList texts;
     for (const QList<QVariant> &signal : said)
         texts.append(signal.first().toString());
-    QCOMPARE(texts.last(), failure);
-    QVERIFY2(texts.contains(replied), qPrintable(texts.join(u'|')));
+    QCOMPARE(texts.last(), in_place);
+    QVERIFY2(!texts.contains(replied), qPrintable(texts.join(u'|')));
     QCOMPARE(page->table()->topLevelItemCount(), 0);
     ViewNotice *notice = ViewNotice::shown_on(page->table());
-    QVERIFY(notice);
     QCOMPARE(notice->state(), ViewNotice::State::Failed);
     QCOMPARE(notice->text(),
-             ViewNotice::load_failed_text() + u'\n' + failure + QStringLiteral("\n(点击此处重新载入)"));
+             ViewNotice::load_failed_text() + u'\n' + in_place + QStringLiteral("\n(点击此处重新载入)"));
     const int asked = service->request_count(path);
     QTest::mouseClick(notice, Qt::LeftButton);
     QTRY_COMPARE(service->request_count(path), asked + 1);
     QTRY_VERIFY(page->table()->topLevelItemCount() > 0);
     QVERIFY(!ViewNotice::shown_on(page->table()));
+    QCOMPARE(boxes.count(), 1);
+}
+
+// Page 2 of `page`'s list failing with HTTP 500 while page 1 is shown: the End key in the list (as a
+// user goes to its end) asks for it; one box; below the rows, which stay readable, the list marks it
+// ("第2页载入失败", `in_place`, the click line); once the stand-in answers again, a click on the mark
+// asks for page 2 again, its rows come and the mark goes.
+template <class Page>
+void failed_next_page_marked(Page *page, LocalServiceFixture &service, const QString &path,
+                             const QString &in_place)
+{
+    MsgBox::Recorder boxes;
+    page->resize(900, 500);
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page));
+    page->refresh();
+    QTRY_COMPARE(page->table()->topLevelItemCount(), 100);
+    QTRY_VERIFY(!page->is_loading());
+    QTRY_VERIFY(page->table()->verticalScrollBar()->maximum() > 0);
+    service->set_fault(path, answer(500, R"({"error":"boom"})"));
+    page->table()->setFocus();
+    QTest::keyClick(page->table(), Qt::Key_End);
+    QTRY_COMPARE(boxes.count(), 1);
+    QCOMPARE(service->last_request(path).query_value("page"), QStringLiteral("2"));
+    auto *footer = page->template findChild<QWidget *>(QStringLiteral("next_page_footer"));
+    QVERIFY(footer);
+    QTRY_VERIFY(footer->isVisible());
+    ViewNotice *notice = ViewNotice::shown_on(footer);
+    QVERIFY(notice);
+    QCOMPARE(notice->state(), ViewNotice::State::Failed);
+    QCOMPARE(notice->text(),
+             QStringLiteral("第2页载入失败\n") + in_place + QStringLiteral("\n(点击此处重新载入)"));
+    // Below the rows, which stay as they were, readable.
+    QTRY_VERIFY(footer->geometry().top() > page->table()->geometry().bottom());
+    QCOMPARE(page->table()->topLevelItemCount(), 100);
+    QVERIFY(!ViewNotice::shown_on(page->table()));
+    QCOMPARE(page->page_idx(), 1);
+
+    QTest::mouseClick(notice, Qt::LeftButton);
+    QTRY_COMPARE(page->table()->topLevelItemCount(), 200);
+    QCOMPARE(service->last_request(path).query_value("page"), QStringLiteral("2"));
+    QTRY_VERIFY(!footer->isVisible());
+    QCOMPARE(page->page_idx(), 2);
     QCOMPARE(boxes.count(), 1);
 }
 

@@ -359,17 +359,52 @@ private slots:
         QVERIFY(!page->is_loading());
     }
 
-    // A failed load is told as what it is: the status line ends with its failure, not with the
-    // reply's "完毕.", and the list says it in place with a click that loads again.
-    void failed_load_told_in_place_data() { failures_data(); }
+    // A failed load is told as what it is: the status line ends with its failure and its reason, and
+    // never says the reply's "完毕."; the list says it in place, with the reason (the refusing status,
+    // the cut), and a click that loads again.
+    void failed_load_told_in_place_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<ServiceFault>("fault");
+        QTest::addColumn<QString>("in_place");
+        using list_page_test::answer;
+        const ServiceFault cut = list_page_test::cut();
+        const QString failed = QStringLiteral("查询基金排行请求失败: ");
+        for (const char *kind : {"open", "money", "exchange"}) {
+            QTest::addRow("%s, http 500", kind) << kind << answer(500, R"({"error":"boom"})")
+                                                << failed + QStringLiteral("服务器内部错误（HTTP 500）");
+            QTest::addRow("%s, cut", kind) << kind << cut << failed + QStringLiteral("连接在完整应答前中断");
+        }
+        QTest::newRow("network") << "open" << answer(404, "{}")
+                                 << failed + QStringLiteral("请求的内容不存在（HTTP 404）");
+        QTest::newRow("status 204") << "money" << answer(204, {})
+                                    << QStringLiteral("查询基金排行失败: 服务返回了意外的状态（HTTP 204）");
+        QTest::newRow("code as text") << "open" << answer(200, R"({"code":"200","message":"m"})")
+                                      << QStringLiteral("查询基金排行失败:返回的 code 类型不正确");
+        QTest::newRow("code 500") << "exchange" << answer(200, R"({"code":500,"message":"忙"})")
+                                  << QStringLiteral("查询基金排行失败:忙");
+        QTest::newRow("page as word")
+            << "money" << answer(200, R"({"code":200,"result":{"page":"x","data":[{}]}})")
+            << QStringLiteral("解析基金排行数据异常:result 字段 page 不是整数");
+    }
     void failed_load_told_in_place()
     {
         QFETCH(QString, kind);
-        QFETCH(int, status);
-        QFETCH(QByteArray, body);
+        QFETCH(ServiceFault, fault);
+        QFETCH(QString, in_place);
         auto page = make_page(kind, &host);
-        list_page_test::failed_load_told_in_place(page.get(), *service, path_of(kind), status, body,
-                                                  QStringLiteral("请求基金排行数据完毕."));
+        list_page_test::failed_load_told_in_place(page.get(), *service, path_of(kind), fault,
+                                                  QStringLiteral("请求基金排行数据完毕."), in_place);
+    }
+
+    // Scrolling to the end of the open-end funds' list (the kind with more than one page) with page 2
+    // failing: marked below the rows, with a click that asks for it again.
+    void failed_next_page_marked()
+    {
+        auto page = make_page(QStringLiteral("open"), &host);
+        list_page_test::failed_next_page_marked(
+            page.get(), *service, path_of(QStringLiteral("open")),
+            QStringLiteral("查询基金排行请求失败: 服务器内部错误（HTTP 500）"));
     }
 
     // Paging numbers the list cannot hold (a page or page size whose rows would be numbered beyond

@@ -2,6 +2,7 @@
 
 #include "common/utils.h"
 #include "components/control_style.h"
+#include "components/list_failure.h"
 #include "components/view_load.h"
 #include "fund_analysis/fund_map/tree_map_widget_v2.h"
 #include "services/failure.h"
@@ -10,11 +11,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -102,6 +105,8 @@ void FundMapWidget::request_query_fund_company_scale()
             // back to the window's thread, whose page waits for this thread before it goes. The
             // load this one replaces is aborted first, so a hung one frees its connection.
             services::abort_calls(context);
+            // The reply, for the reason of its failure (read here, on its own thread).
+            auto sent = std::make_shared<QPointer<QNetworkReply>>();
             QNetworkReply *reply = services::fetch_fund_company_scale(
                 context,
                 [this, generation](const QList<services::CompanyScale> &rows) {
@@ -113,20 +118,23 @@ void FundMapWidget::request_query_fund_company_scale()
                         },
                         Qt::QueuedConnection);
                 },
-                [this, generation](const services::Failure &failure) {
+                [this, generation, sent](const services::Failure &failure) {
                     QMetaObject::invokeMethod(
                         this,
-                        [this, generation, failure]() {
+                        [this, generation, failure,
+                         with_reason = failure_with_reason(failure, sent->data())]() {
                             if (!generation_.is_current(generation))
                                 return;
-                            emit status_bar_text_changed(QStringLiteral("查询基金公司规模信息列表完成."));
+                            // A box only over the page on screen; in place and on the status line
+                            // with its reason, and no end text for a load that failed.
                             ViewLoad::Tell tell;
                             if (data)
                                 tell.heading = ViewLoad::reload_failed_text();
-                            map_load_->failed(failure, tell); // a box only over the page on screen
+                            tell_load_failure(map_load_, failure.text, with_reason, tell);
                         },
                         Qt::QueuedConnection);
                 });
+            *sent = reply;
             if (reply) {
                 connect(reply, &QNetworkReply::downloadProgress, this,
                         [this, generation](qint64 received, qint64 total) {

@@ -1,0 +1,77 @@
+#include "components/list_failure.h"
+
+#include "components/basic_widget.h"
+#include "components/view_notice.h"
+#include "services/transfer_reason.h"
+
+#include <QByteArray>
+#include <QNetworkReply>
+#include <QWidget>
+
+namespace {
+
+// The nearest page (a BasicWidget) holding `widget`, itself included.
+BasicWidget *page_of(QWidget *widget)
+{
+    for (QWidget *w = widget; w; w = w->parentWidget()) {
+        if (auto *basic = qobject_cast<BasicWidget *>(w))
+            return basic;
+        if (w->isWindow())
+            break;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QString failure_with_reason(const services::Failure &failure, QNetworkReply *reply)
+{
+    using services::Stage;
+    // A transfer that did not end whole is the reason, whatever step found the reply wanting (a
+    // call that judges the status first finds a cut body unreadable).
+    QString reason;
+    if (services::transfer_broken(reply))
+        reason = services::refusal_reason(reply);
+    else if (failure.stage != Stage::Network && failure.stage != Stage::Status)
+        return failure.text;
+    else if (reply)
+        reason = services::refusal_reason(reply);
+    else if (failure.http_status >= 400)
+        reason = services::status_reason(failure.http_status);
+    else
+        reason = failure.detail;
+    if (reason.isEmpty() || failure.text.contains(reason))
+        return failure.text;
+    return ViewLoad::failed_status(failure.text, reason);
+}
+
+bool tell_load_failure(ViewLoad *load, const QString &box_text, const QString &text, const LoadTell &tell)
+{
+    if (!load)
+        return false;
+    // The heading ViewLoad gives: a view that had figures failed to load them again.
+    const bool had_figures = load->has_figures() && load->state() != ViewLoad::State::Outdated;
+    const QString heading = !tell.heading.isEmpty() ? tell.heading
+                            : had_figures           ? ViewLoad::reload_failed_text()
+                                                    : ViewLoad::load_failed_text();
+    LoadTell told = tell;
+    told.status = text;
+    const bool boxed = load->failed(box_text, told);
+    if (text != box_text) {
+        // The click line stays as ViewLoad gave it (only where a reload listens).
+        ViewNotice *notice = load->notice();
+        notice->show_failed(heading, text, notice->cursor().shape() == Qt::PointingHandCursor);
+    }
+    // Under a box (or where the box was told before), the status line says it too: the load's
+    // newest text is its failure.
+    if (boxed || tell.told)
+        if (BasicWidget *page = page_of(load->page()))
+            emit page->status_bar_text_changed(text);
+    return boxed;
+}
+
+bool tell_load_failure(ViewLoad *load, const services::Failure &failure, QNetworkReply *reply,
+                       const LoadTell &tell)
+{
+    return tell_load_failure(load, failure.text, failure_with_reason(failure, reply), tell);
+}
