@@ -4,6 +4,7 @@
 #include <QScopedValueRollback>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -46,15 +47,28 @@ void BasicWidget::forward_status(BasicWidget *child)
     if (!child || child == this)
         return;
     inner_.append(child);
-    connect(child, &BasicWidget::status_bar_text_changed, this, [this](const QString &text) {
-        const QScopedValueRollback<bool> passing(forwarding_, true);
-        emit status_bar_text_changed(text);
+    // As this page's widget goes, the pages inside are hidden, and they say so: nothing reaches this
+    // page then (it is a page no more once its own part has gone).
+    QObject *self = this;
+    connect(child, &BasicWidget::status_bar_text_changed, this, [self](const QString &text) {
+        if (auto *page = qobject_cast<BasicWidget *>(self)) {
+            const QScopedValueRollback<bool> passing(page->forwarding_, true);
+            emit page->status_bar_text_changed(text);
+        }
     });
     connect(child, &BasicWidget::status_bar_progress_updated, this,
-            &BasicWidget::status_bar_progress_updated);
-    connect(child, &BasicWidget::status_bar_progress_finished, this,
-            &BasicWidget::status_bar_progress_finished);
-    connect(child, &BasicWidget::status_view_changed, this, &BasicWidget::status_view_changed);
+            [self](const QString &label, int percent) {
+                if (auto *page = qobject_cast<BasicWidget *>(self))
+                    emit page->status_bar_progress_updated(label, percent);
+            });
+    connect(child, &BasicWidget::status_bar_progress_finished, this, [self]() {
+        if (auto *page = qobject_cast<BasicWidget *>(self))
+            emit page->status_bar_progress_finished();
+    });
+    connect(child, &BasicWidget::status_view_changed, this, [self]() {
+        if (auto *page = qobject_cast<BasicWidget *>(self))
+            emit page->status_view_changed();
+    });
 }
 
 void BasicWidget::record(const QString &text)
