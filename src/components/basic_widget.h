@@ -8,8 +8,8 @@
 
 #include <optional>
 
-// Base of every content page: paints a black background and declares the three signals through
-// which a page reports to the main window's status bar. Pages add their own constructor and refresh().
+// Base of every content page: paints a black background and declares the signals through which a
+// page reports to the main window's status bar. Pages add their own constructor and refresh().
 //
 // The status line speaks for what is in view. Every text a page says is its own (a page inside
 // another, whose texts it forwards with forward_status(), keeps its own), and stands for the
