@@ -3,6 +3,7 @@
 #include "detail_window_parts.h"
 #include "trend_tab_parts.h"
 
+#include "components/load_round.h"
 #include "components/trend_chart.h"
 #include "components/view_load.h"
 #include "options/option_config.h"
@@ -178,6 +179,10 @@ void FundCumulativeNetValueTrendWidget::init_ui()
         if (compare_index_hist.empty() && !index_in_flight_)
             fetch_query_stock_zh_index_daily(compare_index);
     });
+    // The fund's downloads and the index fail together when the service does: one box for them.
+    round_ = new LoadRound(this);
+    round_->join(view_load);
+    round_->join(index_load);
 }
 
 void FundCumulativeNetValueTrendWidget::show_chart_sign()
@@ -234,6 +239,7 @@ void FundCumulativeNetValueTrendWidget::build_empty_trend_chart()
 void FundCumulativeNetValueTrendWidget::query_data()
 {
     visited_ = true;
+    round_->begin();
     // Without the first tab's days there is nothing to list or to draw a range of: they are asked
     // for again.
     if (read_history_missing())
@@ -516,6 +522,7 @@ void FundCumulativeNetValueTrendWidget::on_fund_type_button_clicked(QAbstractBut
 {
     // After a failed download the range is drawn once the days are there again; the index held
     // by nobody is asked for again as well.
+    round_->begin();
     if (detail_window::shows_failure(view_load)) {
         reload_failed_parts();
         return;
@@ -570,7 +577,7 @@ void FundCumulativeNetValueTrendWidget::index_failed(const QString &text)
     tell.heading = text;
     tell.box_parent = this;
     tell.may_box = !detail_window::window_closed(this);
-    index_load->failed(text, tell);
+    LoadRound::fail(index_load, text, tell);
 }
 
 void FundCumulativeNetValueTrendWidget::fetch_fund_cumulative_net_value(const QString &code)

@@ -21,6 +21,7 @@ class QChart;
 class QChartView;
 class QLineSeries;
 class QTreeWidget;
+class LoadRound;
 class ViewLoad;
 
 // The second tab of the fund detail window, "累计收益率走势": the fund's stored daily growth rates
@@ -44,6 +45,7 @@ class ViewLoad;
 // is told here as well, the click asking for it again. A failed index is told on a line under the chart
 // (index_line), so that the fund line stays readable: its text with a click that asks for the index
 // again, and its box while the tab is in view; the next visit or range button asks for it as well.
+// Of the failures of one visit, click or range button, the first box is the only one.
 class FundCumulativeNetValueTrendWidget : public QWidget
 {
     Q_OBJECT
@@ -95,6 +97,7 @@ public:
     void set_chart_data_v2(const QList<Record> &net_value_list, const QList<services::IndexDay> &index_rows);
 
 private:
+    LoadRound *round_ = nullptr; // the one box of the downloads and the index
     // What a drawing showed: the range, the stored days it read and the index rows held.
     struct DrawnRange
     {

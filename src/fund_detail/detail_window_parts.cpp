@@ -1,6 +1,7 @@
 #include "detail_window_parts.h"
 
 #include "common/data_class.h"
+#include "components/load_round.h"
 #include "components/star_rating.h"
 #include "components/view_load.h"
 #include "services/failure.h"
@@ -188,7 +189,8 @@ void load_failed(ViewLoad *load, const services::Failure &failure, bool had_figu
     tell.box = box.box;
     // A failure without a text of its own (an unreadable body) has no box; a closed window none.
     tell.may_box = box.boxed && !failure.text.isEmpty() && !window_closed(load->page());
-    load->failed(failure.text.isEmpty() ? failure.detail : failure.text, tell);
+    // A part of a view with several sources tells one box for the round its sources failed in.
+    LoadRound::fail(load, failure.text.isEmpty() ? failure.detail : failure.text, tell);
 }
 
 bool shows_failure(const ViewLoad *load)

@@ -110,7 +110,8 @@ struct TabBox
     static TabBox abnormal() { return {true, LoadBox::abnormal()}; }
 };
 // The load failed: the failure over the view (its text, else its detail); `had_figures` when the
-// view still holds an earlier load's figures (they are covered, never read as the newest).
+// view still holds an earlier load's figures (they are covered, never read as the newest). A load
+// that joined a LoadRound (a tab with several sources) has no box once its round has had one.
 void load_failed(ViewLoad *load, const services::Failure &failure, bool had_figures,
                  const TabBox &box = TabBox::none());
 // Whether the view tells a failure.

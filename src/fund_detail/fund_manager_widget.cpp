@@ -3,6 +3,7 @@
 #include "detail_window_parts.h"
 #include "record_columns.h"
 
+#include "components/load_round.h"
 #include "components/remote_image_control.h"
 #include "components/view_load.h"
 
@@ -120,6 +121,10 @@ void FundManagerWidget::init_ui()
     intro_view_load = detail_window::tab_load(intro, [this] { reload_intro(); });
     funds_view_load = detail_window::tab_load(
         manager_table, [this] { request_query_get_fund_manager_current_funds_by_fund_code(fund_code); });
+    // The three reads fail together when the service does: one box for them.
+    round_ = new LoadRound(this);
+    round_->join(intro_view_load);
+    round_->join(funds_view_load);
 }
 
 void FundManagerWidget::reload_intro()
@@ -155,6 +160,7 @@ QTreeWidget *FundManagerWidget::build_manager_list_table()
 
 void FundManagerWidget::query_data()
 {
+    round_->begin();
     request_query_fund_manager_basic_info(fund_code);
     request_query_get_fund_manager_by_fund_code(fund_code);
     request_query_get_fund_manager_current_funds_by_fund_code(fund_code);

@@ -12,14 +12,16 @@ class QNetworkReply;
 class QLabel;
 class QTreeWidget;
 class RemoteImageControl;
+class LoadRound;
 class ViewLoad;
 
 namespace fund_detail {
 
 // The tab "基金经理" of the fund detail window: the current manager's photo, name and résumé, four
 // facts (tenure, company, assets, best return) and the funds the manager runs now. Three reads
-// fill their own parts; failures show a critical box titled "异常" and are told in place (over the
-// profile and facts, or over the funds), with a click that reads again what failed. Only the newest
+// fill their own parts; failures are told in place (over the profile and facts, or over the funds),
+// with a click that reads again what failed, and the first of a visit or a click shows a critical
+// box titled "异常" (one box for reads that fail together). Only the newest
 // reply of each read is shown. The profile and the facts share one view: its sign stays while either
 // of their reads runs.
 class FundManagerWidget : public QWidget
@@ -61,6 +63,7 @@ private:
     void intro_read_ended(bool &failed_flag, bool &in_flight, bool shown, const services::Failure *failure);
     void reload_intro();
 
+    LoadRound *round_ = nullptr;   // the three reads' one box
     QWidget *facts_box_ = nullptr; // the four facts
     bool profile_failed_ = false;
     bool facts_failed_ = false;

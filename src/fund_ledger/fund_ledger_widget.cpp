@@ -43,14 +43,6 @@ FundLedgerWidget::FundLedgerWidget(PageHost *, QWidget *parent) : BasicWidget(pa
     init_ui();
 }
 
-void FundLedgerWidget::forward_status(BasicWidget *page)
-{
-    connect(page, &BasicWidget::status_bar_text_changed, this, &BasicWidget::status_bar_text_changed);
-    connect(page, &BasicWidget::status_bar_progress_updated, this, &BasicWidget::status_bar_progress_updated);
-    connect(page, &BasicWidget::status_bar_progress_finished, this,
-            &BasicWidget::status_bar_progress_finished);
-}
-
 void FundLedgerWidget::init_ui()
 {
     auto *layout = new QVBoxLayout(this);

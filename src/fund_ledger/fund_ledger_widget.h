@@ -54,7 +54,6 @@ public:
 
 private:
     void init_ui();
-    void forward_status(BasicWidget *page);
     // Reloads the ledger page in view.
     // The page in view loads again: as the user asked (a navigation click), or, `unasked`, on the
     // program's own account, telling a failure on the page only.

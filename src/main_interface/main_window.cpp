@@ -67,9 +67,6 @@ const char *const TABS_STYLE_SHEET =
     " width: 24px; height: 24px; border: none; margin: 2px; }"
     "QTabBar::close-button:hover { background-color: #ff5555; border-radius: 1px; }";
 
-// The status text of a page is kept on the page under this property.
-constexpr char page_status_property[] = "tamrel_page_status_text";
-
 // A 1366x768 laptop screen less its task bar: the window's minimum never passes it.
 const QSize LAPTOP_SCREEN_ROOM(1280, 700);
 
@@ -353,7 +350,9 @@ BasicWidget *MainWindow::show_fund_tab(const QString &tab_key, const QString &ta
         return nullptr;
     widget->setObjectName(tab_key);
     connect(widget, &BasicWidget::status_bar_text_changed, this,
-            [this, widget](const QString &text) { set_page_status_text(widget, text); });
+            [this, widget](const QString &text) { show_page_status_text(widget, &text); });
+    connect(widget, &BasicWidget::status_view_changed, this,
+            [this, widget]() { show_page_status_text(widget, nullptr); });
     connect(widget, &BasicWidget::status_bar_progress_updated, this, &MainWindow::update_status_bar_progress);
     connect(widget, &BasicWidget::status_bar_progress_finished, this,
             &MainWindow::finish_status_bar_progress);
@@ -502,25 +501,32 @@ QWidget *MainWindow::page_stack() const
     return page_stack_;
 }
 
-void MainWindow::set_page_status_text(QWidget *page, const QString &text)
+void MainWindow::show_page_status_text(QWidget *page, const QString *said)
 {
-    page->setProperty(page_status_property, text);
-    if (tabs_view->currentWidget() == page)
-        notify_status_text->setText(text);
+    if (tabs_view->currentWidget() != page)
+        return;
+    const QString text = current_page_status_text();
+    // A text said out of view, a page inside turned to or away from, leave a text of the program's
+    // own (a synchronisation's, the search's) in place while what the page has to say is the same.
+    if (!(said && *said == text) && text == page_status_shown_)
+        return;
+    page_status_shown_ = text;
+    notify_status_text->setText(text);
 }
 
 QString MainWindow::current_page_status_text() const
 {
-    // The status bar speaks for the page in view: its own last text, or the welcome for a page
-    // that has said nothing yet (or when no page is open).
-    const QWidget *page = tabs_view->currentWidget();
-    const QVariant own = page ? page->property(page_status_property) : QVariant();
-    return own.isValid() ? own.toString() : welcome_text();
+    // The status bar speaks for the page in view: the newest text of what is in view in it (see
+    // BasicWidget), or the welcome for a page that has nothing to say (or when no page is open).
+    const auto *page = qobject_cast<const BasicWidget *>(tabs_view->currentWidget());
+    const std::optional<QString> own = page ? page->status_in_view() : std::nullopt;
+    return own ? *own : welcome_text();
 }
 
 void MainWindow::on_current_tab_changed(int)
 {
-    notify_status_text->setText(current_page_status_text());
+    page_status_shown_ = current_page_status_text();
+    notify_status_text->setText(page_status_shown_);
 }
 
 void MainWindow::open_page(const QString &tab_key, const QString &tab_title)

@@ -263,8 +263,9 @@ private:
     // is laid out once with the dock, not at the dock's own height first and again at this one.
     void size_log_dock();
     bool log_dock_sized_ = false;
-    // A page's status text: kept for the page and shown while the page is the current tab.
-    void set_page_status_text(QWidget *page, const QString &text);
+    // Shows what `page` has to say while it is the current tab (`said`: the text it has just said).
+    void show_page_status_text(QWidget *page, const QString *said);
+    QString page_status_shown_; // what the current page had to say when last shown
     void on_current_tab_changed(int index);
     // The text the status bar shows for the page in view.
     QString current_page_status_text() const;

@@ -27,16 +27,16 @@ void CardFeeds::add_frame_route(int section, Call<Records> call, std::function<v
 {
     const int slot = new_slot();
     sections_.at(std::size_t(section))
-        .routes.append(
-            [this, section, slot, call, fill, progress_text, error_msg](FeedView *view, int stamp) {
-                market_feed::send_frame_request(
-                    page_, generation_, in_flight_[slot], call, progress_text, error_msg,
-                    [this, section, fill, view, stamp](const Records &records) {
-                        view->answered(stamp);
-                        turns_->when_built(section, [fill, records] { fill(records); });
-                    },
-                    {}, [view, stamp](const services::Failure &failure) { view->failed(stamp, failure); });
-            });
+        .routes.append([this, section, slot, call, fill, progress_text, error_msg](FeedView *view,
+                                                                                   int stamp) {
+            market_feed::send_frame_request(
+                page_, generation_, in_flight_[slot], call, progress_text, error_msg,
+                [this, section, fill, view, stamp](const Records &records) {
+                    view->answered(stamp);
+                    turns_->when_built(section, [fill, records] { fill(records); });
+                },
+                {}, [view, stamp](const services::Failure &failure) { view->failed(stamp, failure); }, view);
+        });
 }
 
 void CardFeeds::add_route(int section, Call<Quotes> call, QuoteFill fill, const QString &progress_text,
@@ -62,7 +62,7 @@ void CardFeeds::add_fund_flow(int section, market_feed::FundFlowCall call, const
                     view->answered(stamp);
                     turns_->when_built(section, [fill, rows] { fill(rows); });
                 },
-                [view, stamp](const services::Failure &failure) { view->failed(stamp, failure); });
+                [view, stamp](const services::Failure &failure) { view->failed(stamp, failure); }, view);
         });
 }
 

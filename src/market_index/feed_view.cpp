@@ -1,5 +1,6 @@
 #include "market_index/feed_view.h"
 
+#include "components/basic_widget.h"
 #include "components/view_load.h"
 #include "components/view_notice.h"
 
@@ -22,6 +23,13 @@ int FeedView::start()
     ++stamp_;
     failures_ = 0;
     answered_ = false;
+    // What the status line said of the view's last load is not said of this one.
+    for (QWidget *w = load_->view(); w; w = w->parentWidget()) {
+        if (auto *page = qobject_cast<BasicWidget *>(w))
+            page->withdraw_status(this);
+        if (w->isWindow())
+            break;
+    }
     load_->start();
     keep_notice_on_top();
     fit_notice();

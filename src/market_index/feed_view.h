@@ -15,9 +15,9 @@ class ViewLoad;
 // once a route answers, and, once every route of the load has failed, the failure in place with the
 // reason of the last one and a click that asks the view's routes again (the page's tabs and its
 // other views untouched). A route that fails while another answers is said on the status line only
-// (by the page's feed frame). The market pages raise no box. While its notice is up the view has
-// at least the room the notice's text needs: the cards are built in later turns, and a view whose
-// cards are not there yet has no height of its own.
+// (by the page's feed frame, for this view: a newer load of the view takes its text back). The market pages
+// raise no box. While its notice is up the view has at least the room the notice's text needs: the cards are
+// built in later turns, and a view whose cards are not there yet has no height of its own.
 class FeedView : public QObject
 {
 public:

@@ -91,7 +91,7 @@ void replace_in_flight(QPointer<QNetworkReply> &slot, QNetworkReply *reply)
 void send_fund_flow_request(BasicWidget *page, const RequestGeneration &generation,
                             QPointer<QNetworkReply> &slot, FundFlowCall call, const QString &kind,
                             std::function<void(const QList<services::BoardRow> &)> fill,
-                            std::function<void(const services::Failure &)> told)
+                            std::function<void(const services::Failure &)> told, const void *status_view)
 {
     const int stamp = generation.current();
     const RequestGeneration *current = &generation;
@@ -99,14 +99,14 @@ void send_fund_flow_request(BasicWidget *page, const RequestGeneration &generati
         if (current->is_current(stamp))
             fill(rows);
     };
-    auto failed = [page, current, stamp, kind, fill, told](const services::Failure &failure) {
+    auto failed = [page, current, stamp, kind, fill, told, status_view](const services::Failure &failure) {
         if (!current->is_current(stamp))
             return;
         if (failure.stage == services::Stage::Records) {
             fill({});
             return;
         }
-        emit page->status_bar_text_changed(fund_flow_failure_text(failure, kind));
+        page->say_status(fund_flow_failure_text(failure, kind), status_view);
         if (told)
             told(failure);
     };

@@ -46,15 +46,17 @@ void replace_in_flight(QPointer<QNetworkReply> &slot, QNetworkReply *reply);
 
 // The request frame of a market page: `call(page, done, failed)` sends one feed's service call,
 // with download progress under `progress_text`; its records go to `fill`; a failure emits its
-// frame_failure_text, and a `data` of another shape runs `wrong_shape` when one is given; any other
-// failure reaches `told` as well (after the status text), for the view to say it in place. Only
+// frame_failure_text (said for `status_view`, the view it was sent for: see BasicWidget::say_status),
+// and a `data` of another shape runs `wrong_shape` when one is given; any other failure reaches
+// `told` as well (after the status text), for the view to say it in place. Only
 // replies of the page's current generation (taken when sent) reach the page; the feed's request
 // still in flight in `slot` is abandoned, and so are the page's requests of earlier generations.
 template <class Call, class Fill>
 void send_frame_request(BasicWidget *page, const RequestGeneration &generation, QPointer<QNetworkReply> &slot,
                         Call call, const QString &progress_text, const QString &error_msg, Fill fill,
                         std::function<void()> wrong_shape = {},
-                        std::function<void(const services::Failure &)> told = {})
+                        std::function<void(const services::Failure &)> told = {},
+                        const void *status_view = nullptr)
 {
     const int stamp = generation.current();
     const RequestGeneration *current = &generation;
@@ -62,7 +64,8 @@ void send_frame_request(BasicWidget *page, const RequestGeneration &generation, 
         if (current->is_current(stamp))
             fill(records);
     };
-    auto failed = [page, current, stamp, error_msg, wrong_shape, told](const services::Failure &failure) {
+    auto failed = [page, current, stamp, error_msg, wrong_shape, told,
+                   status_view](const services::Failure &failure) {
         if (!current->is_current(stamp))
             return;
         if (failure.stage == services::Stage::Records && wrong_shape) {
@@ -71,7 +74,7 @@ void send_frame_request(BasicWidget *page, const RequestGeneration &generation, 
         }
         const QString text = frame_failure_text(failure, error_msg);
         if (!text.isEmpty())
-            emit page->status_bar_text_changed(text);
+            page->say_status(text, status_view);
         if (told)
             told(failure);
     };
@@ -84,10 +87,12 @@ using FundFlowCall = QNetworkReply *(*)(QObject *, services::Handler<QList<servi
                                         services::FailureHandler);
 
 // A fund-flow fetch (no progress of its own): its rows (none when `data` is missing or of another
-// shape) handed to `fill`, or a fund_flow_failure_text and the failure to `told`.
+// shape) handed to `fill`, or a fund_flow_failure_text (said for `status_view`) and the failure to
+// `told`.
 void send_fund_flow_request(BasicWidget *page, const RequestGeneration &generation,
                             QPointer<QNetworkReply> &slot, FundFlowCall call, const QString &kind,
                             std::function<void(const QList<services::BoardRow> &)> fill,
-                            std::function<void(const services::Failure &)> told = {});
+                            std::function<void(const services::Failure &)> told = {},
+                            const void *status_view = nullptr);
 
 } // namespace market_feed

@@ -106,15 +106,6 @@ void MarketIndexWidget::load_style()
     setAutoFillBackground(false);
 }
 
-void MarketIndexWidget::forward_status(BasicWidget *child)
-{
-    connect(child, &BasicWidget::status_bar_text_changed, this, &BasicWidget::status_bar_text_changed);
-    connect(child, &BasicWidget::status_bar_progress_updated, this,
-            &BasicWidget::status_bar_progress_updated);
-    connect(child, &BasicWidget::status_bar_progress_finished, this,
-            &BasicWidget::status_bar_progress_finished);
-}
-
 QString MarketIndexWidget::date_line(const QDateTime &now)
 {
     static const QString weekdays[] = {QStringLiteral("星期一"), QStringLiteral("星期二"),

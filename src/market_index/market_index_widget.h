@@ -43,7 +43,6 @@ private:
     void fit_board_column();
     void load_style();
     void calc_curr_date();
-    void forward_status(BasicWidget *child);
     void show_market_distribution();
 
     QScrollArea *board_view = nullptr; // the left column holding the board

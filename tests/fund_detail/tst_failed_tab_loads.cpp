@@ -115,6 +115,7 @@ const QByteArray refusal = R"({"error":"维护中"})";
 
 Q_DECLARE_METATYPE(TabParts)
 Q_DECLARE_METATYPE(std::function<void(FundDetailWidget &, int)>)
+Q_DECLARE_METATYPE(std::function<QList<QWidget *>(QWidget *)>)
 
 class TestFailedTabLoads : public QObject
 {
@@ -134,6 +135,8 @@ private slots:
     void hung_tab_load_shows_that_it_runs_data();
     void hung_tab_load_shows_that_it_runs();
     void failed_index_told_under_the_chart();
+    void sources_failing_together_bring_one_box_data();
+    void sources_failing_together_bring_one_box();
 
 private:
     std::unique_ptr<TestDatabase> database_;
@@ -578,6 +581,74 @@ void TestFailedTabLoads::failed_index_told_under_the_chart()
     QCOMPARE(svc.request_count(path), asked + 1);
     QVERIFY(!told());
     QCOMPARE(boxes_->count(), 1);
+}
+
+void TestFailedTabLoads::sources_failing_together_bring_one_box_data()
+{
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<QStringList>("paths"); // every source of the tab
+    // The parts the sources fill, each telling its failure in place.
+    QTest::addColumn<std::function<QList<QWidget *>(QWidget * page)>>("parts");
+    QTest::addColumn<QStringList>("texts"); // what their boxes would say
+
+    QTest::newRow("基金经理") << "基金经理"
+                              << QStringList{"/fund/fund_manager_basic_info",
+                                             "/fund/get_fund_manager_by_fund_code",
+                                             "/fund/get_fund_manager_current_funds_by_fund_code"}
+                              << std::function<QList<QWidget *>(QWidget *)>([](QWidget *page) {
+                                     auto *manager = as<fund_detail::FundManagerWidget>(page);
+                                     return QList<QWidget *>{manager->intro, manager->manager_table};
+                                 })
+                              << QStringList{"查询基金经理信息失败.", "查询基金信息失败."};
+    QTest::newRow("累计收益率走势") << "累计收益率走势"
+                                    << QStringList{"/fund/open_fund_history_net_value",
+                                                   "/index/stock_zh_index_daily"}
+                                    << std::function<QList<QWidget *>(QWidget *)>([](QWidget *page) {
+                                           auto *trend = as<FundCumulativeNetValueTrendWidget>(page);
+                                           return QList<QWidget *>{trend->figures, trend->index_line};
+                                       })
+                                    << QStringList{"查询基金净值请求失败.", "查询沪深300指数失败。"};
+}
+
+// A tab that reads several sources, all failing as the user turns to it: each part tells its own
+// failure in place, and one box comes for them all.
+void TestFailedTabLoads::sources_failing_together_bring_one_box()
+{
+    QFETCH(QString, tab);
+    QFETCH(QStringList, paths);
+    using Parts = std::function<QList<QWidget *>(QWidget *)>;
+    QFETCH(Parts, parts);
+    QFETCH(QStringList, texts);
+    auto *window = detail_test::open_window<FundDetailWidget>(code_, FundPrimaryClassification::OpenEndFund);
+    QVERIFY(window);
+    // The first tab's days are stored; then the service fails.
+    auto *first = qobject_cast<FundUnitNetValueTrendWidget *>(window->tabs_view->widget(0));
+    QVERIFY(first);
+    QTRY_VERIFY_WITH_TIMEOUT(!first->downloading() && !first->storing(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(client_idle(), 10000);
+    QCOMPARE(boxes_->count(), 0);
+    LocalService &svc = service_->service();
+    for (const QString &path : paths)
+        svc.set_reply(path, 500, refusal);
+
+    QVERIFY(detail_test::click_tab(window->tabs_view, tab));
+    QWidget *page = window->tabs_view->currentWidget();
+    const auto told = [](QWidget *part) {
+        for (ViewNotice *notice : part->findChildren<ViewNotice *>()) {
+            if (notice->isVisible() && notice->state() == ViewNotice::State::Failed)
+                return true;
+        }
+        return false;
+    };
+    for (QWidget *part : parts(page))
+        QTRY_VERIFY2_WITH_TIMEOUT(told(part), qPrintable(part->objectName()), 10000);
+    // Every source has answered and every box asked for has had its turn.
+    for (const QString &path : paths)
+        QVERIFY(svc.request_count(path) > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(client_idle(), 10000);
+    QTRY_VERIFY(!MsgBox::waiting());
+    QCOMPARE(boxes_->count(), 1);
+    QVERIFY2(texts.contains(boxes_->texts().constFirst()), qPrintable(boxes_->texts().constFirst()));
 }
 
 QTEST_MAIN(TestFailedTabLoads)

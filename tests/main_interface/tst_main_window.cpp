@@ -25,10 +25,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
@@ -311,6 +313,65 @@ private slots:
 
         w.tabs_view->setCurrentWidget(rank);
         QCOMPARE(w.notify_status_text->text(), QStringLiteral("查询基金排行失败."));
+    }
+
+    // A change's outcome heard late by the page it was made on, once the user has turned to another
+    // page of the ledger, is not said over that page: the page that said it shows it when it is in
+    // view again, its own newer texts first.
+    void late_outcome_not_said_over_the_next_page()
+    {
+        MainWindow::register_page(LEDGER_KEY, {});
+        const auto fake_again =
+            qScopeGuard([] { MainWindow::register_page(LEDGER_KEY, MainWindow::page_of<FakePage>()); });
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        const LocalServiceFixture::User user = service.add_signed_in_user();
+        service->with_state([&](ServiceState &state) {
+            const int ledger = state
+                                   .add_ledger(user.id, nlohmann::ordered_json{{"ledger_name", "默认账本"},
+                                                                               {"description", ""}})
+                                   .id;
+            ServiceState::Holding *holding =
+                state.holding_for_fund(user.id, ledger, SampleData::fund_code(0), SampleData::fund_abbr(0));
+            state.add_transaction(
+                *holding, nlohmann::ordered_json{{"fund_code", SampleData::fund_code(0).toStdString()},
+                                                 {"trade_type", "申购"},
+                                                 {"trade_date", "2026-01-05"},
+                                                 {"trade_amount", 1000},
+                                                 {"trade_shares", 1000},
+                                                 {"trade_net_value", 1.0}});
+        });
+        MainWindowHarness h;
+        MainWindow &w = *h.window;
+        h.sign_in(user);
+        for (int i = 0; i < 20; ++i)
+            h.boxes.answer(QMessageBox::No);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.act_fund_ledger->trigger();
+        auto *ledger = qobject_cast<FundLedgerWidget *>(w.tabs_view->currentWidget());
+        QVERIFY(ledger);
+        QComboBox *ledgers = ledger->ledger_selector->ledger_combo;
+        QTRY_COMPARE(ledgers->count(), 2);
+        ledgers->setCurrentIndex(1);
+        QTRY_COMPARE(ledger->holding_widget->holding_tree->topLevelItemCount(), 1);
+        QTRY_VERIFY(client_idle());
+
+        // A purchase on 持仓明细 was told as timed out; the user turns to 交易记录, which loads.
+        QTest::mouseClick(ledger->nav_button_group->button(2), Qt::LeftButton);
+        QTRY_VERIFY(client_idle());
+        const QString own = w.notify_status_text->text();
+
+        // The purchase's answer comes late: 持仓明细, out of view, says that it was stored.
+        const QString stored = QStringLiteral("服务已保存此更改 (应答在超时之后到达), 已重新载入");
+        emit ledger->holding_widget->status_bar_text_changed(stored);
+        QCOMPARE(w.notify_status_text->text(), own);
+
+        // Back on 持仓明细, what it said is there to read, unless its reload has said more since.
+        QSignalSpy said(ledger->holding_widget, &BasicWidget::status_bar_text_changed);
+        QTest::mouseClick(ledger->nav_button_group->button(0), Qt::LeftButton);
+        QCOMPARE(w.notify_status_text->text(), said.isEmpty() ? stored : said.last().at(0).toString());
+        QTRY_VERIFY(client_idle());
     }
 
     void page_reaches_the_main_window_through_its_host()

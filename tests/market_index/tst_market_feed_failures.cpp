@@ -2,7 +2,8 @@
 // a board tab or the 上证指数 chart all of whose routes fail says so over its own figures (its
 // reason, the old figures covered, no box), and a click there asks its routes again, the chosen
 // tab kept; a view one of whose two routes answers shows it, the other's failure on the status
-// line only. A failure that comes while the cards are still being built is seen at once, whole.
+// line only, until the view loads again. A failure that comes while the cards are still being built
+// is seen at once, whole.
 #include "../main_interface/main_window_harness.h"
 
 #include "quoted_json.h"
@@ -284,6 +285,11 @@ private slots:
             QCOMPARE(tabs->currentIndex(), tab);
         QCOMPARE(w.tabs_view->currentWidget(), page);
         QCOMPARE(s.h->boxes.count(), 0);
+        // The status line speaks for the view's newest load: the failure of the load before is not
+        // said of the one that brought the figures back.
+        if (!status.isEmpty())
+            QVERIFY2(!w.notify_status_text->text().startsWith(status),
+                     qPrintable(w.notify_status_text->text()));
     }
     // The cards of a page are built in turns after it comes up; a failure that comes before its
     // view's cards are there is seen at once (the notice has the room its text needs), stays over

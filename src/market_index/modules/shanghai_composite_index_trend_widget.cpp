@@ -249,7 +249,7 @@ void ShanghaiCompositeIndexTrendWidget::request_query_trade_date()
         this, generation_, trade_date_reply_, services::fetch_trade_dates, QStringLiteral("查询交易日期:"),
         QStringLiteral("查询交易日期"),
         [this](const QList<QDateTime> &dates) { handle_calc_last_trade_date(dates); }, {},
-        [this, load](const services::Failure &failure) { feed_->failed_whole(load, failure); });
+        [this, load](const services::Failure &failure) { feed_->failed_whole(load, failure); }, feed_);
 }
 
 void ShanghaiCompositeIndexTrendWidget::request_query_szzs_index_trend(const QDate &day,
