@@ -117,6 +117,11 @@ void ViewNotice::set_one_line(bool one_line)
                                             "color: #f0f0f0; font-size: 14px; padding: 12px; }"));
 }
 
+void ViewNotice::set_fitted(bool fitted)
+{
+    fitted_ = fitted;
+}
+
 void ViewNotice::show_reload_failed()
 {
     show_failed(reload_failed_text());
@@ -146,7 +151,7 @@ void ViewNotice::set_state(State state, const QString &text)
 void ViewNotice::cover()
 {
     setGeometry(area_ ? area_->viewport()->geometry() : view_->rect());
-    if (state_ == State::Failed && !one_line_forms_.isEmpty()) {
+    if (fitted_ && state_ == State::Failed && !one_line_forms_.isEmpty()) {
         // In the notice's own font (its style sheet's), within its width.
         ensurePolished();
         const QFontMetrics metrics(font());

@@ -41,10 +41,14 @@ public:
     // show_failed() with the click line said or not (`reloads`), whoever listens.
     void show_failed(const QString &heading, const QString &reason, bool reloads);
     // A notice over a view of one line (a chooser): its texts on one line, a failure's reason in the
-    // tool tip; a failure's line is the longest of its forms that fits the view's width whole
-    // ("载入失败, 请刷新 (点击此处重新载入)", "载入失败 (点击此处重新载入)", "载入失败(点击此处重新载入)",
-    // "载入失败, 点击重新载入", "(点击此处重新载入)", "载入失败").
+    // tool tip.
     void set_one_line(bool one_line);
+    // A one-line notice over a view whose width its layout fixes (a chooser of a set width): a
+    // failure's line is the longest of its forms that fits the view's width whole
+    // ("载入失败, 请刷新 (点击此处重新载入)", "载入失败 (点击此处重新载入)", "载入失败(点击此处重新载入)",
+    // "载入失败, 点击重新载入", "(点击此处重新载入)", "载入失败"). Otherwise the line is said whole
+    // and the view is sized for it by its owner.
+    void set_fitted(bool fitted);
     // The view's reload failed: show_failed(reload_failed_text()).
     void show_reload_failed();
     // The view shows its own figures again.
@@ -74,5 +78,6 @@ private:
     QAbstractScrollArea *area_ = nullptr; // the view when it scrolls
     State state_ = State::None;
     bool one_line_ = false;
+    bool fitted_ = false;
     QStringList one_line_forms_; // a failure's one-line forms, longest first
 };

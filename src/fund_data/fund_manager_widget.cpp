@@ -5,6 +5,7 @@
 #include "components/custom_tree_widget_item.h"
 #include "components/list_failure.h"
 #include "components/view_load.h"
+#include "components/view_notice.h"
 #include "fund_data/directory_list.h"
 #include "fund_data/fund_list_rows.h"
 #include "fund_data/initials_combo.h"
@@ -132,6 +133,7 @@ void FundManagerWidget::init_ui()
     combo_company->setFixedWidth(180);
     ViewLoad *choices = ViewLoad::of(combo_company, this);
     choices->set_one_line(true);
+    choices->notice()->set_fitted(true);
     choices->set_reload([this]() { request_fund_company_name_list_for_manager(); });
     edit_search = new QLineEdit(this);
     edit_search->setFixedWidth(180);

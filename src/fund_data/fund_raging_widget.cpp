@@ -7,6 +7,7 @@
 #include "components/list_failure.h"
 #include "components/star_rating.h"
 #include "components/view_load.h"
+#include "components/view_notice.h"
 #include "fund_data/directory_list.h"
 #include "fund_data/fund_list_rows.h"
 #include "fund_data/initials_combo.h"
@@ -113,6 +114,7 @@ void FundRagingWidget::init_ui()
     for (QComboBox *chooser : {combo_company, combo_type}) {
         ViewLoad *choices = ViewLoad::of(chooser, this);
         choices->set_one_line(true);
+        choices->notice()->set_fitted(true);
         choices->set_reload([this]() { request_get_company_type(); });
     }
     // Connected once: every filling and reset of the choosers is done with their signals held off.

@@ -765,6 +765,7 @@ void TestWidgets::one_line_failure_fits()
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     ViewNotice *notice = ViewNotice::of(chooser);
     notice->set_one_line(true);
+    notice->set_fitted(true);
     connect(notice, &ViewNotice::reload_requested, &page, [] {});
     notice->show_failed(ViewNotice::load_failed_text(), QStringLiteral("查询公司及类型请求失败: 请求超时"));
     chooser->setFixedWidth(width);
