@@ -11,12 +11,15 @@
 #include "service_fault.h"
 #include "service_state.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSqlQuery>
+#include <QTabWidget>
 #include <QTest>
 
 namespace {
@@ -214,6 +217,54 @@ private slots:
             if (box.text == text)
                 QCOMPARE(box.parent, static_cast<QWidget *>(&w));
         }
+    }
+
+    // The version check fails while the user has a chooser's list open on 基金评级: its box waits
+    // until the user has closed the list, then comes over the main window.
+    void a_box_waits_for_an_open_chooser_list()
+    {
+        LocalServiceFixture service;
+        QVERIFY(service.isValid());
+        const LocalServiceFixture::User user = service.add_signed_in_user();
+        MainWindowHarness h;
+        h.sign_in(user);
+        h.boxes.answer(QMessageBox::No);
+        h.window->show_main_window();
+        QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+        QTRY_VERIFY(!MsgBox::waiting() && settled());
+        MainWindow &w = *h.window;
+        w.act_fund_rating->trigger();
+        QWidget *page = w.tabs_view->currentWidget();
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
+        h.boxes.clear();
+
+        QComboBox *chooser = nullptr;
+        for (QComboBox *combo : page->findChildren<QComboBox *>()) {
+            if (combo->isVisible() && combo->isEnabled()) {
+                chooser = combo;
+                break;
+            }
+        }
+        QVERIFY(chooser);
+        QTest::mouseClick(chooser, Qt::LeftButton);
+        QTRY_VERIFY(chooser->view()->isVisible());
+
+        service->set_reply("/common/version", 500, "{}");
+        w.act_check_update->trigger();
+        QVERIFY(service.wait_for_requests(1, 5000, "/common/version"));
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
+        QVERIFY(caught_up());
+        QVERIFY(chooser->view()->isVisible());
+        QVERIFY(MsgBox::waiting());
+        QCOMPARE(h.boxes.count(), 0);
+
+        QTest::keyClick(chooser->view(), Qt::Key_Escape);
+        QTRY_VERIFY(!chooser->view()->isVisible());
+        QTRY_COMPARE(h.boxes.texts(), QStringList{QStringLiteral(
+                                          "Check version - data request failed:服务器内部错误（HTTP 500）")});
+        QCOMPARE(h.boxes.shown().first().parent, static_cast<QWidget *>(&w));
+        QTRY_VERIFY(!MsgBox::waiting());
     }
 };
 
