@@ -4,10 +4,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QIcon>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
@@ -207,6 +209,10 @@ bool BoxQueue::answer_held(QMessageBox::StandardButton answer)
 
 bool BoxQueue::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == popup_ && (event->type() == QEvent::Hide || event->type() == QEvent::Close)) {
+        popup_gone();
+        return QObject::eventFilter(watched, event);
+    }
     switch (event->type()) {
     case QEvent::Expose:
     case QEvent::Show:
@@ -228,7 +234,42 @@ bool on_screen(const QWidget *window)
     return handle && handle->isExposed();
 }
 
+// The context menu or combo's list open now, if any.
+QWidget *open_popup()
+{
+    QWidget *popup = QApplication::activePopupWidget();
+    if (!popup || !popup->isVisible())
+        return nullptr;
+    if (qobject_cast<QMenu *>(popup) || qobject_cast<QComboBox *>(popup->parentWidget()))
+        return popup;
+    return nullptr;
+}
+
 } // namespace
+
+bool BoxQueue::popup_open()
+{
+    QWidget *popup = open_popup();
+    if (!popup)
+        return false;
+    if (popup_ != popup) {
+        if (popup_)
+            popup_->removeEventFilter(this);
+        popup_ = popup;
+        popup->installEventFilter(this);
+        connect(popup, &QObject::destroyed, this, &BoxQueue::popup_gone, Qt::UniqueConnection);
+    }
+    return true;
+}
+
+void BoxQueue::popup_gone()
+{
+    if (popup_)
+        popup_->removeEventFilter(this);
+    popup_ = nullptr;
+    // Once the popup's own handling of its close is over (a menu hides before its entry runs).
+    QMetaObject::invokeMethod(this, &BoxQueue::pump, Qt::QueuedConnection);
+}
 
 bool BoxQueue::step_ready(Turn &front)
 {
@@ -263,6 +304,8 @@ void BoxQueue::pump()
         return;
     pumping_ = true;
     while (up_ == 0 && !turns_.empty()) {
+        if (popup_open())
+            break; // the next turn comes once the menu or list has closed
         Turn &front = turns_.front();
         if (!front.box) {
             if (!front.window || !front.window->isVisible()) {

@@ -39,6 +39,10 @@ struct BoxRecord
 // boxes, a turn may be a step that waits for its window to be on screen (MsgBox::when_on_screen):
 // the boxes the step shows come before every turn that waits.
 //
+// No turn comes while a context menu or a combo's list is open: a box would come up over it, and
+// the click meant for the menu would land on the box. The queue watches that popup and goes on
+// once it has closed.
+//
 // Recording (MsgBox::Recorder): no box is put on screen; each is recorded in its turn and answered
 // (with a queued answer, its default button or its first button) from a queued call, or, while
 // held, when the test answers it. Its turn ends as the user's would, after what was already asked to
@@ -131,6 +135,9 @@ private:
     void add(Turn turn);
     void reset();
     bool step_ready(Turn &front);
+    // Whether a context menu or a combo's list is open; the queue then waits for it to close.
+    bool popup_open();
+    void popup_gone();
     void pump();
     void open(Box box);
     void record(QMessageBox &shown, quint64 turn, const Box &box);
@@ -149,5 +156,6 @@ private:
     int insert_at_ = -1;     // where the boxes of a step that runs go, -1 outside a step
     bool pumping_ = false;
     Recording record_;
-    QTimer deadline_; // a step's window that is slow to come up
+    QTimer deadline_;         // a step's window that is slow to come up
+    QPointer<QWidget> popup_; // the popup the queue waits for
 };

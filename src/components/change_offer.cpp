@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QMenu>
 #include <QPointer>
-#include <QWidget>
 
 namespace change_offer {
 
@@ -105,14 +104,6 @@ void follow(QAbstractButton *button, std::function<QString()> key, std::function
     QObject::connect(&PendingChanges::instance(), &PendingChanges::pending_changed, button,
                      [update](const QString &) { update(); });
     update();
-}
-
-QWidget *where_told(QWidget *sender, bool closing)
-{
-    if (sender && sender->isVisible() && !closing)
-        return sender;
-    // A box whose owner is closing would go with it: a window without one beneath stands alone.
-    return sender && sender->parentWidget() ? sender->parentWidget()->window() : nullptr;
 }
 
 } // namespace change_offer

@@ -9,13 +9,14 @@ class QAction;
 class QWidget;
 
 // The widgets' part of the one way changes go (services/change_sender.h): how a button offers a
-// change, and where its outcome is told.
+// change, and how its outcome is told with its reload.
 //
 // A change pending or of unknown outcome is offered nowhere until its outcome is known: its
 // buttons are disabled and look it (a `:disabled` rule of their own, whatever style sheet the page
-// gives them) and carry a tip that says why. What became of a change is told once, where the user
-// is: over the window that sent it while it stays open, else over the window beneath it (a dialog
-// closing on its outcome leaves its box to its opener, so the box outlives the dialog).
+// gives them) and carry a tip that says why. What became of a change is told once, where the
+// program's one rule for boxes puts it (BoxPlace, Kind::Outcome): over the window that sent it while
+// it stays open, else over the window beneath it (a dialog closing on its outcome leaves its box to
+// its opener, so the box outlives the dialog).
 namespace change_offer {
 
 // Offers `button` for a change when `offered`; otherwise it is disabled, and where `pending_tip` is
@@ -38,11 +39,6 @@ QString disabled_rule();
 // button goes.
 void follow(QAbstractButton *button, std::function<QString()> key, std::function<bool()> offered,
             const QString &tip = pending_tip());
-
-// Where a change's outcome is told: `sender` while it is on screen and not closing on that outcome
-// (`closing` false), else the window beneath it (its parent's window), else nowhere in particular
-// (null: the box stands alone, centred on the window the user sees).
-QWidget *where_told(QWidget *sender, bool closing);
 
 // How long a change's box waits for its reload once the change's answer (or its "outcome unknown")
 // has come: a reload back by then is told in the same box, one still under way is said to be, and

@@ -23,7 +23,10 @@ enum class MsgBoxType { Information, Warning, Critical, Question };
 // its answer function, called when the box is answered. One box at a time, program-wide: a box or
 // question that comes while another is up, or while others wait, joins the end of one first-in
 // first-out list and comes up when the one before it has been answered. when_on_screen() runs a
-// step in the boxes' order once a window is on screen (the main window's start checks).
+// step in the boxes' order once a window is on screen (the main window's start checks). Nor does a
+// box come up over an open context menu or a combo's list: it waits until that has closed. Which
+// window a box goes over, and whether it comes now, waits for its window or is told in place
+// instead, is decided by the one rule of BoxPlace.
 //
 // A box goes with its owner: one whose owner is destroyed while it is up is gone from the screen
 // unanswered. So a box that tells what became of something a window did, shown as that window

@@ -1,6 +1,6 @@
 #include "components/user_session.h"
 
-#include "components/msg_box.h"
+#include "components/box_place.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -45,15 +45,5 @@ void UserSession::begin(QObject *owner)
 
 void UserSession::box(QWidget *window, std::function<void()> show)
 {
-    const QPointer<QObject> session(context());
-    auto guarded = [session, show = std::move(show)] {
-        if (current(session))
-            show();
-    };
-    QWidget *top = window ? window->window() : nullptr;
-    if (top && top->isVisible()) {
-        MsgBox::when_on_screen(top, std::move(guarded));
-        return;
-    }
-    guarded();
+    BoxPlace::show(window, BoxPlace::Kind::Session, [show = std::move(show)](QWidget *) { show(); });
 }

@@ -28,10 +28,9 @@ public:
     // Ends the session of now and begins the next one, held by `owner` (the main window).
     static void begin(QObject *owner);
 
-    // Shows a box of the session of now (`show` shows it) only while the session lasts: over
-    // `window` when it is visible, in the boxes' turn once it is on screen, after the caller has
-    // returned (dropped when the session has ended or the window is hidden by then, as at a log
-    // out); otherwise at once.
+    // A box of the session of now, placed by BoxPlace (Kind::Session) over `window`: `show` shows
+    // it. What the followed funds' read at sign-in still calls; every other box of the session goes
+    // through BoxPlace::show itself.
     static void box(QWidget *window, std::function<void()> show);
 
 private:

@@ -1,12 +1,11 @@
 #include "components/view_load.h"
 
 #include "components/basic_widget.h"
+#include "components/box_place.h"
 #include "components/msg_box.h"
 #include "components/view_notice.h"
 #include "services/transfer_reason.h"
 
-#include <QApplication>
-#include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -34,30 +33,6 @@ BasicWidget *page_of(QWidget *widget)
     return nullptr;
 }
 
-// Marks each window of the program once it has been on screen, so that a window hidden afterwards
-// (closed to the tray, or by its X) is told from one not shown yet.
-constexpr const char was_shown[] = "tamrel_was_on_screen";
-
-class ShownWindows : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show && watched->isWidgetType() &&
-            static_cast<QWidget *>(watched)->isWindow())
-            watched->setProperty(was_shown, true);
-        return false;
-    }
-};
-
-void watch_shown_windows()
-{
-    qApp->installEventFilter(new ShownWindows(qApp));
-}
-
 void say_status(QWidget *page, const QString &text)
 {
     if (text.isEmpty())
@@ -67,9 +42,6 @@ void say_status(QWidget *page, const QString &text)
 }
 
 } // namespace
-
-// From the program's start: every window shown is known.
-Q_COREAPP_STARTUP_FUNCTION(watch_shown_windows)
 
 ViewLoad::ViewLoad(QWidget *view, QWidget *page) : QObject(view), view_(view)
 {
@@ -181,11 +153,10 @@ bool ViewLoad::failed(const QString &text, const Tell &tell)
     in_place->show_failed(heading, text, reloads);
     if (tell.told)
         return false;
-    if (tell.may_box && may_box(page_)) {
-        MsgBox::show_box(tell.box_parent ? tell.box_parent : page_.data(), tell.box.icon, tell.box.title,
-                         text);
+    if (tell.may_box && BoxPlace::show(page_.data(), BoxPlace::Kind::Load, [&](QWidget *page) {
+            MsgBox::show_box(tell.box_parent ? tell.box_parent : page, tell.box.icon, tell.box.title, text);
+        }))
         return true;
-    }
     say_status(page_, tell.status.isEmpty() ? text : tell.status);
     return false;
 }
@@ -276,46 +247,13 @@ bool ViewLoad::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-bool ViewLoad::may_box(const QWidget *page)
-{
-    if (!page)
-        return false;
-    const QWidget *window = page->window();
-    // A window hidden after it was on screen (closed to the tray, or by its X) or minimised shows no
-    // page: a box would come on an empty desktop or over another program. A window never shown yet
-    // (one being built) has no page the user looks at instead: its box comes as it would.
-    const bool hidden = window->isHidden() && window->property(was_shown).toBool();
-    if (hidden || window->isMinimized())
-        return false;
-    // A page of a window on screen that is not itself in view (a tab behind another, a page of a
-    // stack not shown) is in the background.
-    if (window->isVisible() && !page->isVisible())
-        return false;
-    // A window of the program active over the page (a dialog, modal or not: a form being filled in,
-    // the feedback being typed) takes the keyboard: a box would come over it and take what is typed.
-    // A box of the queue is none: the next box waits for it. (Over a window not shown yet, only a
-    // modal one counts: nothing of it is under another window.)
-    // A window that has just gone (a popup closed by the pick that started the load) is over nothing.
-    auto over = [window](const QWidget *other) {
-        return other && other != window && other->isVisible() && !qobject_cast<const QMessageBox *>(other);
-    };
-    if (over(QApplication::activeModalWidget()))
-        return false;
-    // The top modal window itself has nothing of the program active over it: the others are
-    // blocked (the window manager may not have told its activation yet).
-    if (window->isVisible() && window != QApplication::activeModalWidget() &&
-        over(QApplication::activeWindow()))
-        return false;
-    return true;
-}
-
 bool ViewLoad::tell(QWidget *page, const QString &text, const Box &box, const std::function<void()> &in_place,
                     QWidget *box_parent, const QString &status)
 {
-    if (may_box(page)) {
-        MsgBox::show_box(box_parent ? box_parent : page, box.icon, box.title, text);
+    if (BoxPlace::show(page, BoxPlace::Kind::Load, [&](QWidget *owner) {
+            MsgBox::show_box(box_parent ? box_parent : owner, box.icon, box.title, text);
+        }))
         return true;
-    }
     if (in_place)
         in_place();
     say_status(page, status.isEmpty() ? text : status);

@@ -7,10 +7,9 @@
 //    figures that stay readable (a refresh of current ones) after sign_delay_ms.
 //  - Failure: always told in place (the view covered by the heading, the reason and, where a reload
 //    is set, "(点击此处重新载入)"; the rows below are not readable as current); in a box as well
-//    when may_box(), else on the page's status line. may_box(): the page is the one the user looks at (shown,
-//    its window on screen, neither minimised nor hidden to the tray) and no other window of the
-//    program is active over it (a dialog, modal or not, such as 意见反馈; a box of the queue is
-//    none: the next box waits for it). A background load never raises a box.
+//    where the program's one rule for boxes lets a load's box come (BoxPlace, Kind::Load: the page
+//    is the one the user looks at, with nothing of the program active over it), else on the page's
+//    status line. A background load never raises a box.
 //  - Outdated: figures older than the newest change are covered ("载入中…") until the reload is read.
 //  - The way back: a click on the failure in place runs the reload set with set_reload(), which
 //    loads again with the selection the page holds (filter, page number, tab, sort, chosen row); a
@@ -113,13 +112,12 @@ public:
     QWidget *view() const { return view_; }
     QWidget *page() const { return page_; }
 
-    // --- the rule, for loads told without a view of their own ---
+    // --- loads told without a view of their own ---
 
-    // Whether a failure of a load of `page` may come as a box (see the rule above).
-    static bool may_box(const QWidget *page);
-    // Tells `text` of a load of `page`: a box (`box` on `box_parent`, `page` by default) while
-    // may_box(page); otherwise `in_place` shows it on its page (empty: nothing more) and the page's
-    // status line (a BasicWidget's, or its nearest one's) says it. Returns whether a box was shown.
+    // Tells `text` of a load of `page`: a box (`box` on `box_parent`, `page` by default) where
+    // BoxPlace lets a load's box about `page` come; otherwise `in_place` shows it on its page (empty: nothing
+    // more) and the page's status line (a BasicWidget's, or its nearest one's) says it. Returns whether a box
+    // was shown.
     static bool tell(QWidget *page, const QString &text, const Box &box = Box::error(),
                      const std::function<void()> &in_place = {}, QWidget *box_parent = nullptr,
                      const QString &status = {});

@@ -1,5 +1,6 @@
 #include "fund_ledger/ledger_change_outcome.h"
 
+#include "components/box_place.h"
 #include "components/followed_funds_settle.h"
 #include "components/msg_box.h"
 #include "components/user_session.h"
@@ -16,16 +17,10 @@ namespace ledger_change_outcome {
 
 namespace {
 
-// The window that holds the session of now (the main window), if any.
-QWidget *session_window()
-{
-    return qobject_cast<QWidget *>(UserSession::context()->parent());
-}
-
 FundLedgerWidget *shown_ledger_page()
 {
     QList<FundLedgerWidget *> pages;
-    if (QWidget *window = session_window()) {
+    if (QWidget *window = BoxPlace::session_window()) {
         pages = window->findChildren<FundLedgerWidget *>();
     } else {
         // No main window holds the session (a page on its own): the ledger pages of every window.
@@ -50,13 +45,6 @@ QWidget *ledger_page()
     return shown_ledger_page();
 }
 
-QWidget *where_the_user_is()
-{
-    if (QWidget *page = ledger_page())
-        return page;
-    return session_window();
-}
-
 bool reload_ledger_page()
 {
     FundLedgerWidget *page = shown_ledger_page();
@@ -69,9 +57,7 @@ bool reload_ledger_page()
 
 void tell(QMessageBox::Icon icon, const QString &text)
 {
-    QWidget *where = where_the_user_is();
-    const QPointer<QWidget> at(where);
-    UserSession::box(where, [at, icon, text] {
+    BoxPlace::show(ledger_page(), BoxPlace::Kind::Session, [icon, text](QWidget *at) {
         if (icon == QMessageBox::Warning)
             tell_unknown_outcome(at, text);
         else if (icon == QMessageBox::Information)

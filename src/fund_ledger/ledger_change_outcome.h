@@ -17,19 +17,19 @@ class QWidget;
 // window.
 namespace ledger_change_outcome {
 
-// The ledger page the user has open and on screen, if any.
+// The ledger page the user has open and on screen, if any: where a change whose own page has gone
+// is told (a box of the session about it, BoxPlace::Kind::Session: else over the main window, the
+// window that holds the session, else standing alone).
 QWidget *ledger_page();
-// Where a change whose own page has gone is told: ledger_page(), else the main window (the window
-// that holds the session), else null (a box then stands alone).
-QWidget *where_the_user_is();
 
 // The ledger page on screen loads again what a change may have changed (its pages in view and the
 // account summary), on the program's own account: a failure shows on the page only. False when no
 // ledger page is on screen.
 bool reload_ledger_page();
 
-// `text` told over where_the_user_is() in a box of `icon` (a warning of an unknown outcome goes to
-// the box of unknown outcomes, one open at a time), once the session's window is on screen.
+// `text` told over ledger_page() in a box of `icon` (a warning of an unknown outcome goes to the box
+// of unknown outcomes, one open at a time), placed as a box of the session (BoxPlace): once the
+// session's window is on screen, held while it is away.
 void tell(QMessageBox::Icon icon, const QString &text);
 
 // A change's text as it is told once its page has gone: where it says the view was reloaded, it says

@@ -2,6 +2,7 @@
 
 #include "common/settings.h"
 #include "common/token_manager.h"
+#include "components/box_place.h"
 #include "components/change_offer.h"
 #include "components/failure_box.h"
 #include "components/msg_box.h"
@@ -99,6 +100,15 @@ void show_feedback_failure(QWidget *parent, const services::Failure &failure)
         return;
     }
     show_failure_box(parent, failure);
+}
+
+// What became of a note, told about `window` (`closing` as it closes on it) where the program's
+// boxes go: a dialog closing leaves it to the window beneath it.
+void tell_outcome(QWidget *window, const QString &text, bool closing = false)
+{
+    BoxPlace::show(
+        window, BoxPlace::Kind::Outcome, [text](QWidget *owner) { MsgBox::information_box(owner, text); },
+        closing);
 }
 
 } // namespace
@@ -218,9 +228,13 @@ void FeedbackDialog::reject()
     if (sending_ && !closed_while_sending_) {
         // The request goes on; its outcome is told over the parent when it comes.
         closed_while_sending_ = true;
-        MsgBox::information_box(parentWidget(),
-                                tr("Your feedback has been sent; closing the window does not withdraw "
-                                   "it. Its outcome will be shown when it comes."));
+        BoxPlace::show(
+            this, BoxPlace::Kind::Outcome,
+            [text = tr("Your feedback has been sent; closing the window does not withdraw "
+                       "it. Its outcome will be shown when it comes.")](QWidget *owner) {
+                MsgBox::information_box(owner, text);
+            },
+            true);
     }
     QDialog::reject();
 }
@@ -234,7 +248,7 @@ void FeedbackDialog::set_sending(bool sending)
 
 QWidget *FeedbackDialog::box_parent()
 {
-    return change_offer::where_told(this, false);
+    return BoxPlace::of(this, BoxPlace::Kind::Outcome).owner;
 }
 
 void FeedbackDialog::request_add_feedback(const QVariant &user_id, const QString &mobile,
@@ -283,16 +297,19 @@ void FeedbackDialog::request_add_feedback(const QVariant &user_id, const QString
         [tell, known]() {
             *known = true;
             tell([](FeedbackDialog *dialog) { dialog->handle_add_feedback_response(std::nullopt); },
-                 [](QWidget *parent) { MsgBox::information_box(parent, thanks_text()); });
+                 [](QWidget *parent) { tell_outcome(parent, thanks_text()); });
         },
         [tell](services::UnknownCause cause) {
             tell([cause](FeedbackDialog *dialog) { dialog->handle_add_feedback_unknown(cause); },
-                 [cause](QWidget *parent) { MsgBox::information_box(parent, unknown_text(cause)); });
+                 [cause](QWidget *parent) { tell_outcome(parent, unknown_text(cause)); });
         },
         [tell, known](const services::Failure &failure) {
             *known = true;
             tell([failure](FeedbackDialog *dialog) { dialog->handle_add_feedback_response(failure); },
-                 [failure](QWidget *parent) { show_feedback_failure(parent, failure); });
+                 [failure](QWidget *parent) {
+                     BoxPlace::show(parent, BoxPlace::Kind::Outcome,
+                                    [failure](QWidget *owner) { show_feedback_failure(owner, failure); });
+                 });
         },
         [key, known, unknown_end]() {
             if (*known) {
@@ -315,7 +332,7 @@ void FeedbackDialog::handle_add_feedback_unknown(services::UnknownCause cause)
     // The service may have stored the note: sending it again could store it twice. Told as the
     // dialog closes (and is deleted), so over the window beneath it.
     set_sending(false);
-    MsgBox::information_box(change_offer::where_told(this, true), unknown_text(cause));
+    tell_outcome(this, unknown_text(cause), true);
     close();
 }
 
@@ -324,7 +341,7 @@ void FeedbackDialog::handle_add_feedback_response(const std::optional<services::
     set_sending(false);
     if (!failure) {
         // Told as the dialog closes (and is deleted), so over the window beneath it.
-        MsgBox::information_box(change_offer::where_told(this, true), thanks_text());
+        tell_outcome(this, thanks_text(), true);
         close();
         return;
     }

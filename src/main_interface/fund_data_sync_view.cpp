@@ -1,5 +1,6 @@
 #include "fund_data_sync_view.h"
 
+#include "components/box_place.h"
 #include "components/edit_logger.h"
 #include "components/msg_box.h"
 #include "components/user_session.h"
@@ -62,7 +63,10 @@ void connect_fund_data_sync_view(FundDataSync *sync, QWidget *window, QAction *a
         [window = QPointer<QWidget>(window), run_session](const QString &text) {
             if (!UserSession::current(run_session->data()))
                 return;
-            UserSession::box(window, [window, text]() { MsgBox::error_box(window, text); });
+            // Over the main window while it is on screen; while it is hidden to the tray or
+            // minimised the log and the status line tell it, and the box waits until it is back.
+            BoxPlace::show(window, BoxPlace::Kind::Session,
+                           [text](QWidget *owner) { MsgBox::error_box(owner, text); });
         },
         Qt::QueuedConnection);
 }

@@ -5,6 +5,7 @@
 #include "options/followed_set.h"
 
 #include "common/token_manager.h"
+#include "components/box_place.h"
 #include "components/browser.h"
 #include "components/msg_box.h"
 #include "components/site_links.h"
@@ -49,17 +50,19 @@ void MainWindow::request_query_version(const QString &os_name)
                 return;
             }
             version_box_open_ = true;
-            UserSession::box(this, [self = QPointer<MainWindow>(this), text = failure.text] {
-                if (!self)
-                    return;
-                MsgBox::ask(self, QMessageBox::Critical, QStringLiteral("错误:"), text, QMessageBox::Ok,
-                            QMessageBox::Ok, {}, [self](QMessageBox::StandardButton) {
-                                if (!self)
-                                    return;
-                                self->version_box_open_ = false;
-                                self->version_check_running_ = false;
-                            });
-            });
+            BoxPlace::show(this, BoxPlace::Kind::Session,
+                           [self = QPointer<MainWindow>(this), text = failure.text](QWidget *) {
+                               if (!self)
+                                   return;
+                               MsgBox::ask(self, QMessageBox::Critical, QStringLiteral("错误:"), text,
+                                           QMessageBox::Ok, QMessageBox::Ok, {},
+                                           [self](QMessageBox::StandardButton) {
+                                               if (!self)
+                                                   return;
+                                               self->version_box_open_ = false;
+                                               self->version_check_running_ = false;
+                                           });
+                           });
         });
 }
 
@@ -91,26 +94,29 @@ void MainWindow::handle_query_version_response(const services::VersionInfo &vers
     const QList<QPair<QMessageBox::StandardButton, QString>> buttons{{QMessageBox::Ok, tr("OK")},
                                                                      {QMessageBox::Cancel, tr("Cancel")}};
     const QString title = tr("ZoduruRoze - Friendly Reminder:");
-    UserSession::box(this, [self = QPointer<MainWindow>(this), title, text, buttons, package_url] {
-        if (!self)
-            return;
-        MsgBox::ask(nullptr, QMessageBox::Information, title, text, QMessageBox::Ok | QMessageBox::Cancel,
-                    QMessageBox::Ok, buttons, [self, package_url](QMessageBox::StandardButton answer) {
-                        if (!self)
-                            return;
-                        if (answer == QMessageBox::Ok) {
+    BoxPlace::show(this, BoxPlace::Kind::Session,
+                   [self = QPointer<MainWindow>(this), title, text, buttons, package_url](QWidget *) {
+                       if (!self)
+                           return;
+                       MsgBox::ask(nullptr, QMessageBox::Information, title, text,
+                                   QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok, buttons,
+                                   [self, package_url](QMessageBox::StandardButton answer) {
+                                       if (!self)
+                                           return;
+                                       if (answer == QMessageBox::Ok) {
 #ifdef Q_OS_WIN
-                            // Opened, not run: the answer returns, and the window goes as it closes.
-                            Q_UNUSED(package_url);
-                            UpdateDialog::open_window();
+                                           // Opened, not run: the answer returns, and the window goes as it
+                                           // closes.
+                                           Q_UNUSED(package_url);
+                                           UpdateDialog::open_window();
 #else
                             open_in_browser(package_url);
 #endif
-                        }
-                        self->version_box_open_ = false;
-                        self->version_check_running_ = false;
-                    });
-    });
+                                       }
+                                       self->version_box_open_ = false;
+                                       self->version_check_running_ = false;
+                                   });
+                   });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -152,12 +158,12 @@ void MainWindow::request_query_my_followed_funds()
             if (failure.stage == services::Stage::Records)
                 return;
             // A box while the main window is what the user sees (no other window of the program
-            // active over it, not hidden nor minimised); otherwise its status line says it.
-            UserSession::box(this, [self = QPointer<MainWindow>(this), failure] {
-                if (self)
-                    ViewLoad::tell(self, failure.text, ViewLoad::Box::error(),
-                                   [self, failure] { self->set_notify_status_text(failure.text); });
-            });
+            // active over it, not hidden nor minimised); otherwise its status line says it. The
+            // stars say it in place either way.
+            const QString text = failure.text;
+            if (!BoxPlace::show(this, BoxPlace::Kind::Load,
+                                [text](QWidget *owner) { MsgBox::error_box(owner, text); }))
+                set_notify_status_text(text);
         });
 }
 
@@ -178,9 +184,8 @@ void MainWindow::handle_query_my_followed_funds_response(const QVariant &user_id
         // The service's list is not the local one: the stars say so until a list is stored.
         FollowedSet::mark_outdated(QStringLiteral("批量插入我关注的基金数据失败。"),
                                    FollowedSet::stored_lists());
-        UserSession::box(this, [self = QPointer<MainWindow>(this)] {
-            if (self)
-                MsgBox::error_box(self, QStringLiteral("批量插入我关注的基金数据失败。"));
+        BoxPlace::show(this, BoxPlace::Kind::Session, [](QWidget *owner) {
+            MsgBox::error_box(owner, QStringLiteral("批量插入我关注的基金数据失败。"));
         });
         break;
     }

@@ -4,14 +4,19 @@
 #include "components/msg_box.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QEvent>
 #include <QHash>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <algorithm>
@@ -29,6 +34,15 @@ QList<QMessageBox *> boxes_up()
             up << box;
     }
     return up;
+}
+
+// What was asked of the event loop before now has run.
+bool caught_up()
+{
+    bool reached = false;
+    QMetaObject::invokeMethod(
+        qApp, [&reached] { reached = true; }, Qt::QueuedConnection);
+    return QTest::qWaitFor([&reached] { return reached; }, 5000);
 }
 
 QMessageBox::StandardButton button_named(const QString &name)
@@ -197,6 +211,34 @@ private:
     QWidget *window_;
 };
 
+// A page with a row list whose context menu opens where the user right-clicks (as the program's
+// lists do: a custom context menu, popped up) and a chooser.
+class MenuPage : public QWidget
+{
+public:
+    MenuPage()
+    {
+        auto *layout = new QVBoxLayout(this);
+        rows = new QWidget(this);
+        rows->setMinimumSize(300, 150);
+        rows->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(rows, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+            auto *menu = new QMenu(this);
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->addAction(QStringLiteral("修改"));
+            menu->addAction(QStringLiteral("删除"));
+            menu->popup(rows->mapToGlobal(pos));
+        });
+        layout->addWidget(rows);
+        chooser = new QComboBox(this);
+        chooser->addItems({QStringLiteral("全部"), QStringLiteral("股票型"), QStringLiteral("债券型")});
+        layout->addWidget(chooser);
+    }
+
+    QWidget *rows = nullptr;
+    QComboBox *chooser = nullptr;
+};
+
 } // namespace
 
 class TestBoxQueue : public QObject
@@ -317,6 +359,70 @@ private slots:
         QTRY_COMPARE(boxes_up().size(), 1);
         QCOMPARE(boxes_up().first()->text(), QStringLiteral("next"));
         boxes_up().first()->button(QMessageBox::Ok)->click();
+        QTRY_VERIFY(!MsgBox::waiting());
+    }
+
+    // A box that comes while the user has a context menu or a combo's list open (a reply's box,
+    // from the event loop) does not come up over it: it waits, and comes once the user has closed
+    // the menu or list. The recorder sees the same.
+    void a_box_waits_for_an_open_popup_data()
+    {
+        QTest::addColumn<bool>("menu"); // a context menu, else a combo's list
+        QTest::addColumn<bool>("recorded");
+        QTest::newRow("context menu, on screen") << true << false;
+        QTest::newRow("context menu, recorded") << true << true;
+        QTest::newRow("combo's list, on screen") << false << false;
+        QTest::newRow("combo's list, recorded") << false << true;
+    }
+    void a_box_waits_for_an_open_popup()
+    {
+        QFETCH(bool, menu);
+        QFETCH(bool, recorded);
+        std::optional<MsgBox::Recorder> recorder;
+        if (recorded)
+            recorder.emplace();
+        MenuPage page;
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+
+        // The user opens the popup: a right click on a row, or a click on the chooser.
+        if (menu) {
+            const QPoint at = page.rows->rect().center();
+            QContextMenuEvent right(QContextMenuEvent::Mouse, at, page.rows->mapToGlobal(at));
+            QApplication::sendEvent(page.rows, &right);
+        } else {
+            QTest::mouseClick(page.chooser, Qt::LeftButton);
+        }
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QPointer<QWidget> popup = QApplication::activePopupWidget();
+        QVERIFY(menu ? qobject_cast<QMenu *>(popup.data()) != nullptr : page.chooser->view()->isVisible());
+
+        // A load's box arrives meanwhile.
+        bool asked = false;
+        QTimer::singleShot(1, &page, [&page, &asked] {
+            MsgBox::error_box(&page, QStringLiteral("查询失败."));
+            asked = true;
+        });
+        QTRY_VERIFY(asked);
+        QVERIFY(caught_up());
+        QVERIFY(popup && popup->isVisible());
+        QVERIFY(MsgBox::waiting());
+        QVERIFY(boxes_up().isEmpty());
+        if (recorded)
+            QCOMPARE(recorder->count(), 0);
+
+        // The user closes it with Escape: the box comes.
+        QTest::keyClick(menu ? popup.data() : static_cast<QWidget *>(page.chooser->view()), Qt::Key_Escape);
+        QTRY_VERIFY(!popup || !popup->isVisible());
+        if (recorded) {
+            QTRY_COMPARE(recorder->texts(), QStringList{QStringLiteral("查询失败.")});
+        } else {
+            QTRY_COMPARE(boxes_up().size(), 1);
+            QCOMPARE(boxes_up().first()->text(), QStringLiteral("查询失败."));
+            boxes_up().first()->button(QMessageBox::Ok)->click();
+        }
         QTRY_VERIFY(!MsgBox::waiting());
     }
 

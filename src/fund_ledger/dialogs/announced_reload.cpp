@@ -1,10 +1,10 @@
 #include "fund_ledger/dialogs/announced_reload.h"
 
+#include "components/box_place.h"
 #include "components/change_offer.h"
 #include "components/followed_funds_settle.h"
 #include "components/msg_box.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QTimer>
@@ -262,13 +262,12 @@ void AnnouncedReload::tell_if_due()
         return;
     }
     told_ = true;
-    // The box comes over what the user looks at: the page, or a window of the program opened over
-    // it since (the "资产详情" of a holding), never beneath that.
-    const auto owner = [this] { return over_page(page()); };
     if (!failure_.isEmpty()) {
         failure_told_ = true;
         if (page() || unparented_)
-            tell_unknown_outcome(owner(), with_failed_reload(text_, failure_));
+            show_box([text = with_failed_reload(text_, failure_)](QWidget *owner) {
+                tell_unknown_outcome(owner, text);
+            });
         return;
     }
     if (!page() && !unparented_)
@@ -277,31 +276,27 @@ void AnnouncedReload::tell_if_due()
         // Its answer has come and the reload is still under way: the change is told now, the
         // reload's end shows on the page.
         const QString text = with_reload_under_way(text_);
-        if (box_)
-            box_(owner(), text);
-        else if (text_ == stored_text())
-            // A success, in words that stay true while the box is up: the page shows its reload.
-            MsgBox::information_box(owner(), text);
-        else
-            tell_unknown_outcome(owner(), text);
+        const bool stored = text_ == stored_text();
+        show_box([box = box_, text, stored](QWidget *owner) {
+            if (box)
+                box(owner, text);
+            else if (stored)
+                // A success, in words that stay true while the box is up: the page shows its reload.
+                MsgBox::information_box(owner, text);
+            else
+                tell_unknown_outcome(owner, text);
+        });
         return;
     }
     if (box_)
-        box_(owner(), text_);
+        show_box([box = box_, text = text_](QWidget *owner) { box(owner, text); });
 }
 
-QWidget *AnnouncedReload::over_page(QWidget *page)
+void AnnouncedReload::show_box(std::function<void(QWidget *owner)> show)
 {
-    if (!page)
-        return nullptr;
-    // A window of its own (no parent: "资产详情", a fund's detail window) that the user opened over
-    // the page: a box of the page would bring the page's window up over it and hide it. A dialog of
-    // the page itself stays beneath the box, which the page keeps should that dialog close.
-    QWidget *modal = QApplication::activeModalWidget();
-    if (modal && modal != page->window() && !modal->parentWidget() && !qobject_cast<QMessageBox *>(modal) &&
-        modal->isVisible())
-        return modal;
-    return page;
+    // The box comes over what the user looks at: the page, or a window of the program opened over
+    // it since (the "资产详情" of a holding), never beneath that; over a window away, once it is back.
+    BoxPlace::show(page(), BoxPlace::Kind::Outcome, std::move(show));
 }
 
 QWidget *AnnouncedReload::page() const

@@ -168,9 +168,9 @@ private:
     // closed as its reload came back) leaves the box to the nearest one still there.
     QList<QPointer<QWidget>> pages_;
     QWidget *page() const;
-    // The owner of a box told on `page`: a window of its own active over it (a modal window without
-    // a parent the user opened since), else the page.
-    static QWidget *over_page(QWidget *page);
+    // Shows the change's box told on page() where the one rule for boxes puts what became of a
+    // change (BoxPlace, Kind::Outcome): `show` gets the box's owner.
+    void show_box(std::function<void(QWidget *owner)> show);
     bool held_ = false;       // the closing dialog's exec() has not returned to its opener yet
     bool ran_ = false;        // a reload of the change has run
     bool unparented_ = false; // told without a page: the box shows unparented

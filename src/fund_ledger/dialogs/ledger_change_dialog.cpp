@@ -1,6 +1,7 @@
 #include "fund_ledger/dialogs/ledger_change_dialog.h"
 
 #include "components/basic_widget.h"
+#include "components/box_place.h"
 #include "components/followed_funds_settle.h"
 #include "components/msg_box.h"
 #include "components/user_session.h"
@@ -271,7 +272,8 @@ LedgerChangeDialog *LedgerChangeDialog::settle(ChangeWatch *watch, const Outcome
     // window).
     const bool away = !watch->owners.alive();
     const bool changed = outcome.stored || !outcome.unknown.isEmpty();
-    QWidget *parent = away ? ledger_change_outcome::where_the_user_is() : watch->owners.nearest();
+    QWidget *parent = away ? BoxPlace::of(ledger_change_outcome::ledger_page(), BoxPlace::Kind::Session).owner
+                           : watch->owners.nearest();
     const bool reloading = away && changed && ledger_change_outcome::reload_ledger_page();
     for (const QString &text : outcome.failures) {
         if (watch->failure_box)
