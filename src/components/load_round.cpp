@@ -41,19 +41,3 @@ void LoadRound::begin()
 {
     boxed_ = false;
 }
-
-bool LoadRound::fail(ViewLoad *load, const QString &text, const LoadTell &tell)
-{
-    if (!load)
-        return false;
-    LoadRound *round = of(load);
-    if (!round)
-        return load->failed(text, tell);
-    LoadTell told = tell;
-    if (round->boxed_)
-        told.may_box = false; // the round's box has come: in place and on the status line
-    const bool boxed = load->failed(text, told);
-    if (boxed)
-        round->boxed_ = true;
-    return boxed;
-}

@@ -11,7 +11,8 @@
 // ViewLoad. A round is what one step of the user asked for: a visit of the view, 刷新, a click on a
 // failure in place (of any of its parts) or a choice that loads again. Of the failures of a round,
 // the first that comes as a box (ViewLoad's rule) is the round's box; every later one is told in
-// place and on the status line only, so sources that fail together bring one box.
+// place and on the status line only, so sources that fail together bring one box. ViewLoad::failed()
+// keeps the rule for every load that joined a round.
 class LoadRound : public QObject
 {
     Q_OBJECT
@@ -31,9 +32,8 @@ public:
     // Whether the round has had its box.
     bool boxed() const { return boxed_; }
 
-    // Tells the failure of `load` by ViewLoad::failed() under its round's rule (as it is, where it
-    // joined none). Returns whether a box was shown.
-    static bool fail(ViewLoad *load, const QString &text, const LoadTell &tell);
+    // The round's box has come (ViewLoad::failed() says so once it has shown it).
+    void mark_boxed() { boxed_ = true; }
 
 private:
     QList<QPointer<ViewLoad>> loads_;

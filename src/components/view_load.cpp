@@ -2,6 +2,7 @@
 
 #include "components/basic_widget.h"
 #include "components/box_place.h"
+#include "components/load_round.h"
 #include "components/msg_box.h"
 #include "components/view_notice.h"
 #include "services/transfer_reason.h"
@@ -153,10 +154,17 @@ bool ViewLoad::failed(const QString &text, const Tell &tell)
     in_place->show_failed(heading, text, reloads);
     if (tell.told)
         return false;
-    if (tell.may_box && BoxPlace::show(page_.data(), BoxPlace::Kind::Load, [&](QWidget *page) {
+    // A view of several sources (a LoadRound) has one box a round: once it has come, the later
+    // failures of the round are told in place and on the status line.
+    LoadRound *round = LoadRound::of(this);
+    if (tell.may_raise_box && !(round && round->boxed()) &&
+        BoxPlace::show(page_.data(), BoxPlace::Kind::Load, [&](QWidget *page) {
             MsgBox::show_box(tell.box_parent ? tell.box_parent : page, tell.box.icon, tell.box.title, text);
-        }))
+        })) {
+        if (round)
+            round->mark_boxed();
         return true;
+    }
     say_status(page_, tell.status.isEmpty() ? text : tell.status);
     return false;
 }

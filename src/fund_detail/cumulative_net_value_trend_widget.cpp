@@ -576,8 +576,8 @@ void FundCumulativeNetValueTrendWidget::index_failed(const QString &text)
     // One line: the failure's text, and the click that asks for the index again.
     tell.heading = text;
     tell.box_parent = this;
-    tell.may_box = !detail_window::window_closed(this);
-    LoadRound::fail(index_load, text, tell);
+    tell.may_raise_box = !detail_window::window_closed(this);
+    index_load->failed(text, tell);
 }
 
 void FundCumulativeNetValueTrendWidget::fetch_fund_cumulative_net_value(const QString &code)

@@ -188,9 +188,9 @@ void load_failed(ViewLoad *load, const services::Failure &failure, bool had_figu
     LoadTell tell;
     tell.box = box.box;
     // A failure without a text of its own (an unreadable body) has no box; a closed window none.
-    tell.may_box = box.boxed && !failure.text.isEmpty() && !window_closed(load->page());
+    tell.may_raise_box = box.boxed && !failure.text.isEmpty() && !window_closed(load->page());
     // A part of a view with several sources tells one box for the round its sources failed in.
-    LoadRound::fail(load, failure.text.isEmpty() ? failure.detail : failure.text, tell);
+    load->failed(failure.text.isEmpty() ? failure.detail : failure.text, tell);
 }
 
 bool shows_failure(const ViewLoad *load)

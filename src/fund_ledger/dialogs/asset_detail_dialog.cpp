@@ -4,6 +4,7 @@
 #include "common/data_class.h"
 #include "components/fund_archive_lookup.h"
 #include "components/fund_detail_opener.h"
+#include "components/load_round.h"
 #include "components/local_data_rebuilt.h"
 #include "components/trend_chart.h"
 #include "components/view_load.h"
@@ -567,9 +568,17 @@ void AssetDetailDialog::load_history()
     }
 }
 
+void AssetDetailDialog::join_round(ViewLoad *view_load)
+{
+    // One failure, one box: the dialog's reads are one view of several sources.
+    if (!round_)
+        round_ = new LoadRound(this);
+    round_->join(view_load);
+}
+
 void AssetDetailDialog::load_started(ViewLoad *view_load)
 {
-    boxed_.removeAll(view_load);
+    join_round(view_load);
     view_load->start();
 }
 
@@ -578,14 +587,9 @@ void AssetDetailDialog::load_failed(ViewLoad *load, const QString &text, QNetwor
 {
     const QString said = with_reason(text, services::transfer_reason(reply));
     const bool had_figures = load->has_figures() || load->state() == ViewLoad::State::Outdated;
-    boxed_.removeAll(load);
+    join_round(load);
     LoadTell tell;
     tell.told = in_place_only;
-    // One failure, one box: a failure that comes while the box of another still stands (its view
-    // not loaded again since) is told in place only.
-    tell.may_box = std::none_of(boxed_.cbegin(), boxed_.cend(), [](const ViewLoad *other) {
-        return other->state() == ViewLoad::State::Failed;
-    });
     switch (shape) {
     case Shape::Cover:
         tell.heading = had_figures ? ViewLoad::reload_failed_text() : ViewLoad::load_failed_text();
@@ -597,8 +601,7 @@ void AssetDetailDialog::load_failed(ViewLoad *load, const QString &text, QNetwor
         tell.heading = figure_failed_text;
         break;
     }
-    if (load->failed(text, tell))
-        boxed_.append(load);
+    load->failed(text, tell);
     // In place the reason is said too (the box and the status line keep the failure's own text).
     if (said != text)
         load->notice()->show_failed(tell.heading, said, true);

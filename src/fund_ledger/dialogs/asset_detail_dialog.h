@@ -19,6 +19,7 @@
 
 class FundArchiveLookup;
 class QNetworkReply;
+class LoadRound;
 class ViewLoad;
 
 class QAbstractButton;
@@ -163,6 +164,7 @@ private:
                      bool in_place_only = false);
     // A load of `view_load` starts: its sign goes up (a failure it told goes).
     void load_started(ViewLoad *view_load);
+    void join_round(ViewLoad *view_load);
 
     void fetch_open_fund_history_net_value(const QString &code, const QString &indicator);
     void fetch_exchange_fund_history_net_value(const QString &code, const QString &start_date,
@@ -194,8 +196,8 @@ private:
     ViewLoad *index_view_load_ = nullptr;
     ViewLoad *days_view_load_ = nullptr;
     ViewLoad *percent_view_load_ = nullptr;
-    // The loads whose failure standing now came in a box.
-    QList<ViewLoad *> boxed_;
+    // One failure, one box: the round the dialog's reads join (made with the first of them).
+    LoadRound *round_ = nullptr;
     // A change made the holding's figures older than the ledger's: the next holdings reply brings them.
     bool outdated_ = false;
     QString earliest_trade_; // of the trades shown
