@@ -4,6 +4,7 @@
 #include "components/control_style.h"
 #include "components/custom_tree_widget_item.h"
 #include "components/list_failure.h"
+#include "components/load_round.h"
 #include "components/view_load.h"
 #include "components/view_notice.h"
 #include "fund_data/directory_list.h"
@@ -117,6 +118,10 @@ FundManagerWidget::FundManagerWidget(PageHost *, QWidget *parent) : BasicWidget(
     options.reply_text = QStringLiteral("基金经理数据请求完毕.");
     options.rows_as_they_come = true;
     list_ = new DirectoryList(this, manager_table, options);
+    // The company chooser's names and the list load together on a refresh: one failure, one box.
+    round_ = new LoadRound(this);
+    for (QWidget *view : {static_cast<QWidget *>(combo_company), static_cast<QWidget *>(manager_table)})
+        round_->join(ViewLoad::of(view, this));
     list_->on_page_request = [this](int) {
         emit status_bar_text_changed(QStringLiteral("开始请求基金经理数据..."));
     };
@@ -171,12 +176,14 @@ void FundManagerWidget::load_style()
 
 void FundManagerWidget::refresh()
 {
+    round_->begin();
     request_fund_company_name_list_for_manager();
     list_->reload();
 }
 
 void FundManagerWidget::back_to_pages()
 {
+    round_->begin();
     list_->reload();
 }
 
@@ -197,6 +204,7 @@ void FundManagerWidget::on_action_refresh()
 
 void FundManagerWidget::on_combo_company_current_text_changed(const QString &)
 {
+    round_->begin();
     const QString company = chosen_name(combo_company);
     if (company.isEmpty()) {
         back_to_pages();
@@ -216,6 +224,7 @@ void FundManagerWidget::on_combo_company_current_text_changed(const QString &)
 
 void FundManagerWidget::on_combo_alpha_current_text_changed(const QString &text)
 {
+    round_->begin();
     if (text == all_letters) {
         back_to_pages();
         return;
@@ -232,6 +241,7 @@ void FundManagerWidget::on_combo_alpha_current_text_changed(const QString &text)
 
 void FundManagerWidget::on_edit_search_return_pressed()
 {
+    round_->begin();
     const QString text = edit_search->text().trimmed();
     if (text.isEmpty()) {
         back_to_pages();

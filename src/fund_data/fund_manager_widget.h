@@ -7,6 +7,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 
+class LoadRound;
 class PageHost;
 class QComboBox;
 class QLineEdit;
@@ -56,6 +57,7 @@ private:
     QComboBox *combo_alpha = nullptr;
     QTreeWidget *manager_table = nullptr;
     DirectoryList *list_ = nullptr;
+    LoadRound *round_ = nullptr; // one box for the choosers and the list
     RequestGeneration companies_generation_;
     QPointer<QNetworkReply> companies_load_; // aborted when a refresh asks again
 };

@@ -5,6 +5,7 @@
 #include "components/delegated_table.h"
 #include "components/fund_list_cells.h"
 #include "components/list_failure.h"
+#include "components/load_round.h"
 #include "components/star_rating.h"
 #include "components/view_load.h"
 #include "components/view_notice.h"
@@ -90,6 +91,11 @@ FundRagingWidget::FundRagingWidget(PageHost *, QWidget *parent) : BasicWidget(pa
     options.reply_text = QStringLiteral("请求基金评级数据完毕.");
     options.rows_as_they_come = true;
     list_ = new DirectoryList(this, table_, options);
+    // The choosers' names and the list load together on a refresh: one failure, one box.
+    round_ = new LoadRound(this);
+    for (QWidget *view : {static_cast<QWidget *>(combo_company), static_cast<QWidget *>(combo_type),
+                          static_cast<QWidget *>(table_)})
+        round_->join(ViewLoad::of(view, this));
     list_->on_page_request = [this](int) {
         emit status_bar_text_changed(QStringLiteral("开始请求基金评级数据..."));
     };
@@ -141,12 +147,14 @@ void FundRagingWidget::load_style()
 
 void FundRagingWidget::refresh()
 {
+    round_->begin();
     request_get_company_type();
     list_->reload();
 }
 
 void FundRagingWidget::on_action_refresh()
 {
+    round_->begin();
     // 刷新 is a way back for the choosers too: their names are asked again when they failed.
     if (ViewLoad::of(combo_company)->state() == ViewLoad::State::Failed)
         request_get_company_type();
@@ -161,6 +169,7 @@ void FundRagingWidget::on_action_refresh()
 
 void FundRagingWidget::filter_funds()
 {
+    round_->begin();
     const QString fund_company = chosen_name(combo_company);
     const QString fund_type = chosen_name(combo_type);
     if (fund_company.isEmpty() && fund_type.isEmpty()) {

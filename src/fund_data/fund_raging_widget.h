@@ -7,6 +7,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 
+class LoadRound;
 class DelegatedTable;
 class PageHost;
 class QComboBox;
@@ -59,6 +60,7 @@ private:
     QComboBox *combo_type = nullptr;
     DelegatedTable *table_ = nullptr;
     fund_data::DirectoryList *list_ = nullptr;
+    LoadRound *round_ = nullptr; // one box for the choosers and the list
     RequestGeneration lists_generation_;
     QPointer<QNetworkReply> lists_load_; // aborted when a refresh asks again
 };

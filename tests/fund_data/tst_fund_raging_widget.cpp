@@ -6,6 +6,7 @@
 
 #include "components/delegated_table.h"
 #include "components/msg_box.h"
+#include "components/view_load.h"
 #include "fund_data/initials_combo.h"
 #include "services/record.h"
 
@@ -304,6 +305,19 @@ private slots:
         QCOMPARE(boxes.texts().at(0), text);
         QCOMPARE(boxes.titles().at(0), title);
         QCOMPARE(page->table()->topLevelItemCount(), 0);
+    }
+
+    // The page's load asks for the choosers' names and the list together: when both fail, one
+    // failure is one box, and each says it in place.
+    void choosers_and_list_failing_together_bring_one_box()
+    {
+        env->svc().set_reply(lists_path, 500, QByteArray("{}"));
+        env->svc().set_reply(page_path, 500, QByteArray("{}"));
+        MsgBox::Recorder boxes;
+        page->refresh();
+        QTRY_COMPARE(ViewLoad::of(page->company_combo())->state(), ViewLoad::State::Failed);
+        QTRY_COMPARE(ViewLoad::of(page->table())->state(), ViewLoad::State::Failed);
+        QCOMPARE(boxes.count(), 1);
     }
 };
 
