@@ -324,10 +324,11 @@ void AccountSummaryWidget::fetch_statistics(bool asked)
             update_summary(statistics.summary);
             update_ledger_cards(statistics.ledgers);
         },
-        [this, generation, done_text, asked](const services::Failure &failure) {
+        [this, generation, asked](const services::Failure &failure) {
             if (!statistics_generation_.is_current(generation))
                 return;
-            emit status_bar_text_changed(done_text);
+            // The status line ends with the failure, never with the load's end.
+            emit status_bar_text_changed(failure.text);
             // The figures of an earlier reply are no longer known to hold: none is kept. Told once,
             // over the totals (and a box as report() says), and in place of the cards.
             clear_statistics();
@@ -376,10 +377,11 @@ void AccountSummaryWidget::fetch_funds(bool asked)
             if (unreadable > 0)
                 emit status_bar_text_changed(unreadable_rows_text(unreadable));
         },
-        [this, generation, done_text, asked](const services::Failure &failure) {
+        [this, generation, asked](const services::Failure &failure) {
             if (!funds_generation_.is_current(generation))
                 return;
-            emit status_bar_text_changed(done_text);
+            // The status line ends with the failure, never with the load's end.
+            emit status_bar_text_changed(failure.text);
             // The map is of the same reply: nothing of an earlier one stays on it as current. Told
             // once, over the list (and a box as report() says), and in place of the map.
             clear_asset_map();
@@ -411,10 +413,11 @@ void AccountSummaryWidget::fetch_yield_trend(bool asked)
             trend_view_load_->done();
             update_profit_trend(trend);
         },
-        [this, generation, done_text, asked](const services::Failure &failure) {
+        [this, generation, asked](const services::Failure &failure) {
             if (!trend_generation_.is_current(generation))
                 return;
-            emit status_bar_text_changed(done_text);
+            // The status line ends with the failure, never with the load's end.
+            emit status_bar_text_changed(failure.text);
             report(failure.text, asked, trend_view_load_);
         });
 }

@@ -309,8 +309,12 @@ void TestAccountSummaryWidget::statistics_not_read()
         QCOMPARE(env->boxes.count(), 0);
     }
     env->service->set_reply(user_path(QStringLiteral("ledger/statistics")), status, body);
-    refresh_until(QStringLiteral("查询汇总统计信息完成."));
-    QCOMPARE(env->boxes.count(), 1);
+    QSignalSpy said(page.get(), &BasicWidget::status_bar_text_changed);
+    page->refresh();
+    QTRY_COMPARE(env->boxes.count(), 1);
+    // A failed load is never said to be done: the status line says the failure.
+    QVERIFY(!said.contains(QVariantList{QStringLiteral("查询汇总统计信息完成.")}));
+    QVERIFY(said.contains(QVariantList{env->boxes.texts().first()}));
     for (QLabel *label : labels) {
         QCOMPARE(label->text(), QStringLiteral("--"));
         QCOMPARE(label->styleSheet(), WHITE);
