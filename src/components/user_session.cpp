@@ -1,12 +1,7 @@
 #include "components/user_session.h"
 
-#include "components/box_place.h"
-
 #include <QCoreApplication>
 #include <QPointer>
-#include <QWidget>
-
-#include <utility>
 
 namespace {
 
@@ -41,9 +36,4 @@ void UserSession::begin(QObject *owner)
     // The old session goes first: what it still holds ends before anything of the next one starts.
     delete now().data();
     now() = new UserSession(owner);
-}
-
-void UserSession::box(QWidget *window, std::function<void()> show)
-{
-    BoxPlace::show(window, BoxPlace::Kind::Session, [show = std::move(show)](QWidget *) { show(); });
 }

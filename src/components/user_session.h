@@ -2,8 +2,6 @@
 
 #include <QObject>
 
-#include <functional>
-
 class QWidget;
 
 // The sign-in of now as a context object. Everything started for the signed-in user (a request, a
@@ -27,11 +25,6 @@ public:
 
     // Ends the session of now and begins the next one, held by `owner` (the main window).
     static void begin(QObject *owner);
-
-    // A box of the session of now, placed by BoxPlace (Kind::Session) over `window`: `show` shows
-    // it. What the followed funds' read at sign-in still calls; every other box of the session goes
-    // through BoxPlace::show itself.
-    static void box(QWidget *window, std::function<void()> show);
 
 private:
     explicit UserSession(QObject *owner);

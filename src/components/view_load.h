@@ -53,7 +53,7 @@ struct LoadBox
 struct LoadTell
 {
     LoadBox box = LoadBox::error();
-    bool may_box = true;           // false: never a box (the view and status line only)
+    bool may_raise_box = true;     // false: never a box (the view and status line only)
     QString status;                // the status line's text; empty: the failure's text
     QWidget *box_parent = nullptr; // the box's owner; null: the page
     QString heading;               // the in-place heading; empty: load_failed_text()/reload_failed_text()

@@ -88,7 +88,7 @@ template <class... Parts> QVBoxLayout *column(Parts *...parts)
 // The loads of a tab go through ViewLoad: its sign over the view while a load runs, the failure
 // told in place over the view it left without figures ("载入失败, 请刷新", or "重新载入失败, 请刷新"
 // over figures of an earlier load, the failure's own text and "(点击此处重新载入)"), a click on it
-// that loads again, and a box only where the tab's page allows one (ViewLoad::may_box(): the tab in
+// that loads again, and a box only where the tab's page allows one (BoxPlace, a load's box: the tab in
 // view, its window on screen and active; a closed window's tab never has one).
 //
 // The load of `view` whose click on a failure calls `reload`.

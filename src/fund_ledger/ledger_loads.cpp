@@ -38,7 +38,7 @@ bool failed(ViewLoad *load, const QString &text, bool had_figures, bool boxed, c
 {
     LoadTell tell;
     tell.box = box;
-    tell.may_box = boxed;
+    tell.may_raise_box = boxed;
     tell.heading = failure_heading(had_figures);
     const bool boxed_now = load->failed(text, tell);
     // ViewLoad says it on the status line where no box came; with a box the page's line says it too.

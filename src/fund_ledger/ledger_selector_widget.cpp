@@ -217,7 +217,7 @@ void LedgerSelectorWidget::reload_lists(const std::shared_ptr<AnnouncedReload> &
             if (combo_current) {
                 LoadTell tell;
                 tell.box = ledger_loads::dialog_box();
-                tell.may_box = !with_change && !list_open;
+                tell.may_raise_box = !with_change && !list_open;
                 tell.box_parent = this;
                 tell.told = with_change;
                 if (ledger_combo->count() == 0) {

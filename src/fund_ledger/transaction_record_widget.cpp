@@ -169,7 +169,7 @@ void TransactionRecordWidget::init_ui()
 void TransactionRecordWidget::next_page_failed(const QString &text, bool boxed)
 {
     LoadTell tell;
-    tell.may_box = boxed;
+    tell.may_raise_box = boxed;
     next_page_view->show();
     next_page_view_load_->failed(text, tell);
     // As high as what it says.

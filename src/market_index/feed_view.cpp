@@ -61,7 +61,7 @@ void FeedView::failed_whole(int stamp, const services::Failure &failure)
     // Every route failed: the view says so in place (its old figures covered). The status line has
     // had each route's own text from the page's feed frame.
     ViewLoad::Tell in_place;
-    in_place.may_box = false;
+    in_place.may_raise_box = false;
     in_place.told = true;
     load_->failed(failure, in_place);
     keep_notice_on_top();

@@ -54,7 +54,7 @@ void NetValueLookup::failed(const QString &text)
     failed_shown_ = true;
     // Beside the field, with its reason; no box, whichever window is in front.
     LoadTell tell;
-    tell.may_box = false;
+    tell.may_raise_box = false;
     tell.heading = text;
     load_->failed(text, tell);
     fit_note();

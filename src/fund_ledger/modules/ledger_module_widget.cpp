@@ -72,7 +72,7 @@ void LedgerModuleWidget::show_error(const QString &text)
     emit status_text_changed(text);
     // The box only while this view is on screen with nothing of the program over it.
     LoadTell tell;
-    tell.may_box = !quiet_;
+    tell.may_raise_box = !quiet_;
     tell.box_parent = ledger_view::box_parent(this);
     tell.heading = ViewLoad::load_failed_text();
     view_load->failed(text, tell);

@@ -104,7 +104,7 @@ void MarketNewsWidget::send_news_request(NewsCall call, const QString &source, c
         // Neither source answered: the list says so in place (a click asks again); the news are a
         // panel of the home page, never a box over it.
         ViewLoad::Tell in_place;
-        in_place.may_box = false;
+        in_place.may_raise_box = false;
         ViewLoad::of(lv_news)->failed(failure, in_place);
     };
     QNetworkReply *reply = call(this, done, failed);
