@@ -34,12 +34,14 @@ BasicWidget *page_of(QWidget *widget)
     return nullptr;
 }
 
-void say_status(QWidget *page, const QString &text)
+// Says `text` on the status line of `page`, for `view` (a load's view: its text stands until a newer
+// load of that view starts; null: the page's own text).
+void say_status(QWidget *page, const QString &text, const void *view = nullptr)
 {
     if (text.isEmpty())
         return;
     if (BasicWidget *basic = page_of(page))
-        emit basic->status_bar_text_changed(text);
+        basic->say_status(text, view);
 }
 
 } // namespace
@@ -102,6 +104,9 @@ void ViewLoad::start(const QString &status)
         has_figures_ = false;
     if (state_ != State::Outdated)
         state_ = State::Loading;
+    // What the view's previous load said (its failure) is no longer current.
+    if (BasicWidget *basic = page_of(page_))
+        basic->withdraw_status(this);
     say_status(page_, status);
     if (!has_figures_ || state_ == State::Outdated) {
         // Nothing current to keep readable: the view says at once that its figures are on their way.
@@ -165,7 +170,8 @@ bool ViewLoad::failed(const QString &text, const Tell &tell)
             round->mark_boxed();
         return true;
     }
-    say_status(page_, tell.status.isEmpty() ? text : tell.status);
+    // The failure stands for this view's load on the status line until its next load starts.
+    say_status(page_, tell.status.isEmpty() ? text : tell.status, this);
     return false;
 }
 

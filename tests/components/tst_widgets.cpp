@@ -14,6 +14,7 @@
 #include "components/index_card.h"
 #include "components/segmented_bar.h"
 #include "components/vflow_layout.h"
+#include "components/view_load.h"
 #include "components/view_notice.h"
 
 #include <algorithm>
@@ -63,6 +64,7 @@ private slots:
 
     void one_line_failure_fits_data();
     void one_line_failure_fits();
+    void failure_status_ends_with_the_next_load();
 };
 
 // ---- sortable row -------------------------------------------------------------------------
@@ -780,6 +782,27 @@ void TestWidgets::one_line_failure_fits()
                                                                        .arg(notice->text())
                                                                        .arg(advance)
                                                                        .arg(notice->contentsRect().width())));
+}
+
+// A load's failure on the status line stands for its view's load: once the view loads again, the
+// page no longer says it, while what another view of the page said stays.
+void TestWidgets::failure_status_ends_with_the_next_load()
+{
+    BasicWidget page;
+    auto *table = new QTreeWidget(&page);
+    auto *other = new QTreeWidget(&page);
+    ViewLoad *load = ViewLoad::of(table);
+    ViewLoad *other_load = ViewLoad::of(other);
+    LoadTell quiet;
+    quiet.may_raise_box = false;
+    other_load->failed(QStringLiteral("查询基金公司失败: 请求超时"), quiet);
+    load->failed(QStringLiteral("查询基金经理失败: 服务器内部错误（HTTP 500）"), quiet);
+    QCOMPARE(page.status_in_view(),
+             std::optional<QString>(QStringLiteral("查询基金经理失败: 服务器内部错误（HTTP 500）")));
+    load->start();
+    QCOMPARE(page.status_in_view(), std::optional<QString>(QStringLiteral("查询基金公司失败: 请求超时")));
+    load->start(QStringLiteral("开始查询基金经理..."));
+    QCOMPARE(page.status_in_view(), std::optional<QString>(QStringLiteral("开始查询基金经理...")));
 }
 
 QTEST_MAIN(TestWidgets)
