@@ -44,7 +44,9 @@ inline bool archive_from_row_menu(QTreeWidget *table, int index)
 inline QList<Row> account_rows()
 {
     QList<Row> rows = {
-        {QStringLiteral("/user/my_followed_funds"), "我关注的基金", menu(&MainWindow::act_my_followed_fund)},
+        on(QStringLiteral("menu/我的基金/我关注的基金"),
+           {QStringLiteral("/user/my_followed_funds"), "我关注的基金",
+            menu(&MainWindow::act_my_followed_fund)}),
         {QStringLiteral("/fund/fund_overview"), "开放式基金排行 a row's 查看基金档案",
          [](Program &program) -> QWidget * {
              QWidget *page = program.open_page(program.window->act_open_end_fund_rank);
@@ -59,6 +61,9 @@ inline QList<Row> account_rows()
          // What the look-up brings: the detail window.
          [](QWidget *) { return FundDetailOpener::window_open(); }},
     };
+    rows.last().screen = QStringLiteral("menu/基金排行/开放式基金排行");
+    // What the detail window it opens sends is that window's.
+    rows.last().leads_to = QStringLiteral("detail/单位净值走势");
     return rows;
 }
 
