@@ -68,6 +68,11 @@ inline QList<KnownFault> known_faults_of_the_program()
           "资产详情 reads 持有天数 and 持仓占比 from the ledger's holdings with no load of their tiles: a "
           "failure is told with no view (ViewLoad::tell), the tiles show no notice and no click that "
           "reads them again"}},
+        {QStringLiteral("ledger/持仓明细/加仓"),
+         QStringLiteral("/fund/open_fund_history_net_value"),
+         {Step::ReasonInPlace,
+          "加仓's look-up of the day's net value has no load (ViewLoad) of its field: its failure shows "
+          "no notice with the reason beside the field and no click that looks it up again"}},
         {QStringLiteral("ledger/交易记录"),
          QStringLiteral("/fund_ledger/{ledger}/transactions_pagination"),
          {Step::SelectionKept,
@@ -80,8 +85,8 @@ inline QList<KnownFault> known_faults_of_the_program()
         {QStringLiteral("menu/我的基金/我关注的基金"),
          QStringLiteral("/user/my_followed_funds"),
          {Step::SelectionKept,
-          "我关注的基金's 刷新 that fails, loaded again from its notice, leaves the fund chosen before it "
-          "unchosen",
+          "我关注的基金's reload that fails (its 刷新, the reload after an unfollow), loaded again from "
+          "its notice, leaves the fund chosen before it unchosen",
           {},
           false,
           false,

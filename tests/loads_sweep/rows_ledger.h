@@ -11,6 +11,7 @@
 #include "fund_ledger/dialogs/group_management_dialog.h"
 #include "fund_ledger/dialogs/ledger_edit_dialog.h"
 #include "fund_ledger/dialogs/new_group_dialog.h"
+#include "fund_ledger/dialogs/transaction_dialog.h"
 #include "fund_ledger/fund_ledger_widget.h"
 #include "fund_ledger/holding_detail_widget.h"
 #include "fund_ledger/ledger_selector_widget.h"
@@ -20,6 +21,7 @@
 
 #include <QButtonGroup>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -275,6 +277,48 @@ inline ModalOpen asset_detail(std::function<QWidget *(AssetDetailDialog *)> part
     };
 }
 
+// The dialog of the button `text` of 持仓明细 (not of a row), the first holding chosen.
+template <class D> ModalOpen holding_button(const QString &text, std::function<QWidget *(D *)> part)
+{
+    return [text, part](Program &program, const std::function<void(QWidget *)> &check) {
+        HoldingDetailWidget *page = holdings_page(program);
+        if (!page)
+            return;
+        QTreeWidget *tree = page->holding_tree;
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                          tree->visualItemRect(tree->topLevelItem(0)).center());
+        QPushButton *opener = nullptr;
+        for (QPushButton *button : page->findChildren<QPushButton *>()) {
+            if (button->text() == text && button->isVisible() && !tree->isAncestorOf(button))
+                opener = button;
+        }
+        if (!opener)
+            return;
+        when_modal<D>([check, part](D *dialog) {
+            check(part(dialog));
+            dialog->reject();
+        });
+        program.reach(true);
+        QTest::mouseClick(opener, Qt::LeftButton);
+    };
+}
+
+// 加仓 of 持仓明细: its fund's net value of the day is looked up.
+inline ModalOpen add_to_holding(std::function<QWidget *(TransactionDialog *)> part)
+{
+    return holding_button<TransactionDialog>(QStringLiteral("加仓"), std::move(part));
+}
+
+// A dialog of a button of 持仓明细 that reads nothing as it opens: the sweep checks that it sends
+// no GET.
+inline Row dialog_reads_nothing(const QString &button)
+{
+    Row row{QString(), button};
+    row.screen = QStringLiteral("ledger/持仓明细/") + button;
+    row.open_modal = holding_button<QDialog>(button, [](QDialog *dialog) -> QWidget * { return dialog; });
+    return row;
+}
+
 // 管理分组 of 持仓明细.
 inline ModalOpen group_management(std::function<QWidget *(GroupManagementDialog *)> part)
 {
@@ -361,6 +405,19 @@ inline QList<Row> ledger_dialog_rows()
             }),
         dialog_row<NewGroupDialog>(new_screen, ledger + "{ledger}/holdings/ungrouped", "管理分组 新增组合",
                                    new_group, [](NewGroupDialog *dialog) { return dialog->fund_list; }),
+        // The net value of the day, looked up as 加仓 opens.
+        dialog_row<TransactionDialog>(
+            QStringLiteral("ledger/持仓明细/加仓"), QStringLiteral("/fund/open_fund_history_net_value"),
+            "加仓 当日净值", add_to_holding, [](TransactionDialog *dialog) { return dialog->nav_edit; },
+            [](QWidget *view) {
+                auto *edit = qobject_cast<QLineEdit *>(view);
+                return edit && !edit->text().isEmpty();
+            }),
+        dialog_reads_nothing(QStringLiteral("添加基金")),
+        dialog_reads_nothing(QStringLiteral("赎回")),
+        dialog_reads_nothing(QStringLiteral("转换")),
+        dialog_reads_nothing(QStringLiteral("分红")),
+        dialog_reads_nothing(QStringLiteral("删除")),
         // 管理分组 itself: its groups.
         dialog_row<GroupManagementDialog>(QStringLiteral("ledger/持仓明细/管理分组"),
                                           ledger + "{ledger}/holding-groups", "管理分组", group_management,

@@ -147,6 +147,10 @@ struct Row
     // The route fails only from the step that reaches the screen on (Program::reach(true)): the
     // pages on the way read it as well (a dialog of a page, a tab of a page).
     bool fails_once_reached = false;
+    // A change the user makes on the view (Program's data is as it was at the start again after
+    // every case), which the service stores and after which the page reads the route again; true
+    // once it is sent. Its case fails that reload.
+    std::function<bool(Program &, QWidget *view)> change = {};
 };
 
 // `row` read on `screen` (Row::screen).
@@ -424,8 +428,8 @@ public:
                                                                    {"trade_net_value", 1.0}});
             holding_id = holding->id;
             group_id = int(state.add_group(ledger_id, QStringLiteral("稳健组合")).id);
-            state.followed(user.id) = {{fund_code(), "2025-05-05T10:00:00.000000+00:00"}};
         });
+        follow_again();
         FundDetailWindows::install();
         MainWindow::set_start_window_factory([](MainWindow *) {
             auto *start = new QWidget();
@@ -648,9 +652,19 @@ public:
     }
 
     // Ends a case: every window and page the case opened closed, faults and boxes gone.
+    // The followed funds as at the start (a case may have unfollowed one).
+    void follow_again()
+    {
+        service->with_state([this](ServiceState &state) {
+            state.followed(user.id) = {{fund_code(), "2025-05-05T10:00:00.000000+00:00"},
+                                       {fund_code(1), "2025-05-06T10:00:00.000000+00:00"}};
+        });
+    }
+
     void reset()
     {
         service->clear_faults();
+        follow_again();
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             if (widget != window.get() && widget->isVisible() && qobject_cast<QDialog *>(widget))
                 widget->close();
@@ -841,7 +855,7 @@ inline void choose_first_row(QWidget *view)
 inline void wait_until_quiet();
 
 // What brings a row's load: its view opening, the page's 刷新, the user's return to its page.
-enum class Again { First, Refresh, Return };
+enum class Again { First, Refresh, Return, Change };
 
 // A reload with the user's choices made: the row's view opened as the row does, its figures
 // read, its first row chosen, then the route fails as the user clicks the page's 刷新 (or comes
@@ -861,6 +875,7 @@ inline void run_reload_case(Program &program, const Row &row, Fault fault, Again
     wait_until_quiet();
     QVERIFY(guard);
     const QStringList chosen = Shows::selection(program.page_of(view));
+    QStringList chosen_now = chosen;
     QAbstractButton *refresh = again == Again::Refresh ? refresh_button(view) : nullptr;
     QVERIFY2(again != Again::Refresh || refresh, qPrintable(row.name + QStringLiteral(": no 刷新")));
     if (again == Again::Return) {
@@ -873,12 +888,18 @@ inline void run_reload_case(Program &program, const Row &row, Fault fault, Again
     for (const QString &other : row.also_failing)
         fail_route(program, program.path_of(other), fault, false);
     const int asked = program.service->request_count(path);
-    if (refresh)
+    if (again == Again::Change) {
+        // What the user chose after the change is what the reload keeps.
+        QVERIFY2(row.change(program, view),
+                 qPrintable(row.name + QStringLiteral(": the change was not sent")));
+        chosen_now = Shows::selection(program.page_of(view));
+    } else if (refresh) {
         QTest::mouseClick(refresh, Qt::LeftButton);
-    else
+    } else {
         QVERIFY2(program.turn_back(view),
                  qPrintable(row.name + QStringLiteral(": its page not back in view")));
-    check_view(program, row, fault, false, path, asked, view, &chosen);
+    }
+    check_view(program, row, fault, false, path, asked, view, &chosen_now);
 }
 
 inline void run_case(Program &program, const Row &row, Fault fault, bool behind)
@@ -1085,6 +1106,8 @@ struct Sent
     QSet<QString> routes;    // as it is reached
     QSet<QString> refreshed; // on its page's 刷新, a row chosen first
     QSet<QString> returned;  // as the user comes back to its page from another
+    QSet<QString> changed;   // after the row's change
+    bool opened = false;     // the row's view was reached
 };
 
 // The GET routes of the request log from entry `from` on.
@@ -1117,7 +1140,8 @@ inline Sent routes_sent(Program &program, const Row &row, const RouteNames &name
     Sent sent;
     if (row.open_modal) {
         // What the dialog sends while it is up (not what the page beneath reads once it closes).
-        row.open_modal(program, [&](QWidget *) {
+        row.open_modal(program, [&](QWidget *view) {
+            sent.opened = view != nullptr;
             wait_until_quiet();
             sent.routes = routes_in_log(program, program.reached, names);
         });
@@ -1126,6 +1150,7 @@ inline Sent routes_sent(Program &program, const Row &row, const RouteNames &name
     QWidget *view = row.open(program);
     wait_until_quiet();
     sent.routes = routes_in_log(program, program.reached, names);
+    sent.opened = view != nullptr;
     if (!view)
         return sent;
     choose_first_row(view);
@@ -1142,6 +1167,13 @@ inline Sent routes_sent(Program &program, const Row &row, const RouteNames &name
     if (program.turn_back(view)) {
         wait_until_quiet();
         sent.returned = routes_in_log(program, away, names);
+    }
+    if (row.change) {
+        const int before = program.service->request_count();
+        if (row.change(program, view)) {
+            wait_until_quiet();
+            sent.changed = routes_in_log(program, before, names);
+        }
     }
     return sent;
 }
@@ -1180,10 +1212,14 @@ inline QList<Case> derive_cases(Program &program, const QList<Row> &rows, const 
     QMap<QString, QSet<QString>> sent; // by screen
     QList<bool> refreshes;             // by row: its page's 刷新 asks its route again
     QList<bool> returns;               // by row: the return to its page asks its route again
+    QList<bool> changes;               // by row: its change's reload asks its route again
+    QList<bool> opened;                // by row: its view was reached
     for (const Row &row : rows) {
         const Sent reads = routes_sent(program, row, names);
         refreshes << reads.refreshed.contains(row.route);
         returns << reads.returned.contains(row.route);
+        changes << reads.changed.contains(row.route);
+        opened << reads.opened;
         QSet<QString> routes = reads.routes;
         for (const Row &other : every_row) {
             if (!row.leads_to.isEmpty() && other.screen == row.leads_to)
@@ -1195,6 +1231,12 @@ inline QList<Case> derive_cases(Program &program, const QList<Row> &rows, const 
         const Row &row = rows.at(index);
         if (!row.open && !row.open_modal)
             continue;
+        if (!opened.at(index)) {
+            cases.append({row.screen + QLatin1Char(' ') + row.name + QStringLiteral(" not reached"), index,
+                          Fault::Status500, false,
+                          row.screen + QStringLiteral(": ") + row.name + QStringLiteral(" not reached")});
+            continue;
+        }
         if (row.route.isEmpty())
             continue; // reads nothing: what its screen sends needs rows of its own (below)
         const QString name = row.screen + QLatin1Char(' ') + row.route + QLatin1Char(' ') + row.name;
@@ -1229,6 +1271,13 @@ inline QList<Case> derive_cases(Program &program, const QList<Row> &rows, const 
                           false,
                           {},
                           Again::Return});
+        if (changes.at(index))
+            cases.append({name + QStringLiteral(" 500 on the reload after a change, a row chosen"),
+                          index,
+                          Fault::Status500,
+                          false,
+                          {},
+                          Again::Change});
     }
     for (auto screen = sent.cbegin(); screen != sent.cend(); ++screen) {
         QStringList routes(screen.value().cbegin(), screen.value().cend());

@@ -46,7 +46,7 @@ private slots:
         QSet<QString> seen;
         for (const sweep::Row &row : sweep::all_rows()) {
             // A screen that reads nothing of its own has a row without a route.
-            QVERIFY2(listed.contains(row.route) || (row.route.isEmpty() && row.open),
+            QVERIFY2(listed.contains(row.route) || (row.route.isEmpty() && (row.open || row.open_modal)),
                      qPrintable(row.route + QStringLiteral(": no such GET route")));
             const QString key = row.screen + QLatin1Char(' ') + row.route;
             QVERIFY2(!seen.contains(key), qPrintable(key + QStringLiteral(": two rows")));
