@@ -510,6 +510,7 @@ public:
     // While the sweep looks for the routes each screen sends (discovering): the user's step that
     // reaches the screen comes now, and what was sent before it is not the screen's. Waits for
     // what was under way to end first, so that it is not taken for the screen's.
+    //
     // `last`: the step that reaches the screen itself (a dialog's button, a tab), after which a
     // row's route fails where it fails only once its screen is reached (Row::fails_once_reached).
     void reach(bool last = false)
@@ -651,7 +652,6 @@ public:
         return tabs->currentWidget();
     }
 
-    // Ends a case: every window and page the case opened closed, faults and boxes gone.
     // The followed funds as at the start (a case may have unfollowed one).
     void follow_again()
     {
@@ -661,6 +661,8 @@ public:
         });
     }
 
+    // Ends a case: every window and page the case opened closed, faults and boxes gone, the
+    // followed funds as at the start.
     void reset()
     {
         service->clear_faults();
@@ -854,13 +856,14 @@ inline void choose_first_row(QWidget *view)
 
 inline void wait_until_quiet();
 
-// What brings a row's load: its view opening, the page's 刷新, the user's return to its page.
+// What brings a row's load: its view opening, the page's 刷新, the user's return to its page, the
+// reload after the row's change (Row::change).
 enum class Again { First, Refresh, Return, Change };
 
 // A reload with the user's choices made: the row's view opened as the row does, its figures
-// read, its first row chosen, then the route fails as the user clicks the page's 刷新 (or comes
-// back to the page from another); the checks of a case follow, and the choices made before are
-// found kept.
+// read, its first row chosen, then the route fails as the user clicks the page's 刷新 (comes back
+// to the page from another, makes the row's change); the checks of a case follow, and the choices
+// made before (after the change) are found kept.
 inline void run_reload_case(Program &program, const Row &row, Fault fault, Again again)
 {
     QVERIFY(program.ready());
