@@ -1,6 +1,7 @@
 #pragma once
 
-// Every row of the sweep, and the routes no page loads with the test that covers each instead.
+// Every row of the sweep, and the routes no page loads with the test that covers each instead (a
+// test CTest runs: tst_every_get_route checks the names).
 
 #include "rows_account.h"
 #include "rows_detail.h"
@@ -40,8 +41,9 @@ inline QList<Row> elsewhere_rows()
         elsewhere(QStringLiteral("/download/installer_error.exe"), "installer download refused", download),
         elsewhere(QStringLiteral("/download/installer_truncated.exe"), "installer download cut",
                   QStringLiteral("updater_tst_download_thread")),
-        elsewhere(QStringLiteral("/images/{name}.png"), "a manager's portrait",
-                  QStringLiteral("components_tst_remote_image_control")),
+        on(QStringLiteral("detail/基金经理"),
+           elsewhere(QStringLiteral("/images/{name}.png"), "a manager's portrait",
+                     QStringLiteral("components_tst_remote_image_control"))),
         elsewhere(QStringLiteral("/common/version"), "the version check at start and 检查更新",
                   QStringLiteral("main_interface_tst_version_check, updater_tst_update_dialog")),
         elsewhere(QStringLiteral("/fund_ledger/{ledger}/transactions"),

@@ -1,20 +1,30 @@
 #pragma once
 
-// The sweep over every read path of the service: for each GET route of the stand-in a row names the
-// page or view that loads it and how the program opens it; the route fails (a 500, a reply cut
-// half-way, a hang past the read limit) and recovers, and the sweep checks what the user sees:
-// the failure told in place or in exactly one box (a box only for the page in view with nothing of
-// the program's over it), nothing readable as current that is not, a click in place that loads
-// again, and after it the figures back with the selection kept. The same row with the user gone on
-// to another page before the failure comes checks that no box comes over that page.
+// The sweep over every read path of the service. Its cases come from what the program sends: each
+// screen (by the screen sweep's name: a menu's page, a view of the ledger page, a tab of a detail
+// window, a dialog) is reached the way the user reaches it, and every GET route the stand-in's
+// request log shows it sending is a case of that screen, so a second screen that reads a route is
+// a case of its own. A row says how a screen is reached and which view of it a route fills; a route
+// a screen sends without a row of that screen fails the sweep, named, and so does a row whose
+// screen never sends its route (derive_cases).
 //
-// What a page shows is read in one place, `Shows` below (from the views' loads, ViewLoad, and from
-// the notices of views not yet on it): change it there when the load component changes, never in a
-// row.
+// In each case the route fails (a 500; cut half-way and hung on the first screen that reads it) and
+// recovers, and the sweep checks what the user sees: the failure told in place by its view's load
+// with the reason, or in exactly one box as well (a box only for the page in view with nothing of
+// the program's over it), nothing readable as current that is not, a click in place that loads
+// again, and after it the figures back with the selection kept. The same with the user gone on to
+// another page before the failure comes (no box comes over that page), and as reloads the user asks
+// for with a row chosen first: the page's 刷新, the return to the page (where they read the route).
+//
+// What a page shows is read in one place, `Shows` below (from the views' loads, ViewLoad): change it
+// there when the load component changes, never in a row. The faults the sweep finds in the program
+// today are listed in known.h.
 
+#include "client_idle.h"
 #include "common/clock.h"
 #include "common/service_client.h"
 #include "common/token_manager.h"
+#include "components/custom_bar_chart.h"
 #include "components/fund_archive_lookup.h"
 #include "components/fund_detail_opener.h"
 #include "components/msg_box.h"
@@ -25,8 +35,10 @@
 #include "main_interface/fund_detail_windows.h"
 #include "main_interface/main_window.h"
 #include "options/option_config.h"
+#include "route_table.h"
 #include "sample_data.h"
 #include "service_fault.h"
+#include "service_request.h"
 #include "service_state.h"
 #include "services/account.h"
 #include "test_database.h"
@@ -40,9 +52,11 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QStringList>
 #include <QTabBar>
 #include <QTabWidget>
@@ -55,6 +69,7 @@
 #include <QtCharts/QPieSeries>
 #include <QtCharts/QXYSeries>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -78,6 +93,7 @@ inline const char *fault_name(Fault fault)
 // The checks of a case, in the order they run.
 enum class Step {
     Told,          // the failure is told: in place, or in one box
+    ReasonInPlace, // in place its load's notice says why it failed
     NoBoxOver,     // behind another page: no box, the failure told on its page
     NotCurrent,    // nothing of the view readable as current
     LoadingShown,  // while the hung load runs, the view shows that it runs
@@ -95,6 +111,8 @@ struct Known
     QList<Fault> faults = {};
     bool behind_only = false;  // only when the user has gone on to another page
     bool in_view_only = false; // only while the page is in view
+    bool reload_only = false;  // only on a reload the user asks for (刷新, the return to the page)
+    bool first_only = false;   // only when the route fails as the view opens
 };
 
 class Program;
@@ -119,9 +137,45 @@ struct Row
     // up, hands the view whose figures the route brings to `check` (not at all when it did not
     // open). The dialog is closed after.
     std::function<void(Program &, const std::function<void(QWidget *view)> &check)> open_modal = {};
+    // The screen the route is read on, by the screen sweep's name for it ("menu/基金数据/基金评级",
+    // "ledger/收益分析/基金占比", "detail/基金经理"): the GET routes it sends are taken from the
+    // stand-in's request log, and each needs a row of that screen.
+    QString screen = {};
+    // The screen its opening leads to (a detail window opened from a list): what that screen
+    // sends is its own.
+    QString leads_to = {};
+    // The route fails only from the step that reaches the screen on (Program::reach(true)): the
+    // pages on the way read it as well (a dialog of a page, a tab of a page).
+    bool fails_once_reached = false;
+    // A change the user makes on the view (Program's data is as it was at the start again after
+    // every case), which the service stores and after which the page reads the route again; true
+    // once it is sent. Its case fails that reload.
+    std::function<bool(Program &, QWidget *view)> change = {};
 };
 
-struct Row;
+// `row` read on `screen` (Row::screen).
+inline Row on(const QString &screen, Row row)
+{
+    row.screen = screen;
+    return row;
+}
+// Every row of `rows` read on `screen`.
+inline QList<Row> on(const QString &screen, QList<Row> rows)
+{
+    for (Row &row : rows)
+        row.screen = screen;
+    return rows;
+}
+
+// A screen that reads nothing of its own (what it shows came with the page around it): the sweep
+// checks that it sends no GET, and it has no case.
+inline Row reads_nothing(const QString &screen, const QString &name, std::function<QWidget *(Program &)> open)
+{
+    Row row{QString(), name, std::move(open)};
+    row.screen = screen;
+    return row;
+}
+
 // Notes the known faults of the page of `route`'s row in `rows`.
 inline void known_faults(QList<Row> &rows, const QString &route, const QList<Known> &known);
 
@@ -182,14 +236,42 @@ inline ViewNotice *notice_over(QWidget *view, ViewNotice::State state)
     return nullptr;
 }
 
-// The failure told in place over `view`: the widget a click on which loads again (null: none).
-inline QWidget *failure_in_place(QWidget *view)
+// The failure told in place over `view` by its load (ViewLoad): the notice a click on which loads
+// again (null: none).
+inline ViewNotice *failure_in_place(QWidget *view)
 {
     for (ViewLoad *load : loads_over(view)) {
         if (load->state() == ViewLoad::State::Failed && on_its_page(load->notice(), view))
             return load->notice();
     }
-    return notice_over(view, ViewNotice::State::Failed);
+    return nullptr;
+}
+
+// What the failure in place over `view` says beyond its heading and its click line: the reason
+// (on a chooser's one line, in its tool tip); empty where it says none.
+inline QString reason_in_place(QWidget *view)
+{
+    ViewNotice *notice = failure_in_place(view);
+    if (!notice)
+        return QString();
+    if (!notice->toolTip().isEmpty())
+        return notice->toolTip();
+    QStringList lines = notice->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    lines.removeAll(QStringLiteral("(点击此处重新载入)"));
+    if (!lines.isEmpty())
+        lines.removeFirst(); // the heading
+    return lines.join(QLatin1Char('\n'));
+}
+
+// Whether `reason` names what went wrong with a request that failed as `fault`.
+inline bool names_the_fault(const QString &reason, const char *fault)
+{
+    const QString name = QString::fromLatin1(fault);
+    if (name == QLatin1String("500"))
+        return reason.contains(QStringLiteral("HTTP 500"));
+    if (name == QLatin1String("hang"))
+        return reason.contains(QStringLiteral("超时"));
+    return reason.contains(QStringLiteral("中断"));
 }
 
 // Whether `view` is marked as not current: failed, outdated or loading in its place.
@@ -224,11 +306,9 @@ inline bool loading(QWidget *view)
             area.contains(QRect(badge->mapToGlobal(QPoint(0, 0)), badge->size()).center()))
             return true;
     }
-    if (auto *main = qobject_cast<MainWindow *>(view->window())) {
-        if (main->progress_bar->isVisible() || main->progress_label->isVisible())
-            return true;
-        return main->notify_status_text->text().startsWith(QStringLiteral("开始"));
-    }
+    // A status text ("开始…") says that a load was asked for, not that one still runs.
+    if (auto *main = qobject_cast<MainWindow *>(view->window()))
+        return main->progress_bar->isVisible() || main->progress_label->isVisible();
     return false;
 }
 
@@ -237,6 +317,13 @@ inline bool figures(QWidget *view)
 {
     if (!view)
         return false;
+    QList<CustomBarChart *> bar_charts = view->findChildren<CustomBarChart *>();
+    if (auto *self = qobject_cast<CustomBarChart *>(view))
+        bar_charts << self;
+    for (const CustomBarChart *bars : bar_charts) {
+        if (on_its_page(bars, view) && !bars->data.isEmpty())
+            return true;
+    }
     QList<QAbstractItemView *> lists = view->findChildren<QAbstractItemView *>();
     if (auto *self = qobject_cast<QAbstractItemView *>(view))
         lists << self;
@@ -341,8 +428,8 @@ public:
                                                                    {"trade_net_value", 1.0}});
             holding_id = holding->id;
             group_id = int(state.add_group(ledger_id, QStringLiteral("稳健组合")).id);
-            state.followed(user.id) = {{fund_code(), "2025-05-05T10:00:00.000000+00:00"}};
         });
+        follow_again();
         FundDetailWindows::install();
         MainWindow::set_start_window_factory([](MainWindow *) {
             auto *start = new QWidget();
@@ -405,9 +492,55 @@ public:
         return path;
     }
 
+    // Whether every request sent has been answered and its answer handled, on the window's thread
+    // and on the loader threads of the windows up.
+    static bool quiet()
+    {
+        if (!client_idle())
+            return false;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            for (QThread *thread : top->findChildren<QThread *>()) {
+                if (thread->isRunning() && !thread_client_idle(thread))
+                    return false;
+            }
+        }
+        return client_idle();
+    }
+
+    // While the sweep looks for the routes each screen sends (discovering): the user's step that
+    // reaches the screen comes now, and what was sent before it is not the screen's. Waits for
+    // what was under way to end first, so that it is not taken for the screen's.
+    //
+    // `last`: the step that reaches the screen itself (a dialog's button, a tab), after which a
+    // row's route fails where it fails only once its screen is reached (Row::fails_once_reached).
+    void reach(bool last = false)
+    {
+        if (last && failing) {
+            (void)QTest::qWaitFor([] { return quiet(); }, 10000);
+            const std::function<void()> fail = std::move(failing);
+            failing = {};
+            fail();
+        }
+        if (!discovering)
+            return;
+        (void)QTest::qWaitFor([] { return quiet(); }, 10000);
+        reached = service->request_count();
+    }
+    // The failure of a case, to come with reach(true).
+    std::function<void()> failing;
+    // reach() where what was sent before has ended (in the handler of its reply).
+    void reach_now()
+    {
+        if (discovering)
+            reached = service->request_count();
+    }
+    bool discovering = false;
+    int reached = 0; // the request log's length when the screen was reached
+
     // The page of `action` (a menu command of the main window), opened by it.
     QWidget *open_page(QAction *action)
     {
+        reach();
         action->trigger();
         return window->tabs_view->currentWidget();
     }
@@ -490,7 +623,12 @@ public:
         // As a list row's button does: the fund's overview read (and stored) first, then the window.
         if (!lookup)
             lookup = new FundArchiveLookup(window.get());
-        lookup->ensure_then_open(code, [code, type] { FundDetailOpener::open(code, type); });
+        // The look-up is the list's; the window's own reads start as it opens.
+        lookup->ensure_then_open(code, [this, code, type, tab] {
+            if (tab.isEmpty())
+                reach_now();
+            FundDetailOpener::open(code, type);
+        });
         QWidget *opened = nullptr;
         (void)QTest::qWaitFor(
             [&opened] {
@@ -507,15 +645,28 @@ public:
         if (!opened)
             return nullptr;
         auto *tabs = opened->findChild<QTabWidget *>();
+        if (!tab.isEmpty())
+            reach();
         if (!tab.isEmpty() && !click_tab(tabs, tab))
             return nullptr;
         return tabs->currentWidget();
     }
 
-    // Ends a case: every window and page the case opened closed, faults and boxes gone.
+    // The followed funds as at the start (a case may have unfollowed one).
+    void follow_again()
+    {
+        service->with_state([this](ServiceState &state) {
+            state.followed(user.id) = {{fund_code(), "2025-05-05T10:00:00.000000+00:00"},
+                                       {fund_code(1), "2025-05-06T10:00:00.000000+00:00"}};
+        });
+    }
+
+    // Ends a case: every window and page the case opened closed, faults and boxes gone, the
+    // followed funds as at the start.
     void reset()
     {
         service->clear_faults();
+        follow_again();
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             if (widget != window.get() && widget->isVisible() && qobject_cast<QDialog *>(widget))
                 widget->close();
@@ -623,11 +774,12 @@ template <class T> T *ancestor(QWidget *view)
 
 // ---- the shared checks -------------------------------------------------------------------------
 
-inline const Known *known_for(const Row &row, Step step, Fault fault, bool behind)
+inline const Known *known_for(const Row &row, Step step, Fault fault, bool behind, bool reload)
 {
     for (const Known &known : row.known) {
         if (known.step == step && (known.faults.isEmpty() || known.faults.contains(fault)) &&
-            (!known.behind_only || behind) && (!known.in_view_only || !behind))
+            (!known.behind_only || behind) && (!known.in_view_only || !behind) &&
+            (!known.reload_only || reload) && (!known.first_only || !reload))
             return &known;
     }
     return nullptr;
@@ -636,7 +788,7 @@ inline const Known *known_for(const Row &row, Step step, Fault fault, bool behin
 // Marks the next check of `step` as a known fault of the row's page, where it is one.
 #define SWEEP_KNOWN(step)                                                                                    \
     do {                                                                                                     \
-        if (const Known *known = known_for(row, step, fault, behind))                                        \
+        if (const Known *known = known_for(row, step, fault, behind, reload))                                \
             QEXPECT_FAIL("", known->why, Abort);                                                             \
     } while (false)
 
@@ -670,7 +822,88 @@ inline void fail_route(Program &program, const QString &path, Fault fault, bool 
 // One case: `row`'s route failing as `fault` while its page is in view (or, `behind`, while the user
 // is on another page), then well again.
 inline void check_view(Program &program, const Row &row, Fault fault, bool behind, const QString &path,
-                       int asked, QWidget *view);
+                       int asked, QWidget *view, const QStringList *chosen_before = nullptr);
+
+// The page's own 刷新 (a button of the page around `view`), where it has one.
+inline QAbstractButton *refresh_button(QWidget *view)
+{
+    QWidget *page = Shows::page_around(view);
+    if (!page)
+        return nullptr;
+    for (QAbstractButton *button : page->findChildren<QAbstractButton *>()) {
+        const bool named = button->text() == QStringLiteral("刷新") ||
+                           (button->text().isEmpty() && button->toolTip() == QStringLiteral("刷新"));
+        if (named && button->isVisible() && button->isEnabled())
+            return button;
+    }
+    return nullptr;
+}
+
+// The user chooses the first row of the first list of `view` that has rows (a holding, a fund).
+inline void choose_first_row(QWidget *view)
+{
+    QList<QTreeWidget *> trees = view->findChildren<QTreeWidget *>();
+    if (auto *self = qobject_cast<QTreeWidget *>(view))
+        trees.prepend(self);
+    for (QTreeWidget *tree : trees) {
+        if (!tree->isVisible() || tree->topLevelItemCount() == 0)
+            continue;
+        const QRect row = tree->visualItemRect(tree->topLevelItem(0));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, row.center());
+        return;
+    }
+}
+
+inline void wait_until_quiet();
+
+// What brings a row's load: its view opening, the page's 刷新, the user's return to its page, the
+// reload after the row's change (Row::change).
+enum class Again { First, Refresh, Return, Change };
+
+// A reload with the user's choices made: the row's view opened as the row does, its figures
+// read, its first row chosen, then the route fails as the user clicks the page's 刷新 (comes back
+// to the page from another, makes the row's change); the checks of a case follow, and the choices
+// made before (after the change) are found kept.
+inline void run_reload_case(Program &program, const Row &row, Fault fault, Again again)
+{
+    QVERIFY(program.ready());
+    const auto reset = qScopeGuard([&program] { program.reset(); });
+    const auto figures = row.figures ? row.figures : Shows::figures;
+    QWidget *view = row.open(program);
+    QVERIFY2(view, qPrintable(row.name + QStringLiteral(" did not open")));
+    QPointer<QWidget> guard(view);
+    QVERIFY2(QTest::qWaitFor([&] { return guard && figures(view); }, back_within_ms),
+             qPrintable(row.name + QStringLiteral(": no figures before its reload")));
+    choose_first_row(view);
+    wait_until_quiet();
+    QVERIFY(guard);
+    const QStringList chosen = Shows::selection(program.page_of(view));
+    QStringList chosen_now = chosen;
+    QAbstractButton *refresh = again == Again::Refresh ? refresh_button(view) : nullptr;
+    QVERIFY2(again != Again::Refresh || refresh, qPrintable(row.name + QStringLiteral(": no 刷新")));
+    if (again == Again::Return) {
+        program.turn_away(view);
+        wait_until_quiet();
+        QVERIFY(guard);
+    }
+    const QString path = program.path_of(row.route);
+    fail_route(program, path, fault, false);
+    for (const QString &other : row.also_failing)
+        fail_route(program, program.path_of(other), fault, false);
+    const int asked = program.service->request_count(path);
+    if (again == Again::Change) {
+        // What the user chose after the change is what the reload keeps.
+        QVERIFY2(row.change(program, view),
+                 qPrintable(row.name + QStringLiteral(": the change was not sent")));
+        chosen_now = Shows::selection(program.page_of(view));
+    } else if (refresh) {
+        QTest::mouseClick(refresh, Qt::LeftButton);
+    } else {
+        QVERIFY2(program.turn_back(view),
+                 qPrintable(row.name + QStringLiteral(": its page not back in view")));
+    }
+    check_view(program, row, fault, false, path, asked, view, &chosen_now);
+}
 
 inline void run_case(Program &program, const Row &row, Fault fault, bool behind)
 {
@@ -678,27 +911,40 @@ inline void run_case(Program &program, const Row &row, Fault fault, bool behind)
     const auto reset = qScopeGuard([&program] { program.reset(); });
     const QString path = program.path_of(row.route);
     LocalService &service = program.service.service();
-    fail_route(program, path, fault, behind);
-    for (const QString &other : row.also_failing)
-        fail_route(program, program.path_of(other), fault, behind);
-    const int asked = service.request_count(path);
+    int asked = 0;
+    const auto fail = [&] {
+        fail_route(program, path, fault, behind);
+        for (const QString &other : row.also_failing)
+            fail_route(program, program.path_of(other), fault, behind);
+        asked = service.request_count(path);
+    };
+    const auto unreached = qScopeGuard([&program] { program.failing = {}; });
+    if (row.fails_once_reached)
+        program.failing = fail;
+    else
+        fail();
 
     if (row.open_modal) {
         bool opened = false;
         row.open_modal(program, [&](QWidget *view) {
             opened = true;
+            QVERIFY2(!program.failing, qPrintable(row.name + QStringLiteral(": its screen not reached")));
             check_view(program, row, fault, false, path, asked, view);
         });
         QVERIFY2(opened, qPrintable(row.name + QStringLiteral(" did not open")));
         return;
     }
-    check_view(program, row, fault, behind, path, asked, row.open(program));
+    QWidget *view = row.open(program);
+    QVERIFY2(!program.failing, qPrintable(row.name + QStringLiteral(": its screen not reached")));
+    check_view(program, row, fault, behind, path, asked, view);
 }
 
 // The checks of one case, from the moment `view` (null: it did not open) has been opened.
 inline void check_view(Program &program, const Row &row, Fault fault, bool behind, const QString &path,
-                       int asked, QWidget *view)
+                       int asked, QWidget *view, const QStringList *chosen_before)
 {
+    // A reload the user asked for, the user's choices of before it given.
+    const bool reload = chosen_before != nullptr;
     const auto figures = row.figures ? row.figures : Shows::figures;
     LocalService &service = program.service.service();
     QVERIFY2(view, qPrintable(row.name + QStringLiteral(" did not open")));
@@ -737,6 +983,17 @@ inline void check_view(Program &program, const Row &row, Fault fault, bool behin
     Program::settle();
     SWEEP_KNOWN(Step::Told);
     QVERIFY2(program.boxes.count() <= 1, qPrintable(program.boxes.texts().join(QLatin1Char('|'))));
+    // In place, whether a box came or not: its load's notice, with the reason.
+    const bool reason_told = QTest::qWaitFor(
+        [&] { return !guard || Shows::names_the_fault(Shows::reason_in_place(view), fault_name(fault)); },
+        told_within_ms);
+    QVERIFY(guard);
+    SWEEP_KNOWN(Step::ReasonInPlace);
+    QVERIFY2(reason_told,
+             qPrintable(row.name + QStringLiteral(": no reason in place (") +
+                        (Shows::failure_in_place(view) ? Shows::failure_in_place(view)->text()
+                                                       : QStringLiteral("no notice of its load")) +
+                        QLatin1Char(')')));
     if (behind) {
         SWEEP_KNOWN(Step::NoBoxOver);
         QVERIFY2(program.boxes.count() == 0 && Shows::failure_in_place(view),
@@ -762,7 +1019,7 @@ inline void check_view(Program &program, const Row &row, Fault fault, bool behin
     QVERIFY(guard);
     SWEEP_KNOWN(Step::WayBack);
     QVERIFY2(in_place, qPrintable(row.name + QStringLiteral(": no click in place to load again")));
-    const QStringList chosen = Shows::selection(program.page_of(view));
+    const QStringList chosen = reload ? *chosen_before : Shows::selection(program.page_of(view));
     const int boxes = program.boxes.count();
     service.clear_fault(path);
     for (const QString &other : row.also_failing)
@@ -780,35 +1037,276 @@ inline void check_view(Program &program, const Row &row, Fault fault, bool behin
     QVERIFY2(back && program.boxes.count() == boxes,
              qPrintable(row.name + QStringLiteral(": the figures did not come back ") +
                         program.boxes.texts().join(QLatin1Char('|'))));
-    SWEEP_KNOWN(Step::SelectionKept);
     const QStringList now = Shows::selection(program.page_of(view));
-    for (const QString &choice : chosen)
-        QVERIFY2(now.contains(choice),
-                 qPrintable(choice + QStringLiteral(" lost: ") + now.join(QLatin1Char('|'))));
+    QStringList lost;
+    for (const QString &choice : chosen) {
+        if (!now.contains(choice))
+            lost << choice;
+    }
+    SWEEP_KNOWN(Step::SelectionKept);
+    QVERIFY2(lost.isEmpty(), qPrintable(lost.join(QLatin1Char('|')) + QStringLiteral(" lost: ") +
+                                        now.join(QLatin1Char('|'))));
 }
 
-// The table of a sweep: every row of `rows` that a page loads, failing each way, with its page in
-// view, and failing with a 500 while the user is on another page.
-inline void add_cases(const QList<Row> &rows)
+// ---- the screens' routes, taken from the request log -------------------------------------------
+
+// The stand-in's GET routes, to name the route a request's path is of.
+class RouteNames
 {
-    QTest::addColumn<int>("row");
-    QTest::addColumn<int>("fault");
-    QTest::addColumn<bool>("behind");
+public:
+    explicit RouteNames(const QList<RouteTable::Listed> &listing)
+    {
+        // A value in braces stands for one path segment, or part of one ("{name}.png").
+        static const QRegularExpression value(QStringLiteral(R"(\\\{\w+\\\})"));
+        for (const RouteTable::Listed &listed : listing) {
+            if (listed.method != "GET")
+                continue;
+            QString pattern = QRegularExpression::escape(listed.path);
+            const qsizetype values = pattern.count(value);
+            pattern.replace(value, QStringLiteral("[^/]+"));
+            patterns_.append(
+                {listed.path, QRegularExpression(QRegularExpression::anchoredPattern(pattern)), values});
+        }
+    }
+
+    // The route `path` is a path of ("/fund_ledger/7/holdings": "/fund_ledger/{ledger}/holdings"),
+    // the one with the fewest values where several match; empty where none does.
+    QString route_of(const QString &path) const
+    {
+        QString found;
+        qsizetype fewest = -1;
+        for (const Pattern &pattern : patterns_) {
+            if ((fewest < 0 || pattern.values < fewest) && pattern.expression.match(path).hasMatch()) {
+                found = pattern.route;
+                fewest = pattern.values;
+            }
+        }
+        return found;
+    }
+
+private:
+    struct Pattern
+    {
+        QString route;
+        QRegularExpression expression;
+        qsizetype values;
+    };
+    QList<Pattern> patterns_;
+};
+
+// Waits until every request sent has been answered and what its answer brought has run.
+inline void wait_until_quiet()
+{
+    for (int round = 0; round < 2; ++round) {
+        (void)QTest::qWaitFor([] { return Program::quiet(); }, 10000);
+        Program::settle();
+    }
+}
+
+// What a screen sends, from the request log.
+struct Sent
+{
+    QSet<QString> routes;    // as it is reached
+    QSet<QString> refreshed; // on its page's 刷新, a row chosen first
+    QSet<QString> returned;  // as the user comes back to its page from another
+    QSet<QString> changed;   // after the row's change
+    bool opened = false;     // the row's view was reached
+};
+
+// The GET routes of the request log from entry `from` on.
+inline QSet<QString> routes_in_log(Program &program, qsizetype from, const RouteNames &names)
+{
+    QSet<QString> routes;
+    const QList<ServiceRequest> log = program.service->requests();
+    for (qsizetype index = from; index < log.size(); ++index) {
+        if (log.at(index).method != "GET")
+            continue;
+        if (const QString route = names.route_of(log.at(index).path); !route.isEmpty())
+            routes.insert(route);
+    }
+    return routes;
+}
+
+// The GET routes that `row`'s way to its view sends once its screen is reached (Program::reach),
+// and those its page's 刷新 sends then, taken from the stand-in's request log, with nothing
+// failing; the program is reset after.
+inline Sent routes_sent(Program &program, const Row &row, const RouteNames &names)
+{
+    if (!row.open && !row.open_modal)
+        return {};
+    program.discovering = true;
+    program.reached = program.service->request_count();
+    const auto reset = qScopeGuard([&program] {
+        program.discovering = false;
+        program.reset();
+    });
+    Sent sent;
+    if (row.open_modal) {
+        // What the dialog sends while it is up (not what the page beneath reads once it closes).
+        row.open_modal(program, [&](QWidget *view) {
+            sent.opened = view != nullptr;
+            wait_until_quiet();
+            sent.routes = routes_in_log(program, program.reached, names);
+        });
+        return sent;
+    }
+    QWidget *view = row.open(program);
+    wait_until_quiet();
+    sent.routes = routes_in_log(program, program.reached, names);
+    sent.opened = view != nullptr;
+    if (!view)
+        return sent;
+    choose_first_row(view);
+    wait_until_quiet();
+    if (QAbstractButton *refresh = refresh_button(view)) {
+        const int before = program.service->request_count();
+        QTest::mouseClick(refresh, Qt::LeftButton);
+        wait_until_quiet();
+        sent.refreshed = routes_in_log(program, before, names);
+    }
+    program.turn_away(view);
+    wait_until_quiet();
+    const int away = program.service->request_count();
+    if (program.turn_back(view)) {
+        wait_until_quiet();
+        sent.returned = routes_in_log(program, away, names);
+    }
+    if (row.change) {
+        const int before = program.service->request_count();
+        if (row.change(program, view)) {
+            wait_until_quiet();
+            sent.changed = routes_in_log(program, before, names);
+        }
+    }
+    return sent;
+}
+
+// Whether a row of `rows` covers `route` as `screen` sends it.
+inline bool covered(const QList<Row> &rows, const QString &screen, const QString &route)
+{
+    return std::any_of(rows.cbegin(), rows.cend(),
+                       [&](const Row &row) { return row.screen == screen && row.route == route; });
+}
+
+// One case of a sweep: a row failing as `fault`, or a problem of the sweep's table.
+struct Case
+{
+    QString name;
+    int row = -1; // in the rows of the area
+    Fault fault = Fault::Status500;
+    bool behind = false;
+    QString problem = {};       // not empty: the case fails with it
+    Again again = Again::First; // what brings the load that fails
+};
+
+// The cases of a sweep, from what the program sends: each screen of `rows` is reached the way its
+// rows reach it, and every GET route it sends (the stand-in's request log) is a case of that
+// screen, failing with a 500 while the screen is in view and while the user is on another page;
+// the first screen of a route (in the order of `every_row`, all rows of the sweep) fails it also
+// cut half-way and hung. A route a screen sends that no row of the sweep covers, and a row whose
+// screen never sends its route, are cases that fail, named.
+inline QList<Case> derive_cases(Program &program, const QList<Row> &rows, const QList<Row> &every_row)
+{
+    QList<Case> cases;
+    if (!program.ready())
+        return {{QStringLiteral("the program"), -1, Fault::Status500, false,
+                 QStringLiteral("the program did not start")}};
+    const RouteNames names(program.service->routes());
+    QMap<QString, QSet<QString>> sent; // by screen
+    QList<bool> refreshes;             // by row: its page's 刷新 asks its route again
+    QList<bool> returns;               // by row: the return to its page asks its route again
+    QList<bool> changes;               // by row: its change's reload asks its route again
+    QList<bool> opened;                // by row: its view was reached
+    for (const Row &row : rows) {
+        const Sent reads = routes_sent(program, row, names);
+        refreshes << reads.refreshed.contains(row.route);
+        returns << reads.returned.contains(row.route);
+        changes << reads.changed.contains(row.route);
+        opened << reads.opened;
+        QSet<QString> routes = reads.routes;
+        for (const Row &other : every_row) {
+            if (!row.leads_to.isEmpty() && other.screen == row.leads_to)
+                routes.remove(other.route);
+        }
+        sent[row.screen] += routes;
+    }
     for (int index = 0; index < rows.size(); ++index) {
         const Row &row = rows.at(index);
         if (!row.open && !row.open_modal)
             continue;
-        for (const Fault fault : {Fault::Status500, Fault::CutHalfWay, Fault::Hang}) {
-            QTest::newRow(
-                qPrintable(row.route + QLatin1Char(' ') + row.name + QLatin1Char(' ') + fault_name(fault)))
-                << index << int(fault) << false;
+        if (!opened.at(index)) {
+            cases.append({row.screen + QLatin1Char(' ') + row.name + QStringLiteral(" not reached"), index,
+                          Fault::Status500, false,
+                          row.screen + QStringLiteral(": ") + row.name + QStringLiteral(" not reached")});
+            continue;
         }
+        if (row.route.isEmpty())
+            continue; // reads nothing: what its screen sends needs rows of its own (below)
+        const QString name = row.screen + QLatin1Char(' ') + row.route + QLatin1Char(' ') + row.name;
+        if (!sent.value(row.screen).contains(row.route)) {
+            cases.append({name + QStringLiteral(" never sent"), index, Fault::Status500, false,
+                          row.screen + QStringLiteral(" never sends GET ") + row.route +
+                              QStringLiteral(" (its row: ") + row.name + QLatin1Char(')')});
+            continue;
+        }
+        const auto first = std::find_if(every_row.cbegin(), every_row.cend(),
+                                        [&row](const Row &other) { return other.route == row.route; });
+        QList<Fault> faults = {Fault::Status500};
+        if (first == every_row.cend() || first->screen == row.screen)
+            faults << Fault::CutHalfWay << Fault::Hang;
+        for (const Fault fault : faults)
+            cases.append({name + QLatin1Char(' ') + fault_name(fault), index, fault, false});
         // A dialog run modally is over its page: the user cannot turn to another.
         if (row.open)
-            QTest::newRow(qPrintable(row.route + QLatin1Char(' ') + row.name +
-                                     QStringLiteral(" 500, another page in view")))
-                << index << int(Fault::Status500) << true;
+            cases.append(
+                {name + QStringLiteral(" 500, another page in view"), index, Fault::Status500, true});
+        if (refreshes.at(index))
+            cases.append({name + QStringLiteral(" 500 on 刷新, a row chosen"),
+                          index,
+                          Fault::Status500,
+                          false,
+                          {},
+                          Again::Refresh});
+        if (returns.at(index))
+            cases.append({name + QStringLiteral(" 500 on the return to its page, a row chosen"),
+                          index,
+                          Fault::Status500,
+                          false,
+                          {},
+                          Again::Return});
+        if (changes.at(index))
+            cases.append({name + QStringLiteral(" 500 on the reload after a change, a row chosen"),
+                          index,
+                          Fault::Status500,
+                          false,
+                          {},
+                          Again::Change});
     }
+    for (auto screen = sent.cbegin(); screen != sent.cend(); ++screen) {
+        QStringList routes(screen.value().cbegin(), screen.value().cend());
+        routes.sort();
+        for (const QString &route : routes) {
+            if (!covered(every_row, screen.key(), route))
+                cases.append({screen.key() + QLatin1Char(' ') + route + QStringLiteral(" no row"), -1,
+                              Fault::Status500, false,
+                              screen.key() + QStringLiteral(" sends GET ") + route +
+                                  QStringLiteral(", which no row of the sweep covers")});
+        }
+    }
+    return cases;
+}
+
+// The table of a sweep (derive_cases).
+inline void add_cases(Program &program, const QList<Row> &rows, const QList<Row> &every_row)
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<bool>("behind");
+    QTest::addColumn<QString>("problem");
+    QTest::addColumn<int>("again");
+    for (const Case &one : derive_cases(program, rows, every_row))
+        QTest::newRow(qPrintable(one.name))
+            << one.row << int(one.fault) << one.behind << one.problem << int(one.again);
 }
 
 } // namespace sweep

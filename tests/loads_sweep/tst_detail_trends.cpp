@@ -1,31 +1,7 @@
 // The sweep over the read paths of the detail windows' trends, dividends and splits (see sweep.h).
+#include "area_test.h"
 #include "rows_detail.h"
 
-class TestDetailTrendLoads : public QObject
-{
-    Q_OBJECT
+SWEEP_AREA(sweep::detail_trend_rows)
 
-private slots:
-    void initTestCase()
-    {
-        program_ = std::make_unique<sweep::Program>();
-        QVERIFY(program_->ready());
-    }
-    void cleanupTestCase() { program_.reset(); }
-
-    void route_fails_then_recovers_data() { sweep::add_cases(rows_); }
-    void route_fails_then_recovers()
-    {
-        QFETCH(int, row);
-        QFETCH(int, fault);
-        QFETCH(bool, behind);
-        sweep::run_case(*program_, rows_.at(row), sweep::Fault(fault), behind);
-    }
-
-private:
-    const QList<sweep::Row> rows_ = sweep::detail_trend_rows();
-    std::unique_ptr<sweep::Program> program_;
-};
-
-QTEST_MAIN(TestDetailTrendLoads)
-#include "tst_detail_trends.moc"
+#include "moc_area_test.cpp"

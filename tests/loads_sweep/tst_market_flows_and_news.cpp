@@ -1,31 +1,7 @@
 // The sweep over the read paths of the fund flows of 市场行情 and the news of 市场首页 (see sweep.h).
+#include "area_test.h"
 #include "rows_market.h"
 
-class TestMarketFlowAndNewsLoads : public QObject
-{
-    Q_OBJECT
+SWEEP_AREA(sweep::market_flow_and_news_rows)
 
-private slots:
-    void initTestCase()
-    {
-        program_ = std::make_unique<sweep::Program>();
-        QVERIFY(program_->ready());
-    }
-    void cleanupTestCase() { program_.reset(); }
-
-    void route_fails_then_recovers_data() { sweep::add_cases(rows_); }
-    void route_fails_then_recovers()
-    {
-        QFETCH(int, row);
-        QFETCH(int, fault);
-        QFETCH(bool, behind);
-        sweep::run_case(*program_, rows_.at(row), sweep::Fault(fault), behind);
-    }
-
-private:
-    const QList<sweep::Row> rows_ = sweep::market_flow_and_news_rows();
-    std::unique_ptr<sweep::Program> program_;
-};
-
-QTEST_MAIN(TestMarketFlowAndNewsLoads)
-#include "tst_market_flows_and_news.moc"
+#include "moc_area_test.cpp"

@@ -1,0 +1,123 @@
+#pragma once
+
+// The faults of the program the sweep finds today, each with the check it fails and why: a case
+// of one of these expects that check to fail (QEXPECT_FAIL) and stops there. An entry goes once
+// its pages are mended (the case then passes its check, and the expected failure is reported as
+// an unexpected pass).
+
+#include "sweep.h"
+
+#include <QList>
+#include <QString>
+
+namespace sweep {
+
+struct KnownFault
+{
+    QString screens; // a screen, or every screen that begins with it where it ends with "/"
+    QString route;   // empty: every route of those screens
+    Known known;
+    QStringList but = {}; // routes of those screens it is not a fault of
+};
+
+inline QList<KnownFault> known_faults_of_the_program()
+{
+    const Known no_reason{Step::ReasonInPlace,
+                          "the failure in place says the page's own text (\"查询…请求失败.\") under its "
+                          "heading but not the reason (time-out, cut, HTTP 500): the reason goes to the "
+                          "status line only"};
+    // The detail window's tabs read again as the user comes back to them.
+    const Known row_lost_on_return{Step::SelectionKept,
+                                   "the tab's read as the user comes back to it fails; loaded again from "
+                                   "its notice, its rows come back with none chosen: the row chosen "
+                                   "before is lost",
+                                   {},
+                                   false,
+                                   false,
+                                   true};
+    return {
+        {QStringLiteral("menu/基金数据/"), {}, no_reason},
+        // A row's 查看基金档案 on 开放式基金排行 tells its look-up's reason.
+        {QStringLiteral("menu/基金排行/"), {}, no_reason, {QStringLiteral("/fund/fund_overview")}},
+        {QStringLiteral("menu/基金净值/"), {}, no_reason},
+        {QStringLiteral("menu/基金分析/"), {}, no_reason},
+        {QStringLiteral("detail/单位净值走势"), {}, no_reason},
+        {QStringLiteral("exchange detail/单位净值走势"), {}, no_reason},
+        {QStringLiteral("money detail/基金收益走势"), {}, no_reason},
+        {QStringLiteral("detail/累计收益率走势"), {}, no_reason},
+        {QStringLiteral("detail/基金拆分"), {}, no_reason},
+        {QStringLiteral("detail/基金经理"), {}, no_reason},
+        {QStringLiteral("ledger/账户汇总"), QStringLiteral("/fund_ledger/user/{user}/ledgers-with-holdings"),
+         no_reason},
+        {QStringLiteral("detail/基金业绩"), {}, row_lost_on_return},
+        {QStringLiteral("detail/基金分析"), {}, row_lost_on_return},
+        {QStringLiteral("detail/基金持仓"), {}, row_lost_on_return},
+        {QStringLiteral("detail/债券持仓"), {}, row_lost_on_return},
+        {QStringLiteral("detail/行业配置"), {}, row_lost_on_return},
+        {QStringLiteral("detail/资产配置"), {}, row_lost_on_return},
+        {QStringLiteral("detail/基金公告"), {}, row_lost_on_return},
+        {QStringLiteral("detail/分红送配"), {}, row_lost_on_return},
+        {QStringLiteral("ledger/持仓明细/详情"),
+         QStringLiteral("/index/stock_zh_index_daily"),
+         {Step::ReasonInPlace,
+          "资产详情 reads 业绩走势's 沪深300 line with no load of its chart: its failure is told with no "
+          "view (ViewLoad::tell), no notice over the chart and no click that reads it again"}},
+        {QStringLiteral("ledger/持仓明细/详情"),
+         QStringLiteral("/fund_ledger/{ledger}/holdings"),
+         {Step::ReasonInPlace,
+          "资产详情 reads 持有天数 and 持仓占比 from the ledger's holdings with no load of their tiles: a "
+          "failure is told with no view (ViewLoad::tell), the tiles show no notice and no click that "
+          "reads them again"}},
+        {QStringLiteral("ledger/持仓明细/加仓"),
+         QStringLiteral("/fund/open_fund_history_net_value"),
+         {Step::ReasonInPlace,
+          "加仓's look-up of the day's net value has no load (ViewLoad) of its field: its failure shows "
+          "no notice with the reason beside the field and no click that looks it up again"}},
+        {QStringLiteral("ledger/交易记录"),
+         QStringLiteral("/fund_ledger/{ledger}/transactions_pagination"),
+         {Step::SelectionKept,
+          "交易记录's 刷新 that fails, loaded again from its notice, leaves the record chosen before it "
+          "unchosen",
+          {},
+          false,
+          false,
+          true}},
+        {QStringLiteral("menu/我的基金/我关注的基金"),
+         QStringLiteral("/user/my_followed_funds"),
+         {Step::SelectionKept,
+          "我关注的基金's reload that fails (its 刷新, the reload after an unfollow), loaded again from "
+          "its notice, leaves the fund chosen before it unchosen",
+          {},
+          false,
+          false,
+          true}},
+        {QStringLiteral("ledger/账户汇总"),
+         QStringLiteral("/fund_ledger/ledgers"),
+         {Step::ReasonInPlace,
+          "刷新's read of the ledger list that fails is told in a box or on the status line only: the "
+          "ledger list shows no notice of its load in place",
+          {},
+          false,
+          false,
+          true}},
+    };
+}
+
+// `rows` with the known faults of their screens.
+inline QList<Row> with_known(QList<Row> rows)
+{
+    const QList<KnownFault> faults = known_faults_of_the_program();
+    for (Row &row : rows) {
+        for (const KnownFault &fault : faults) {
+            const bool screen = fault.screens.endsWith(QLatin1Char('/'))
+                                    ? row.screen.startsWith(fault.screens)
+                                    : row.screen == fault.screens;
+            if (screen && (fault.route.isEmpty() || fault.route == row.route) &&
+                !fault.but.contains(row.route))
+                row.known << fault.known;
+        }
+    }
+    return rows;
+}
+
+} // namespace sweep
