@@ -35,12 +35,18 @@ inline QList<KnownFault> known_faults_of_the_program()
                                    false,
                                    false,
                                    true};
+    // The market-wide lists keep no chosen row through a 刷新 that fails.
+    const Known list_row_lost_on_refresh{Step::SelectionKept,
+                                         "the list's 刷新 fails; loaded again from its notice, its rows come "
+                                         "back with none chosen: the row chosen before is lost",
+                                         {},
+                                         false,
+                                         false,
+                                         true};
     return {
-        {QStringLiteral("menu/基金数据/"), {}, no_reason},
-        // A row's 查看基金档案 on 开放式基金排行 tells its look-up's reason.
-        {QStringLiteral("menu/基金排行/"), {}, no_reason, {QStringLiteral("/fund/fund_overview")}},
-        {QStringLiteral("menu/基金净值/"), {}, no_reason},
-        {QStringLiteral("menu/基金分析/"), {}, no_reason},
+        {QStringLiteral("menu/基金数据/"), {}, list_row_lost_on_refresh},
+        {QStringLiteral("menu/基金排行/"), {}, list_row_lost_on_refresh},
+        {QStringLiteral("menu/基金净值/"), {}, list_row_lost_on_refresh},
         {QStringLiteral("detail/单位净值走势"), {}, no_reason},
         {QStringLiteral("exchange detail/单位净值走势"), {}, no_reason},
         {QStringLiteral("money detail/基金收益走势"), {}, no_reason},
@@ -57,22 +63,6 @@ inline QList<KnownFault> known_faults_of_the_program()
         {QStringLiteral("detail/资产配置"), {}, row_lost_on_return},
         {QStringLiteral("detail/基金公告"), {}, row_lost_on_return},
         {QStringLiteral("detail/分红送配"), {}, row_lost_on_return},
-        {QStringLiteral("ledger/持仓明细/详情"),
-         QStringLiteral("/index/stock_zh_index_daily"),
-         {Step::ReasonInPlace,
-          "资产详情 reads 业绩走势's 沪深300 line with no load of its chart: its failure is told with no "
-          "view (ViewLoad::tell), no notice over the chart and no click that reads it again"}},
-        {QStringLiteral("ledger/持仓明细/详情"),
-         QStringLiteral("/fund_ledger/{ledger}/holdings"),
-         {Step::ReasonInPlace,
-          "资产详情 reads 持有天数 and 持仓占比 from the ledger's holdings with no load of their tiles: a "
-          "failure is told with no view (ViewLoad::tell), the tiles show no notice and no click that "
-          "reads them again"}},
-        {QStringLiteral("ledger/持仓明细/加仓"),
-         QStringLiteral("/fund/open_fund_history_net_value"),
-         {Step::ReasonInPlace,
-          "加仓's look-up of the day's net value has no load (ViewLoad) of its field: its failure shows "
-          "no notice with the reason beside the field and no click that looks it up again"}},
         {QStringLiteral("ledger/交易记录"),
          QStringLiteral("/fund_ledger/{ledger}/transactions_pagination"),
          {Step::SelectionKept,

@@ -391,7 +391,7 @@ inline QList<Row> ledger_dialog_rows()
         // 业绩走势's 沪深300 line.
         dialog_row<AssetDetailDialog>(
             detail, QStringLiteral("/index/stock_zh_index_daily"), "资产详情 沪深300", asset_detail,
-            [](AssetDetailDialog *dialog) { return dialog->chart_view; },
+            [](AssetDetailDialog *dialog) { return dialog->index_line; },
             [](QWidget *view) {
                 auto *dialog = ancestor<AssetDetailDialog>(view);
                 return dialog && dialog->compare_series && dialog->compare_series->count() > 0;
@@ -405,13 +405,13 @@ inline QList<Row> ledger_dialog_rows()
             }),
         dialog_row<NewGroupDialog>(new_screen, ledger + "{ledger}/holdings/ungrouped", "管理分组 新增组合",
                                    new_group, [](NewGroupDialog *dialog) { return dialog->fund_list; }),
-        // The net value of the day, looked up as 加仓 opens.
+        // The net value of the day, looked up as 加仓 opens: told on the note beside its field.
         dialog_row<TransactionDialog>(
             QStringLiteral("ledger/持仓明细/加仓"), QStringLiteral("/fund/open_fund_history_net_value"),
-            "加仓 当日净值", add_to_holding, [](TransactionDialog *dialog) { return dialog->nav_edit; },
+            "加仓 当日净值", add_to_holding, [](TransactionDialog *dialog) { return dialog->nav_note; },
             [](QWidget *view) {
-                auto *edit = qobject_cast<QLineEdit *>(view);
-                return edit && !edit->text().isEmpty();
+                auto *dialog = ancestor<TransactionDialog>(view);
+                return dialog && !dialog->nav_edit->text().isEmpty();
             }),
         dialog_reads_nothing(QStringLiteral("添加基金")),
         dialog_reads_nothing(QStringLiteral("赎回")),
