@@ -78,17 +78,20 @@ void BasicWidget::record(const QString &text)
     said_[saying_for_] = {text, next_serial()};
 }
 
-BasicWidget *BasicWidget::holder() const
+BasicWidget *BasicWidget::of(QWidget *widget)
 {
-    if (isWindow())
-        return nullptr;
-    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+    for (QWidget *w = widget; w; w = w->parentWidget()) {
         if (auto *basic = qobject_cast<BasicWidget *>(w))
             return basic;
         if (w->isWindow())
             break;
     }
     return nullptr;
+}
+
+BasicWidget *BasicWidget::holder() const
+{
+    return isWindow() ? nullptr : of(parentWidget());
 }
 
 bool BasicWidget::in_holder_view() const

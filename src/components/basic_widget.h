@@ -26,6 +26,9 @@ class BasicWidget : public QWidget
 public:
     explicit BasicWidget(QWidget *parent = nullptr, Qt::WindowFlags flags = {});
 
+    // The nearest page holding `widget` within its window, `widget` itself included (null: none).
+    static BasicWidget *of(QWidget *widget);
+
     // Says `text` on the status line for `view`, a view of this page: it replaces what the view
     // said before (null: the page itself, as a plain emit of status_bar_text_changed does).
     void say_status(const QString &text, const void *view = nullptr);

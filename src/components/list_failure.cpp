@@ -8,22 +8,6 @@
 #include <QNetworkReply>
 #include <QWidget>
 
-namespace {
-
-// The nearest page (a BasicWidget) holding `widget`, itself included.
-BasicWidget *page_of(QWidget *widget)
-{
-    for (QWidget *w = widget; w; w = w->parentWidget()) {
-        if (auto *basic = qobject_cast<BasicWidget *>(w))
-            return basic;
-        if (w->isWindow())
-            break;
-    }
-    return nullptr;
-}
-
-} // namespace
-
 QString failure_with_reason(const services::Failure &failure, QNetworkReply *reply)
 {
     using services::Stage;
@@ -65,7 +49,7 @@ bool tell_load_failure(ViewLoad *load, const QString &box_text, const QString &t
     // Under a box (or where the box was told before), the status line says it too: the load's
     // newest text is its failure.
     if (boxed || tell.told)
-        if (BasicWidget *page = page_of(load->page()))
+        if (BasicWidget *page = BasicWidget::of(load->page()))
             emit page->status_bar_text_changed(text);
     return boxed;
 }

@@ -22,25 +22,13 @@ namespace {
 
 constexpr const char object_name[] = "view_load";
 
-// The nearest page (a BasicWidget) holding `widget`, itself included.
-BasicWidget *page_of(QWidget *widget)
-{
-    for (QWidget *w = widget; w; w = w->parentWidget()) {
-        if (auto *basic = qobject_cast<BasicWidget *>(w))
-            return basic;
-        if (w->isWindow())
-            break;
-    }
-    return nullptr;
-}
-
 // Says `text` on the status line of `page`, for `view` (a load's view: its text stands until a newer
 // load of that view starts; null: the page's own text).
 void say_status(QWidget *page, const QString &text, const void *view = nullptr)
 {
     if (text.isEmpty())
         return;
-    if (BasicWidget *basic = page_of(page))
+    if (BasicWidget *basic = BasicWidget::of(page))
         basic->say_status(text, view);
 }
 
@@ -50,7 +38,7 @@ ViewLoad::ViewLoad(QWidget *view, QWidget *page) : QObject(view), view_(view)
 {
     setObjectName(QLatin1String(object_name));
     if (!page)
-        page = page_of(view);
+        page = BasicWidget::of(view);
     page_ = page ? page : view;
     sign_timer_ = new QTimer(this);
     sign_timer_->setSingleShot(true);
@@ -105,7 +93,7 @@ void ViewLoad::start(const QString &status)
     if (state_ != State::Outdated)
         state_ = State::Loading;
     // What the view's previous load said (its failure) is no longer current.
-    if (BasicWidget *basic = page_of(page_))
+    if (BasicWidget *basic = BasicWidget::of(page_))
         basic->withdraw_status(this);
     say_status(page_, status);
     if (!has_figures_ || state_ == State::Outdated) {
@@ -123,7 +111,7 @@ void ViewLoad::follow(QNetworkReply *reply, const QString &status)
     if (!reply || reply->isFinished())
         return;
     followed_ = reply;
-    if (BasicWidget *basic = page_of(page_))
+    if (BasicWidget *basic = BasicWidget::of(page_))
         watch(basic, reply, {},
               [self = QPointer<ViewLoad>(this), reply]() { return self && self->followed_ == reply; });
     // Connected after the call's own handlers: the sign goes once the reply has been handled.
