@@ -9,6 +9,8 @@
 //   three net-value lists and the REITs quotes (net_value_open.png, net_value_money.png,
 //   net_value_exchange.png, reits.png), the fund companies (fund_company.png), the dividend ranking,
 //   dividends and splits (dividend_rank.png, dividend.png, split.png);
+// - with the log dock open: the fund companies' load failed (fund_company_failed.png) and the open-end
+//   net values' second page failed (net_value_open_next_page_failed.png);
 // - the ledger of three holdings in two groups: the group management dialog (group_management_dialog.png)
 //   and the filled form of "添加基金" (transaction_dialog.png), each opened by its button; the profit
 //   statistics through "收益分析" (profit_statistics.png) and three of its tabs
@@ -17,7 +19,9 @@
 // Run under a display (xvfb-run). Usage: page_shots <out folder> [locale]
 #include "main_interface/main_window.h"
 
+#include "components/delegated_table.h"
 #include "components/msg_box.h"
+#include "components/paged_fund_list_page.h"
 #include "fund_ledger/dialogs/transaction_dialog.h"
 #include "fund_ledger/fund_ledger_widget.h"
 #include "fund_ledger/holding_detail_widget.h"
@@ -42,12 +46,14 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
+#include <QDockWidget>
 #include <QFile>
 #include <QLineEdit>
 #include <QList>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStringList>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -231,6 +237,44 @@ void list_pages(MainWindow &window, Shots &shots)
         open_by_menu(action, shots, name);
 }
 
+// With the log dock open, as on a laptop after a synchronisation: a list whose load fails says so in
+// place with its reason (fund_company_failed.png), and a list whose next page fails marks it below its
+// rows (net_value_open_next_page_failed.png).
+void failed_lists(MainWindow &window, LocalService &service, Shots &shots)
+{
+    window.dock_log->show();
+    // The page is open already: its 刷新 asks again.
+    window.act_fund_company->trigger();
+    settle(500);
+    service.set_reply(QStringLiteral("/fund/fund_company_list_pagination"), 500, QByteArrayLiteral("{}"));
+    for (QPushButton *button : window.findChildren<QPushButton *>()) {
+        if (button->isVisible() && button->text() == QStringLiteral("刷新"))
+            button->click();
+    }
+    settle(1800);
+    shots.screen(QStringLiteral("fund_company_failed"));
+    service.clear_faults();
+    window.act_open_end_fund_net_value->trigger();
+    settle(1800);
+    auto *list = window.findChild<PagedFundListPage *>();
+    if (!list) {
+        shots.missing(QStringLiteral("net_value_open_next_page_failed"));
+        return;
+    }
+    service.set_reply(QStringLiteral("/fund_net_value/open_fund_net_value_pagination"), 500,
+                      QByteArrayLiteral("{}"));
+    for (PagedFundListPage *page : window.findChildren<PagedFundListPage *>()) {
+        if (page->isVisible())
+            list = page;
+    }
+    QScrollBar *bar = list->table()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    settle(1800);
+    shots.screen(QStringLiteral("net_value_open_next_page_failed"));
+    service.clear_faults();
+    window.dock_log->hide();
+}
+
 void ledger(MainWindow &window, Shots &shots)
 {
     window.act_fund_ledger->trigger();
@@ -305,6 +349,7 @@ int main(int argc, char *argv[])
     settle(3000);
     home_page(window, service, shots);
     list_pages(window, shots);
+    failed_lists(window, service, shots);
     ledger(window, shots);
 
     QFile file(QDir(out).filePath(QStringLiteral("boxes.txt")));
