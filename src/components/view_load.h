@@ -112,7 +112,11 @@ public:
     QWidget *view() const { return view_; }
     QWidget *page() const { return page_; }
 
-    // --- loads told without a view of their own ---
+    // --- what is told without a view of figures ---
+    // Only where no figures are shown: a failed store of a download into the local database (the
+    // figures are shown from the reply all the same), the start window's version check, an empty
+    // reply (empty()), and a note of records left out over a chart that shows the rest. A load of
+    // figures a user looks at has a ViewLoad of the view they show in, and tells its failure there.
 
     // Tells `text` of a load of `page`: a box (`box` on `box_parent`, `page` by default) where
     // BoxPlace lets a load's box about `page` come; otherwise `in_place` shows it on its page (empty: nothing
