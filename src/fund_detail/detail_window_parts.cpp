@@ -2,6 +2,7 @@
 
 #include "common/data_class.h"
 #include "components/load_round.h"
+#include "components/row_keep.h"
 #include "components/star_rating.h"
 #include "components/view_load.h"
 #include "services/failure.h"
@@ -17,6 +18,7 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -158,6 +160,11 @@ ViewLoad *tab_load(QWidget *view, std::function<void()> reload)
 {
     ViewLoad *load = ViewLoad::of(view);
     load->set_reload(std::move(reload));
+    // Its lists keep their chosen rows through every load of the view, a failed one included.
+    if (auto *tree = qobject_cast<QTreeWidget *>(view))
+        RowKeep::install(tree);
+    for (QTreeWidget *tree : view->findChildren<QTreeWidget *>())
+        RowKeep::install(tree);
     return load;
 }
 

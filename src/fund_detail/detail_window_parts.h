@@ -91,7 +91,8 @@ template <class... Parts> QVBoxLayout *column(Parts *...parts)
 // that loads again, and a box only where the tab's page allows one (BoxPlace, a load's box: the tab in
 // view, its window on screen and active; a closed window's tab never has one).
 //
-// The load of `view` whose click on a failure calls `reload`.
+// The load of `view` whose click on a failure calls `reload`; the lists in `view` (made before it)
+// keep their chosen rows through its loads (RowKeep).
 ViewLoad *tab_load(QWidget *view, std::function<void()> reload);
 // A load of the view starts: a failure it shows goes, and its sign says "载入中…" until `reply` has
 // been handled (nothing when the reply has failed already, its failure told).

@@ -2,6 +2,7 @@
 
 #include "common/settings.h"
 #include "components/control_style.h"
+#include "components/row_keep.h"
 #include "components/view_load.h"
 #include "components/view_notice.h"
 #include "fund_ledger/dialogs/announced_reload.h"
@@ -145,6 +146,12 @@ void TransactionRecordWidget::init_ui()
     // need not measure each row when the list is laid out again after a page is appended.
     transaction_tree->setUniformRowHeights(true);
     transaction_tree->setItemDelegate(new MeasuredTextDelegate(transaction_tree));
+    // The record chosen stays chosen through every reload of the same ledger (a failed one and its
+    // click in place included), wherever its page brings it back.
+    RowKeep::install(transaction_tree, [](const QTreeWidgetItem *item) {
+        const std::optional<LedgerTransaction> transaction = row_transaction(item);
+        return transaction && transaction->id ? QString::number(*transaction->id) : RowKeep::texts_of(item);
+    });
     layout->addWidget(transaction_tree);
     next_page_view = new QWidget(this);
     next_page_view->setObjectName(QStringLiteral("next_page_view"));

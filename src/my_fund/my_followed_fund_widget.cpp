@@ -11,6 +11,7 @@
 #include "components/msg_box.h"
 #include "components/outdated_stars_notice.h"
 #include "components/page_host.h"
+#include "components/row_keep.h"
 #include "components/view_load.h"
 #include "options/followed_set.h"
 #include "options/option_config.h"
@@ -293,6 +294,9 @@ QTreeWidget *MyFollowedFundWidget::build_fund_list_table()
 {
     auto *table = new QTreeWidget(this);
     ViewLoad::of(table, this)->set_reload([this]() { refresh(); });
+    // The fund chosen stays chosen through every reload (a failed one and its click in place
+    // included) and a change of the type shown, wherever its row comes back.
+    RowKeep::install(table, [](const QTreeWidgetItem *item) { return item->text(1); });
     const QStringList headers{QStringLiteral("序号"),       QStringLiteral("基金代码"),
                               QStringLiteral("基金简称"),   QStringLiteral("基金类型"),
                               QStringLiteral("关注后收益"), QStringLiteral("关注日期")};

@@ -114,6 +114,7 @@ const QByteArray refusal = R"({"error":"维护中"})";
 } // namespace
 
 Q_DECLARE_METATYPE(TabParts)
+Q_DECLARE_METATYPE(std::function<QTreeWidget *(QWidget *)>)
 Q_DECLARE_METATYPE(std::function<void(FundDetailWidget &, int)>)
 Q_DECLARE_METATYPE(std::function<QList<QWidget *>(QWidget *)>)
 
@@ -137,6 +138,8 @@ private slots:
     void failed_index_told_under_the_chart();
     void sources_failing_together_bring_one_box_data();
     void sources_failing_together_bring_one_box();
+    void chosen_row_kept_through_a_failed_return_data();
+    void chosen_row_kept_through_a_failed_return();
 
 private:
     std::unique_ptr<TestDatabase> database_;
@@ -649,6 +652,117 @@ void TestFailedTabLoads::sources_failing_together_bring_one_box()
     QTRY_VERIFY(!MsgBox::waiting());
     QCOMPARE(boxes_->count(), 1);
     QVERIFY2(texts.contains(boxes_->texts().constFirst()), qPrintable(boxes_->texts().constFirst()));
+}
+
+using TreeOf = std::function<QTreeWidget *(QWidget *page)>;
+
+void TestFailedTabLoads::chosen_row_kept_through_a_failed_return_data()
+{
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<TreeOf>("tree");    // the list a row is chosen in
+    QTest::addColumn<TabParts>("parts"); // the view the failure covers
+    const auto holding = [](auto *page) { return page->table(); };
+    QTest::newRow("基金业绩")
+        << "基金业绩"
+        << "/fund/fund_individual_achievement_xq"
+        << TreeOf([](QWidget *page) { return as<FundPerformanceWidget>(page)->table_performance; })
+        << TabParts{[](QWidget *page) { return as<FundPerformanceWidget>(page)->table_performance; }, {}};
+    QTest::newRow("基金分析 risk")
+        << "基金分析"
+        << "/fund/fund_individual_analysis_xq_df"
+        << TreeOf([](QWidget *page) { return as<FundAnalysisWidget>(page)->table_risk; })
+        << TabParts{[](QWidget *page) { return as<FundAnalysisWidget>(page)->risk_figures; }, {}};
+    QTest::newRow("基金分析 profit")
+        << "基金分析"
+        << "/fund/fund_individual_profit_probability_xq"
+        << TreeOf([](QWidget *page) { return as<FundAnalysisWidget>(page)->table_profit; })
+        << TabParts{[](QWidget *page) { return as<FundAnalysisWidget>(page)->table_profit; }, {}};
+    QTest::newRow("基金持仓") << "基金持仓"
+                              << "/fund/fund_portfolio_stock_hold"
+                              << TreeOf([=](QWidget *page) { return holding(as<FundStockHoldWidget>(page)); })
+                              << holdings<FundStockHoldWidget>();
+    QTest::newRow("债券持仓") << "债券持仓"
+                              << "/fund/fund_portfolio_bond_hold"
+                              << TreeOf([=](QWidget *page) { return holding(as<FundBondHoldWidget>(page)); })
+                              << holdings<FundBondHoldWidget>();
+    QTest::newRow("行业配置") << "行业配置"
+                              << "/fund/fund_portfolio_industry_allocation" << TreeOf([=](QWidget *page) {
+                                     return holding(as<FundIndustryHoldWidget>(page));
+                                 })
+                              << holdings<FundIndustryHoldWidget>();
+    QTest::newRow("资产配置") << "资产配置"
+                              << "/fund/fund_individual_detail_hold" << TreeOf([=](QWidget *page) {
+                                     return holding(as<FundIndividualHoldWidget>(page));
+                                 })
+                              << holdings<FundIndividualHoldWidget>();
+    QTest::newRow("基金公告")
+        << "基金公告"
+        << "/fund/fund_announcement_all"
+        << TreeOf([](QWidget *page) { return as<FundAnnouncementWidget>(page)->tw_announcement; })
+        << TabParts{[](QWidget *page) { return as<FundAnnouncementWidget>(page)->tw_announcement; }, {}};
+    QTest::newRow("分红送配 dividends")
+        << "分红送配"
+        << "/fund/fund_dividend_by_fund_code"
+        << TreeOf([](QWidget *page) { return as<fund_detail::FundDividendWidget>(page)->table; })
+        << TabParts{[](QWidget *page) { return as<fund_detail::FundDividendWidget>(page)->table; }, {}};
+    QTest::newRow("分红送配 announcements")
+        << "分红送配"
+        << "/fund/fund_announcement_dividend_em"
+        << TreeOf([](QWidget *page) { return as<fund_detail::FundDividendWidget>(page)->tw_announcement; })
+        << TabParts{[](QWidget *page) { return as<fund_detail::FundDividendWidget>(page)->tw_announcement; },
+                    {}};
+}
+
+// A row chosen with the mouse stays chosen through the tab's read as the user comes back to it:
+// that read fails, and once the service is well again the notice's click brings the rows back with
+// the same row chosen.
+void TestFailedTabLoads::chosen_row_kept_through_a_failed_return()
+{
+    QFETCH(QString, tab);
+    QFETCH(QString, path);
+    QFETCH(TreeOf, tree);
+    QFETCH(TabParts, parts);
+    LocalService &svc = service_->service();
+    auto *window = detail_test::open_window<FundDetailWidget>(code_, FundPrimaryClassification::OpenEndFund);
+    QVERIFY(window);
+    auto *first = qobject_cast<FundUnitNetValueTrendWidget *>(window->tabs_view->widget(0));
+    QVERIFY(first);
+    QTRY_VERIFY_WITH_TIMEOUT(!first->downloading() && !first->storing(), 10000);
+    QVERIFY(detail_test::click_tab(window->tabs_view, tab));
+    QWidget *page = window->tabs_view->currentWidget();
+    QTreeWidget *list = tree(page);
+    QVERIFY(list);
+    QTRY_VERIFY_WITH_TIMEOUT(list->topLevelItemCount() > 0 && !ViewNotice::shown_on(parts.covered(page)),
+                             10000);
+    QTRY_VERIFY_WITH_TIMEOUT(client_idle(window), 10000);
+    // The user chooses the last row.
+    QTreeWidgetItem *row = list->topLevelItem(list->topLevelItemCount() - 1);
+    list->scrollToItem(row);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(row).center());
+    QVERIFY(row->isSelected());
+    const QStringList chosen{row->text(0), row->text(1)};
+
+    // Away to the first tab and back: the tab's read fails.
+    QVERIFY(detail_test::click_tab(window->tabs_view, window->tabs_view->tabText(0)));
+    QTRY_VERIFY_WITH_TIMEOUT(client_idle(window), 10000);
+    svc.set_reply(path, 500, refusal);
+    QVERIFY(detail_test::click_tab(window->tabs_view, tab));
+    QWidget *view = parts.covered(page);
+    QTRY_VERIFY_WITH_TIMEOUT(failure_on(view), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(loading_signs(view), 0, 10000);
+
+    // Well again: the notice's click brings the rows, the same row chosen.
+    svc.clear_fault(path);
+    const int sent = svc.request_count(path);
+    QTest::mouseClick(failure_on(view), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(svc.request_count(path) > sent && !ViewNotice::shown_on(view), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(client_idle(window), 10000);
+    QVERIFY(list->topLevelItemCount() > 0);
+    QTreeWidgetItem *current = list->currentItem();
+    QVERIFY(current);
+    QVERIFY(current->isSelected());
+    QCOMPARE((QStringList{current->text(0), current->text(1)}), chosen);
 }
 
 QTEST_MAIN(TestFailedTabLoads)

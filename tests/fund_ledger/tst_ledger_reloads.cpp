@@ -155,6 +155,8 @@ private slots:
     void failed_ledger_list_refresh_marks_the_page_data();
     void failed_ledger_list_refresh_marks_the_page();
     void asset_detail_follows_a_late_change();
+    void chosen_record_kept_through_a_failed_refresh_data();
+    void chosen_record_kept_through_a_failed_refresh();
 
 private:
     QString path(const QString &tail) const
@@ -475,6 +477,53 @@ void TestLedgerReloads::asset_detail_follows_a_late_change()
     QVERIFY(!seen.old_shown_at_box);
     QCOMPARE(seen.trades_after, 2);
     QVERIFY2(seen.value_after != seen.value_before, qPrintable(seen.value_after));
+}
+
+// "交易记录" with a record chosen with the mouse: "刷新" fails (the records' read, or the ledger
+// list's before it), told in place over the records; once the service is well, the click on it
+// brings the records back with the same record chosen.
+void TestLedgerReloads::chosen_record_kept_through_a_failed_refresh_data()
+{
+    QTest::addColumn<bool>("records_fail"); // the records' read fails, else the ledger list's
+    QTest::newRow("records") << true;
+    QTest::newRow("ledger list") << false;
+}
+
+void TestLedgerReloads::chosen_record_kept_through_a_failed_refresh()
+{
+    QFETCH(bool, records_fail);
+    const QString failing = records_fail ? path(QStringLiteral("transactions_pagination"))
+                                         : QStringLiteral("/fund_ledger/ledgers");
+    std::unique_ptr<FundLedgerWidget> ledger_page = holdings_shown();
+    QVERIFY(ledger_page);
+    navigate(ledger_page.get(), 2);
+    QTreeWidget *records = ledger_page->transaction_widget->transaction_tree;
+    QTRY_VERIFY_WITH_TIMEOUT(records->topLevelItemCount() >= 2 && rows_readable(records), 10000);
+    QTRY_VERIFY(client_idle());
+    QTreeWidgetItem *row = records->topLevelItem(1);
+    QTest::mouseClick(records->viewport(), Qt::LeftButton, {}, records->visualItemRect(row).center());
+    QVERIFY(row->isSelected());
+    const std::optional<services::LedgerTransaction> chosen = ledger_view::row_transaction(row);
+    QVERIFY(chosen && chosen->id);
+
+    env->service->set_reply(failing, 500, R"({"code":500,"message":"服务异常"})");
+    const int asked = env->service->request_count(failing);
+    QTest::mouseClick(ledger_page->ledger_selector->btn_refresh, Qt::LeftButton);
+    QTRY_VERIFY(env->service->request_count(failing) > asked);
+    QTRY_VERIFY_WITH_TIMEOUT(!failure_over(records).isEmpty(), 10000);
+    QTRY_VERIFY(client_idle());
+
+    env->service->clear_fault(failing);
+    click_reload(records);
+    QTRY_VERIFY_WITH_TIMEOUT(env->service->request_count(failing) > asked + 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(rows_readable(records) && failure_over(records).isEmpty(), 10000);
+    QTRY_VERIFY(client_idle());
+    QTreeWidgetItem *current = records->currentItem();
+    QVERIFY(current);
+    QVERIFY(current->isSelected());
+    const std::optional<services::LedgerTransaction> now = ledger_view::row_transaction(current);
+    QVERIFY(now);
+    QCOMPARE(now->id, chosen->id);
 }
 
 QTEST_MAIN(TestLedgerReloads)

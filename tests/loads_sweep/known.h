@@ -26,15 +26,6 @@ inline QList<KnownFault> known_faults_of_the_program()
                           "the failure in place says the page's own text (\"查询…请求失败.\") under its "
                           "heading but not the reason (time-out, cut, HTTP 500): the reason goes to the "
                           "status line only"};
-    // The detail window's tabs read again as the user comes back to them.
-    const Known row_lost_on_return{Step::SelectionKept,
-                                   "the tab's read as the user comes back to it fails; loaded again from "
-                                   "its notice, its rows come back with none chosen: the row chosen "
-                                   "before is lost",
-                                   {},
-                                   false,
-                                   false,
-                                   true};
     // The market-wide lists keep no chosen row through a 刷新 that fails.
     const Known list_row_lost_on_refresh{Step::SelectionKept,
                                          "the list's 刷新 fails; loaded again from its notice, its rows come "
@@ -61,14 +52,6 @@ inline QList<KnownFault> known_faults_of_the_program()
         {QStringLiteral("detail/基金经理"), {}, no_reason},
         {QStringLiteral("ledger/账户汇总"), QStringLiteral("/fund_ledger/user/{user}/ledgers-with-holdings"),
          no_reason},
-        {QStringLiteral("detail/基金业绩"), {}, row_lost_on_return},
-        {QStringLiteral("detail/基金分析"), {}, row_lost_on_return},
-        {QStringLiteral("detail/基金持仓"), {}, row_lost_on_return},
-        {QStringLiteral("detail/债券持仓"), {}, row_lost_on_return},
-        {QStringLiteral("detail/行业配置"), {}, row_lost_on_return},
-        {QStringLiteral("detail/资产配置"), {}, row_lost_on_return},
-        {QStringLiteral("detail/基金公告"), {}, row_lost_on_return},
-        {QStringLiteral("detail/分红送配"), {}, row_lost_on_return},
         {QStringLiteral("ledger/持仓明细/详情"),
          QStringLiteral("/index/stock_zh_index_daily"),
          {Step::FiguresBack,
@@ -79,24 +62,6 @@ inline QList<KnownFault> known_faults_of_the_program()
          {Step::FiguresBack,
           "加仓's net value, looked up again from the note beside its field once the service answers, "
           "does not fill the field within the sweep's wait"}},
-        {QStringLiteral("ledger/交易记录"),
-         QStringLiteral("/fund_ledger/{ledger}/transactions_pagination"),
-         {Step::SelectionKept,
-          "交易记录's 刷新 that fails, loaded again from its notice, leaves the record chosen before it "
-          "unchosen",
-          {},
-          false,
-          false,
-          true}},
-        {QStringLiteral("menu/我的基金/我关注的基金"),
-         QStringLiteral("/user/my_followed_funds"),
-         {Step::SelectionKept,
-          "我关注的基金's reload that fails (its 刷新, the reload after an unfollow), loaded again from "
-          "its notice, leaves the fund chosen before it unchosen",
-          {},
-          false,
-          false,
-          true}},
         {QStringLiteral("ledger/账户汇总"),
          QStringLiteral("/fund_ledger/ledgers"),
          {Step::ReasonInPlace,

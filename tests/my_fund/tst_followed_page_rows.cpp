@@ -8,6 +8,7 @@
 
 #include "common/service_client.h"
 #include "components/msg_box.h"
+#include "components/view_notice.h"
 
 #include "local_service_fixture.h"
 #include "quoted_json.h"
@@ -196,6 +197,51 @@ private slots:
             return;
         QTRY_COMPARE_WITH_TIMEOUT(page->table()->topLevelItemCount(), 1, 5000);
         QCOMPARE(boxes->count(), 0);
+    }
+
+    // The fund chosen with the mouse stays chosen through a 刷新 that fails and the click on its
+    // notice that loads the list again once the service is well.
+    void chosen_fund_kept_through_a_failed_refresh()
+    {
+        const QString path = QStringLiteral("/user/my_followed_funds");
+        const QByteArray funds = q("[{'fund_code':'000001','fund_abbr':'甲','fund_type':'股票型'},"
+                                   "{'fund_code':'000008','fund_abbr':'乙','fund_type':'债券型'},"
+                                   "{'fund_code':'000015','fund_abbr':'丙','fund_type':'混合型'}]");
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        MyFollowedFundWidget *page = open_page(funds);
+        QVERIFY(page);
+        QTreeWidget *table = page->table();
+        QCOMPARE(table->topLevelItemCount(), 3);
+        QTreeWidgetItem *row = table->topLevelItem(1);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(row).center());
+        QVERIFY(row->isSelected());
+        auto *refresh = page->findChild<QPushButton *>(QStringLiteral("refresh_button"));
+        QVERIFY(refresh);
+
+        (*service)->set_reply(path, 500, q("{'error':'boom'}"));
+        QTest::mouseClick(refresh, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(ViewNotice::shown_on(table) &&
+                                     ViewNotice::shown_on(table)->state() == ViewNotice::State::Failed,
+                                 5000);
+        // One box of the list's own (the window shown asks its synchronisation question as well).
+        const QString list_box = QStringLiteral("关注的基金");
+        QTRY_COMPARE(boxes->texts().filter(list_box),
+                     QStringList{QStringLiteral("请求关注的基金失败: 服务器内部错误（HTTP 500）")});
+
+        (*service)->set_reply(path, 200, "{\"count\":3,\"funds\":" + funds + "}");
+        const int before = (*service)->request_count(path);
+        ViewNotice *notice = ViewNotice::shown_on(table);
+        QTest::mouseClick(notice, Qt::LeftButton, {}, notice->rect().center());
+        QTRY_VERIFY_WITH_TIMEOUT((*service)->request_count(path) > before && !ViewNotice::shown_on(table),
+                                 5000);
+        QTRY_VERIFY(net::ServiceClient::manager()->findChildren<QNetworkReply *>().isEmpty());
+        QCOMPARE(table->topLevelItemCount(), 3);
+        QTreeWidgetItem *current = table->currentItem();
+        QVERIFY(current);
+        QVERIFY(current->isSelected());
+        QCOMPARE(current->text(1), QStringLiteral("000008"));
+        QCOMPARE(boxes->texts().filter(list_box).size(), 1);
     }
 };
 
