@@ -47,8 +47,6 @@ inline QList<KnownFault> known_faults_of_the_program()
         {QStringLiteral("detail/累计收益率走势"), {}, no_reason},
         {QStringLiteral("detail/基金拆分"), {}, no_reason},
         {QStringLiteral("detail/基金经理"), {}, no_reason},
-        {QStringLiteral("ledger/账户汇总"), QStringLiteral("/fund_ledger/user/{user}/ledgers-with-holdings"),
-         no_reason},
         {QStringLiteral("detail/基金业绩"), {}, row_lost_on_return},
         {QStringLiteral("detail/基金分析"), {}, row_lost_on_return},
         {QStringLiteral("detail/基金持仓"), {}, row_lost_on_return},
