@@ -89,15 +89,6 @@ inline QList<KnownFault> known_faults_of_the_program()
           false,
           false,
           true}},
-        {QStringLiteral("ledger/账户汇总"),
-         QStringLiteral("/fund_ledger/ledgers"),
-         {Step::ReasonInPlace,
-          "刷新's read of the ledger list that fails is told in a box or on the status line only: the "
-          "ledger list shows no notice of its load in place",
-          {},
-          false,
-          false,
-          true}},
     };
 }
 
