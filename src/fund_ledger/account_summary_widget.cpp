@@ -294,11 +294,12 @@ QString AccountSummaryWidget::user_id() const
     return TokenManager::instance().user_id_text();
 }
 
-void AccountSummaryWidget::report(const QString &text, bool asked, ViewLoad *view_load)
+void AccountSummaryWidget::report(const QString &text, bool asked, ViewLoad *view_load,
+                                  const QString &with_reason)
 {
     // The box only for a load the user asked for, while the summary is the page on screen with
     // nothing of the program over it; in place always, the rows below it not readable.
-    ledger_loads::failed(view_load, text, true, asked);
+    ledger_loads::failed(view_load, text, with_reason.isEmpty() ? text : with_reason, true, asked);
 }
 
 void AccountSummaryWidget::fetch_statistics(bool asked)
@@ -327,16 +328,18 @@ void AccountSummaryWidget::fetch_statistics(bool asked)
         [this, generation, asked](const services::Failure &failure) {
             if (!statistics_generation_.is_current(generation))
                 return;
+            // In place and on the status line the failure says why; its box keeps the call's text.
+            const QString text = ledger_loads::with_reason(failure, statistics_load_.data());
             // The status line ends with the failure, never with the load's end.
-            emit status_bar_text_changed(failure.text);
+            emit status_bar_text_changed(text);
             // The figures of an earlier reply are no longer known to hold: none is kept. Told once,
             // over the totals (and a box as report() says), and in place of the cards.
             clear_statistics();
             LoadTell in_place;
             in_place.heading = ledger_loads::failure_heading(true);
             in_place.told = true;
-            cards_view_load_->failed(failure.text, in_place);
-            report(failure.text, asked, totals_view_load_);
+            cards_view_load_->failed(text, in_place);
+            report(failure.text, asked, totals_view_load_, text);
         });
 }
 
@@ -380,16 +383,18 @@ void AccountSummaryWidget::fetch_funds(bool asked)
         [this, generation, asked](const services::Failure &failure) {
             if (!funds_generation_.is_current(generation))
                 return;
+            // In place and on the status line the failure says why; its box keeps the call's text.
+            const QString text = ledger_loads::with_reason(failure, funds_load_.data());
             // The status line ends with the failure, never with the load's end.
-            emit status_bar_text_changed(failure.text);
+            emit status_bar_text_changed(text);
             // The map is of the same reply: nothing of an earlier one stays on it as current. Told
             // once, over the list (and a box as report() says), and in place of the map.
             clear_asset_map();
             LoadTell in_place;
             in_place.heading = ledger_loads::failure_heading(true);
             in_place.told = true;
-            map_view_load_->failed(failure.text, in_place);
-            report(failure.text, asked, funds_view_load_);
+            map_view_load_->failed(text, in_place);
+            report(failure.text, asked, funds_view_load_, text);
         });
 }
 
@@ -416,9 +421,11 @@ void AccountSummaryWidget::fetch_yield_trend(bool asked)
         [this, generation, asked](const services::Failure &failure) {
             if (!trend_generation_.is_current(generation))
                 return;
+            // In place and on the status line the failure says why; its box keeps the call's text.
+            const QString text = ledger_loads::with_reason(failure, trend_load_.data());
             // The status line ends with the failure, never with the load's end.
-            emit status_bar_text_changed(failure.text);
-            report(failure.text, asked, trend_view_load_);
+            emit status_bar_text_changed(text);
+            report(failure.text, asked, trend_view_load_, text);
         });
 }
 

@@ -30,8 +30,9 @@ class ViewLoad;
 //
 // Each view has its load (ViewLoad): the totals and the cards that of the statistics, the list and
 // the asset map that of the funds (one reply feeds both), the chart its own. Each covers its view
-// while it runs and tells its failure there, with a click that reads the summary again; one failure
-// comes in one box at most.
+// while it runs and tells its failure there with its reason (a time-out, a cut, the HTTP status), with
+// a click that reads the summary again; one failure comes in one box at most, which keeps the call's
+// own text.
 //
 // refresh() sends the statistics, all-funds and yield-trend requests; each kind carries its own
 // generation, so only the reply of the latest request of a kind is shown, and a new request of a
@@ -111,8 +112,9 @@ private:
     // The signed-in user's id; empty when nobody is signed in.
     QString user_id() const;
     // Shows a failure: over `view` in place (its ViewLoad), a box as well when the user asked for
-    // the load and looks at the page, and the same text on the status bar.
-    void report(const QString &text, bool asked, ViewLoad *view_load);
+    // the load and looks at the page, and the same text on the status bar; where `with_reason` is
+    // given, the box says `text` and the view and the status bar `with_reason`.
+    void report(const QString &text, bool asked, ViewLoad *view_load, const QString &with_reason = {});
     // The asset map shows nothing of an earlier reply (its holdings and blocks go).
     void clear_asset_map();
     // The loads of each kind; `asked`: by the user (refresh()), else after a change.

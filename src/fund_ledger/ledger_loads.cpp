@@ -1,7 +1,8 @@
 #include "fund_ledger/ledger_loads.h"
 
-#include "components/basic_widget.h"
+#include "components/list_failure.h"
 
+#include <QChar>
 #include <QMessageBox>
 #include <QWidget>
 #include <memory>
@@ -36,16 +37,34 @@ LoadBox dialog_box()
 
 bool failed(ViewLoad *load, const QString &text, bool had_figures, bool boxed, const LoadBox &box)
 {
+    return failed(load, text, text, had_figures, boxed, box);
+}
+
+bool failed(ViewLoad *load, const QString &box_text, const QString &text, bool had_figures, bool boxed,
+            const LoadBox &box)
+{
     LoadTell tell;
     tell.box = box;
     tell.may_raise_box = boxed;
     tell.heading = failure_heading(had_figures);
-    const bool boxed_now = load->failed(text, tell);
     // ViewLoad says it on the status line where no box came; with a box the page's line says it too.
-    if (boxed_now)
-        if (auto *page = qobject_cast<BasicWidget *>(load->page()))
-            emit page->status_bar_text_changed(text);
-    return boxed_now;
+    return tell_load_failure(load, box_text, text, tell);
+}
+
+QString with_reason(const services::Failure &failure, QNetworkReply *reply)
+{
+    // A transfer's or a status's failure whose text carries its detail says why already (the
+    // service's own words with the status, "请求超时").
+    const bool transfer =
+        failure.stage == services::Stage::Network || failure.stage == services::Stage::Status;
+    if (transfer && !failure.detail.isEmpty() && failure.text.contains(failure.detail))
+        return failure.text;
+    // A text that ends its sentence ("…失败。") takes the reason as any other: "…失败: <reason>".
+    services::Failure joined = failure;
+    while (joined.text.endsWith(QChar(0x3002)))
+        joined.text.chop(1);
+    const QString text = failure_with_reason(joined, reply);
+    return text == joined.text ? failure.text : text;
 }
 
 void failed_with_retry(ViewLoad *load, const QString &text, std::function<void()> retry,

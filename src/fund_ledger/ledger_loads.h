@@ -2,15 +2,18 @@
 
 #include "components/view_load.h"
 
+#include "services/failure.h"
+
 #include <QString>
 #include <functional>
 
+class QNetworkReply;
 class QWidget;
 
 // What the ledger's pages add to ViewLoad for their views: a view emptied with nothing of an earlier
 // load and no sign (another ledger chosen, a panel closed), a failure whose way back is another
-// load than the view's own (the ledger list's "刷新"), and the heading of a failure by what the view
-// held before it.
+// load than the view's own (the ledger list's "刷新"), the heading of a failure by what the view
+// held before it, and the reason of a failure where the call's own text does not say it.
 namespace ledger_loads {
 
 // The load of `view` on `page`, whose click on a failure runs `reload`.
@@ -28,6 +31,15 @@ QString failure_heading(bool had_figures);
 // it either way. Returns whether a box was shown.
 bool failed(ViewLoad *load, const QString &text, bool had_figures, bool boxed,
             const LoadBox &box = LoadBox::error());
+// The same where the box keeps the call's own text (`box_text`) and the view and the status line say
+// `text`, the failure with its reason (with_reason).
+bool failed(ViewLoad *load, const QString &box_text, const QString &text, bool had_figures, bool boxed,
+            const LoadBox &box = LoadBox::error());
+
+// The text of `failure`, a failed load of `reply`, with the reason of its failed transfer or refusing
+// status where the text does not say it ("查询所有账本基金列表失败。" of a time-out reads
+// "查询所有账本基金列表失败: 请求超时"); the text alone where it says why already.
+QString with_reason(const services::Failure &failure, QNetworkReply *reply);
 
 // The box of the ledger's dialogs: a warning titled "提示".
 LoadBox dialog_box();

@@ -135,19 +135,20 @@ void LedgerSelectorWidget::reload_keeping(services::OptionalLedgerId keep)
                 combo_view_load->failed(text, tell);
                 return;
             }
-            // The entries stay to choose from; the page in view says over its figures that they
-            // were not read again (with the box, where the user looks at it). Without a page to say
-            // it, the combo says it over its entries.
-            if (!isSignalConnected(QMetaMethod::fromSignal(&LedgerSelectorWidget::refresh_failed))) {
-                LoadTell tell;
-                tell.box = ledger_loads::dialog_box();
-                tell.box_parent = this;
-                tell.heading = ViewLoad::reload_failed_text();
-                combo_view_load->failed(text, tell);
-                return;
-            }
-            combo_view_load->done();
-            emit refresh_failed(text);
+            // The entries were not read again: the combo says so over them, with the reason and a
+            // click that reads them again. The page in view says over its figures that they were
+            // not read again either, and brings the box where the user looks at it; without a page
+            // to say it, the combo brings it.
+            const bool page_tells =
+                isSignalConnected(QMetaMethod::fromSignal(&LedgerSelectorWidget::refresh_failed));
+            LoadTell tell;
+            tell.box = ledger_loads::dialog_box();
+            tell.box_parent = this;
+            tell.heading = ViewLoad::reload_failed_text();
+            tell.told = page_tells;
+            combo_view_load->failed(text, tell);
+            if (page_tells)
+                emit refresh_failed(text);
         });
 }
 

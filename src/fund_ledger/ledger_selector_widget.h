@@ -36,10 +36,11 @@ class ViewLoad;
 // While the combo has no entries it says why in their place (its ViewLoad): "载入中…" while its
 // first load runs, the failure of that load after it, a click on which (or "刷新") loads again; the
 // box only where the user looks at the page, else the status line. A "刷新" that fails with entries
-// in the combo says so through refresh_failed(), for the page in view to tell over its figures (and
-// in its box); with no page to tell it, the combo says it over its entries. The management list says
-// "载入中…" over itself while it loads and, after a failure, that it failed, a click on the notice loading
-// again; the box comes over the list.
+// in the combo says so over its entries as well ("重新载入失败", the reason in its tool tip, a click
+// that runs "刷新" again), and through refresh_failed(), for the page in view to tell over its
+// figures (and in its box); with no page to tell it, the combo's failure brings the box. The
+// management list says "载入中…" over itself while it loads and, after a failure, that it failed, a
+// click on the notice loading again; the box comes over the list.
 class LedgerSelectorWidget : public QWidget
 {
     Q_OBJECT

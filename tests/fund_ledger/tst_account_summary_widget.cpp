@@ -609,26 +609,40 @@ void TestAccountSummaryWidget::failure_texts_data()
     QTest::addColumn<QString>("tail");
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<QString>("expected"); // the whole text
+    QTest::addColumn<QString>("expected"); // the box's whole text
+    QTest::addColumn<QString>("said");     // in place and on the status line: with the reason
+    const QString funds_failed = QStringLiteral("查询所有账本基金列表失败。");
     QTest::newRow("statistics 404") << "ledger/statistics" << 404 << QByteArray("{}")
+                                    << "统计请求失败: 请求的内容不存在（HTTP 404）"
                                     << "统计请求失败: 请求的内容不存在（HTTP 404）";
-    QTest::newRow("statistics 204") << "ledger/statistics" << 204 << QByteArray() << "统计请求失败.";
+    QTest::newRow("statistics 204") << "ledger/statistics" << 204 << QByteArray() << "统计请求失败."
+                                    << "统计请求失败: 服务返回了意外的状态（HTTP 204）";
     QTest::newRow("statistics not json")
-        << "ledger/statistics" << 200 << QByteArray("{") << "解析汇总统计信息失败: 返回内容不是有效的 JSON";
+        << "ledger/statistics" << 200 << QByteArray("{") << "解析汇总统计信息失败: 返回内容不是有效的 JSON"
+        << "解析汇总统计信息失败: 返回内容不是有效的 JSON";
     QTest::newRow("statistics code 401")
         << "ledger/statistics" << 200 << QByteArray(R"({"code":401,"message":"未登录"})")
+        << "请求汇总统计信息返回错误: 未登录"
         << "请求汇总统计信息返回错误: 未登录";
-    QTest::newRow("funds 500") << "ledgers-with-holdings" << 500 << QByteArray("{}")
-                               << "查询所有账本基金列表失败。";
+    QTest::newRow("funds 500") << "ledgers-with-holdings" << 500 << QByteArray("{}") << funds_failed
+                               << "查询所有账本基金列表失败: 服务器内部错误（HTTP 500）";
+    QTest::newRow("funds 500, the service's words")
+        << "ledgers-with-holdings" << 500 << QByteArray(R"({"error":"服务维护中"})") << funds_failed
+        << "查询所有账本基金列表失败: 服务器内部错误（HTTP 500）";
     QTest::newRow("funds 204") << "ledgers-with-holdings" << 204 << QByteArray()
-                               << "查询所有账本基金列表失败.";
+                               << "查询所有账本基金列表失败."
+                               << "查询所有账本基金列表失败: 服务返回了意外的状态（HTTP 204）";
     QTest::newRow("funds code 500") << "ledgers-with-holdings" << 200 << QByteArray(R"({"code":500})")
+                                    << "请求汇总账本基金数据返回错误: 未知错误"
                                     << "请求汇总账本基金数据返回错误: 未知错误";
     QTest::newRow("trend 404") << "yield-trend" << 404 << QByteArray("{}")
+                               << "请求汇总收益走势失败: 请求的内容不存在（HTTP 404）"
                                << "请求汇总收益走势失败: 请求的内容不存在（HTTP 404）";
     QTest::newRow("trend not json") << "yield-trend" << 200 << QByteArray("[")
+                                    << "解析汇总收益走势数据失败: 返回内容不是有效的 JSON"
                                     << "解析汇总收益走势数据失败: 返回内容不是有效的 JSON";
     QTest::newRow("trend code 500") << "yield-trend" << 200 << QByteArray(R"({"code":500})")
+                                    << "响应收益走势数据返回错误: 未知错误"
                                     << "响应收益走势数据返回错误: 未知错误";
 }
 
@@ -639,15 +653,23 @@ void TestAccountSummaryWidget::failure_texts()
     QFETCH(int, status);
     QFETCH(QByteArray, body);
     QFETCH(QString, expected);
+    QFETCH(QString, said);
     fill_funds();
     env->service->set_reply(user_path(tail), status, body);
     QSignalSpy status_spy(page.get(), &BasicWidget::status_bar_text_changed);
     page->refresh();
     QTRY_COMPARE(env->boxes.count(), 1);
     QTRY_VERIFY(status_spy.count() >= 7);
-    const QString text = env->boxes.texts().first();
-    QCOMPARE(text, expected);
-    QVERIFY(status_spy.contains(QVariantList{text}));
+    QCOMPARE(env->boxes.texts().first(), expected);
+    QVERIFY(status_spy.contains(QVariantList{said}));
+    // In place over the view the call fills: the heading, the failure with its reason, the click.
+    QWidget *view = tail == QStringLiteral("ledger/statistics") ? page->totals_view
+                    : tail == QStringLiteral("yield-trend") ? static_cast<QWidget *>(page->trend_chart_view)
+                                                            : page->funds_table;
+    const ViewNotice *notice = ViewNotice::shown_on(view);
+    QVERIFY(notice);
+    QCOMPARE(notice->text(), ViewNotice::reload_failed_text() + QLatin1Char('\n') + said +
+                                 QStringLiteral("\n(点击此处重新载入)"));
     if (tail == QStringLiteral("ledgers-with-holdings"))
         QCOMPARE(page->funds_table->topLevelItemCount(), 3); // a failure changes nothing
 }
@@ -807,19 +829,24 @@ void TestAccountSummaryWidget::refresh_against_stored_ledgers()
 
 // A purchase on "持仓明细", then "账户汇总" while its funds fail to come (a 500, a reply cut half-way,
 // no answer within the limit): its "资产地图" shows nothing of before the purchase, but the failure
-// over it as over the "所有基金" tab of the same reply, in the one box of that failure. Once the
-// service answers again, a click there brings the map with the purchase.
+// over it as over the "所有基金" tab of the same reply, with its reason, in the one box of that
+// failure. Once the service answers again, a click there brings the map with the purchase.
 void TestAccountSummaryWidget::asset_map_after_a_failed_reload_data()
 {
     QTest::addColumn<QString>("fault");
-    QTest::newRow("500") << "500";
-    QTest::newRow("cut") << "cut";
-    QTest::newRow("hang") << "hang";
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("500") << "500"
+                         << "服务器内部错误（HTTP 500）";
+    QTest::newRow("cut") << "cut"
+                         << "连接在完整应答前中断";
+    QTest::newRow("hang") << "hang"
+                          << "请求超时";
 }
 
 void TestAccountSummaryWidget::asset_map_after_a_failed_reload()
 {
     QFETCH(QString, fault);
+    QFETCH(QString, reason);
     page.reset(); // the summary of the ledger page is the one looked at
     const auto restore =
         qScopeGuard([] { net::ServiceClient::set_default_timeout(net::ServiceClient::DEFAULT_TIMEOUT_MS); });
@@ -856,7 +883,8 @@ void TestAccountSummaryWidget::asset_map_after_a_failed_reload()
     QVERIFY(over_map);
     QCOMPARE(over_map->text(), ViewNotice::shown_on(summary->funds_table)->text());
     QCOMPARE(over_map->text(), ViewNotice::reload_failed_text() +
-                                   QStringLiteral("\n查询所有账本基金列表失败。\n(点击此处重新载入)"));
+                                   QStringLiteral("\n查询所有账本基金列表失败: ") + reason +
+                                   QStringLiteral("\n(点击此处重新载入)"));
     QCOMPARE(map->holdings.size(), 0);
     QVERIFY(summary->asset_map_holdings.isEmpty());
     QTRY_VERIFY(client_idle());

@@ -458,7 +458,8 @@ void TestFundLedgerPage::delete_ledger_failed_reload_told_once()
 
 // The chosen ledger deleted from "账本管理" on the ledger page: the selector goes back to "账户汇总"
 // on its own, and the summary it loads then fails. That load is the program's: the page says so
-// (its status line, "重新载入失败, 请刷新" over its list), and the only box is the deletion's.
+// (its status line, "重新载入失败, 请刷新" and the reason over its list), and the only box is the
+// deletion's.
 void TestFundLedgerPage::ledger_deleted_summary_fails_on_its_page()
 {
     std::unique_ptr<FundLedgerWidget> ledger_page = open_ledger_page();
@@ -489,9 +490,10 @@ void TestFundLedgerPage::ledger_deleted_summary_fails_on_its_page()
     QCOMPARE(ledger_page->main_stack->currentIndex(), 0); // "账户汇总"
     QCOMPARE(env->boxes.texts(), (QStringList{env->boxes.texts().first(), QStringLiteral("账本删除成功")}));
     QVERIFY(ViewNotice::shown_on(summary->funds_table));
-    QCOMPARE(ViewNotice::shown_on(summary->funds_table)->text(),
-             ViewNotice::reload_failed_text() +
-                 QStringLiteral("\n查询所有账本基金列表失败。\n(点击此处重新载入)"));
+    QCOMPARE(
+        ViewNotice::shown_on(summary->funds_table)->text(),
+        ViewNotice::reload_failed_text() +
+            QStringLiteral("\n查询所有账本基金列表失败: 服务器内部错误（HTTP 500）\n(点击此处重新载入)"));
     QCOMPARE(summary->funds_table->topLevelItemCount(), 0);
 }
 

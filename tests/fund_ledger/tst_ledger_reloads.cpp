@@ -12,6 +12,7 @@
 #include "service_fault.h"
 
 #include "common/service_client.h"
+#include "components/view_notice.h"
 #include "fund_ledger/account_summary_widget.h"
 #include "fund_ledger/dialogs/asset_detail_dialog.h"
 #include "fund_ledger/dialogs/transaction_dialog.h"
@@ -35,6 +36,8 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 #include <memory>
@@ -154,6 +157,8 @@ private slots:
     void failed_holdings_reload_marks_the_rows();
     void failed_ledger_list_refresh_marks_the_page_data();
     void failed_ledger_list_refresh_marks_the_page();
+    void summary_refresh_failure_says_why_in_place_data();
+    void summary_refresh_failure_says_why_in_place();
     void asset_detail_follows_a_late_change();
     void chosen_record_kept_through_a_failed_refresh_data();
     void chosen_record_kept_through_a_failed_refresh();
@@ -365,6 +370,88 @@ void TestLedgerReloads::failed_ledger_list_refresh_marks_the_page()
         QTRY_VERIFY(ledger_page->account_summary_widget->market_value_value->text() != QStringLiteral("--"));
         QTRY_VERIFY(said_over(totals).isEmpty());
     }
+    QCOMPARE(env->boxes.count(), 1);
+}
+
+// "刷新" on "账户汇总", the user on its "所有基金": the ledger list or the funds of every ledger
+// fail (a 500, a reply cut half-way). The view of the read that failed says so in place with why (the
+// ledger list over its entries, the reason in its tool tip; the funds over their rows), the funds
+// are not readable as current, and one box tells it. Once the service answers again, a click on
+// that notice brings the entries and the funds back, with no further box.
+void TestLedgerReloads::summary_refresh_failure_says_why_in_place_data()
+{
+    QTest::addColumn<bool>("ledgers"); // the ledger list fails, else the funds of every ledger
+    QTest::addColumn<bool>("cut");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("said"); // in place
+    QTest::newRow("ledger list, 500") << true << false << "加载账本失败: 服务异常（HTTP 500）"
+                                      << "加载账本失败: 服务异常（HTTP 500）";
+    QTest::newRow("ledger list, cut") << true << true << "加载账本失败: 连接在完整应答前中断"
+                                      << "加载账本失败: 连接在完整应答前中断";
+    QTest::newRow("funds, 500") << false << false << "查询所有账本基金列表失败。"
+                                << "查询所有账本基金列表失败: 服务器内部错误（HTTP 500）";
+    QTest::newRow("funds, cut") << false << true << "查询所有账本基金列表失败。"
+                                << "查询所有账本基金列表失败: 连接在完整应答前中断";
+}
+
+void TestLedgerReloads::summary_refresh_failure_says_why_in_place()
+{
+    QFETCH(bool, ledgers);
+    QFETCH(bool, cut);
+    QFETCH(QString, box);
+    QFETCH(QString, said);
+    std::unique_ptr<FundLedgerWidget> ledger_page = open_ledger_page(); // on "账户汇总"
+    QVERIFY(ledger_page);
+    LedgerSelectorWidget *selector = ledger_page->ledger_selector;
+    QComboBox *combo = selector->ledger_combo;
+    AccountSummaryWidget *summary = ledger_page->account_summary_widget;
+    QTreeWidget *funds = summary->funds_table;
+    QTabBar *tabs = summary->tab_widget->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center()); // "所有基金"
+    QTRY_VERIFY(rows_readable(funds));
+    QCOMPARE(combo->count(), 2); // "账户汇总" and the ledger
+    QVERIFY(failure_over(combo).isEmpty());
+
+    const QString path = ledgers
+                             ? QStringLiteral("/fund_ledger/ledgers")
+                             : QStringLiteral("/fund_ledger/user/%1/ledgers-with-holdings").arg(env->user.id);
+    if (cut)
+        env->service->set_cut_after_half_body(path);
+    else
+        env->service->set_reply(path, 500, R"({"code":500,"message":"服务异常"})");
+    const int asked = env->service->request_count(path);
+    QTest::mouseClick(selector->btn_refresh, Qt::LeftButton);
+    QTRY_VERIFY(env->service->request_count(path) > asked);
+    QWidget *view = ledgers ? static_cast<QWidget *>(combo) : funds;
+    QTRY_VERIFY_WITH_TIMEOUT(!failure_over(view).isEmpty(), 10000);
+    QTRY_VERIFY(client_idle()); // the failure is handled: a further box would be shown
+    const ViewNotice *notice = ViewNotice::shown_on(view);
+    QVERIFY(notice);
+    QCOMPARE(notice->state(), ViewNotice::State::Failed);
+    if (ledgers) {
+        // One line over the entries; the reason in its tool tip.
+        QVERIFY2(notice->text().contains(QStringLiteral("载入失败")), qPrintable(notice->text()));
+        QCOMPARE(notice->toolTip(), said);
+        QCOMPARE(combo->count(), 2); // the entries stay, covered
+    } else {
+        QCOMPARE(notice->text(), ViewNotice::reload_failed_text() + QLatin1Char('\n') + said +
+                                     QStringLiteral("\n(点击此处重新载入)"));
+    }
+    QVERIFY(!rows_readable(funds));
+    QCOMPARE(env->boxes.texts(), QStringList{box});
+
+    env->service->clear_fault(path);
+    const int before = env->service->request_count(path);
+    click_reload(view);
+    QTRY_VERIFY_WITH_TIMEOUT(env->service->request_count(path) > before, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(rows_readable(funds) && failure_over(view).isEmpty(), 10000);
+    QCOMPARE(combo->count(), 2);
+    QCOMPARE(combo->currentIndex(), 0);
+    QVERIFY(failure_over(combo).isEmpty());
+    QVERIFY(failure_over(funds).isEmpty());
+    QTRY_VERIFY(summary->market_value_value->text() != QStringLiteral("--"));
+    QVERIFY(failure_over(summary->totals_view).isEmpty());
+    QTRY_VERIFY(client_idle());
     QCOMPARE(env->boxes.count(), 1);
 }
 

@@ -50,8 +50,6 @@ inline QList<KnownFault> known_faults_of_the_program()
         {QStringLiteral("detail/累计收益率走势"), {}, no_reason},
         {QStringLiteral("detail/基金拆分"), {}, no_reason},
         {QStringLiteral("detail/基金经理"), {}, no_reason},
-        {QStringLiteral("ledger/账户汇总"), QStringLiteral("/fund_ledger/user/{user}/ledgers-with-holdings"),
-         no_reason},
         {QStringLiteral("ledger/持仓明细/详情"),
          QStringLiteral("/index/stock_zh_index_daily"),
          {Step::FiguresBack,
@@ -62,15 +60,6 @@ inline QList<KnownFault> known_faults_of_the_program()
          {Step::FiguresBack,
           "加仓's net value, looked up again from the note beside its field once the service answers, "
           "does not fill the field within the sweep's wait"}},
-        {QStringLiteral("ledger/账户汇总"),
-         QStringLiteral("/fund_ledger/ledgers"),
-         {Step::ReasonInPlace,
-          "刷新's read of the ledger list that fails is told in a box or on the status line only: the "
-          "ledger list shows no notice of its load in place",
-          {},
-          false,
-          false,
-          true}},
     };
 }
 
