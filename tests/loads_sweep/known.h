@@ -69,16 +69,6 @@ inline QList<KnownFault> known_faults_of_the_program()
         {QStringLiteral("detail/资产配置"), {}, row_lost_on_return},
         {QStringLiteral("detail/基金公告"), {}, row_lost_on_return},
         {QStringLiteral("detail/分红送配"), {}, row_lost_on_return},
-        {QStringLiteral("ledger/持仓明细/详情"),
-         QStringLiteral("/index/stock_zh_index_daily"),
-         {Step::FiguresBack,
-          "资产详情's 沪深300 line, asked again from its notice once the service answers, does not come "
-          "back within the sweep's wait, or its failure's box is counted after the click"}},
-        {QStringLiteral("ledger/持仓明细/加仓"),
-         QStringLiteral("/fund/open_fund_history_net_value"),
-         {Step::FiguresBack,
-          "加仓's net value, looked up again from the note beside its field once the service answers, "
-          "does not fill the field within the sweep's wait"}},
         {QStringLiteral("ledger/交易记录"),
          QStringLiteral("/fund_ledger/{ledger}/transactions_pagination"),
          {Step::SelectionKept,
