@@ -53,12 +53,19 @@ inline QList<KnownFault> known_faults_of_the_program()
           QStringLiteral("/fund/fund_report_asset_allocation_cninfo")}},
         {QStringLiteral("menu/基金排行/"), {}, list_row_lost_on_refresh},
         {QStringLiteral("menu/基金净值/"), {}, list_row_lost_on_refresh},
-        {QStringLiteral("detail/单位净值走势"), {}, no_reason},
-        {QStringLiteral("exchange detail/单位净值走势"), {}, no_reason},
-        {QStringLiteral("money detail/基金收益走势"), {}, no_reason},
-        {QStringLiteral("detail/累计收益率走势"), {}, no_reason},
-        {QStringLiteral("detail/基金拆分"), {}, no_reason},
-        {QStringLiteral("detail/基金经理"), {}, no_reason},
+        {QStringLiteral("detail/基金拆分"), {}, row_lost_on_return},
+        {QStringLiteral("detail/基金经理"),
+         QStringLiteral("/fund/get_fund_manager_current_funds_by_fund_code"), row_lost_on_return},
+        // Turned away from 累计收益率走势, the user is on 单位净值走势, whose own download of the same
+        // route fails in view and brings its box there.
+        {QStringLiteral("detail/累计收益率走势"),
+         QStringLiteral("/fund/open_fund_history_net_value"),
+         {Step::NoBoxOver,
+          "turned away from 累计收益率走势 the user is on 单位净值走势, which downloads the same days: its "
+          "own failure, in view, brings its box (\"查询基金净值请求失败.\") over the page the sweep "
+          "counts as another",
+          {},
+          true}},
         {QStringLiteral("ledger/账户汇总"), QStringLiteral("/fund_ledger/user/{user}/ledgers-with-holdings"),
          no_reason},
         {QStringLiteral("detail/基金业绩"), {}, row_lost_on_return},
