@@ -6,6 +6,7 @@
 #include "components/load_round.h"
 #include "components/trend_chart.h"
 #include "components/view_load.h"
+#include "components/view_notice.h"
 #include "options/option_config.h"
 #include "services/number_display.h"
 #include "services/stored_histories.h"
@@ -23,12 +24,14 @@
 #include <QLineSeries>
 #include <QNetworkReply>
 #include <QPen>
+#include <QPointer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -213,7 +216,7 @@ void FundCumulativeNetValueTrendWidget::unit_history_failed(const services::Fail
     // The sign of this tab's own download under way stays until it ends; the failure comes then.
     unit_failure_ = failure;
     if (!cumulative_in_flight_)
-        detail_window::load_failed(view_load, failure, _upper_series != nullptr);
+        trend_tab::tell_failure(view_load, failure, _upper_series != nullptr);
 }
 
 void FundCumulativeNetValueTrendWidget::reload_failed_parts()
@@ -544,7 +547,9 @@ void FundCumulativeNetValueTrendWidget::fetch_query_stock_zh_index_daily(const Q
     // Where its failure is told, the line says that the index is asked for again.
     if (index_load->state() == ViewLoad::State::Failed)
         index_load->start();
-    services::fetch_index_daily(
+    // The reply, for the reason of its failure.
+    auto reply = std::make_shared<QPointer<QNetworkReply>>();
+    *reply = services::fetch_index_daily(
         symbol, this,
         [this](const QList<IndexDay> &days) {
             index_in_flight_ = false;
@@ -556,7 +561,7 @@ void FundCumulativeNetValueTrendWidget::fetch_query_stock_zh_index_daily(const Q
             // The index line joins the fund line of the checked range.
             draw_checked_range();
         },
-        [this](const services::Failure &failure) {
+        [this, reply](const services::Failure &failure) {
             index_in_flight_ = false;
             show_chart_sign();
             // An unreadable body, missing data or rows that are not a list are reported like a
@@ -564,20 +569,32 @@ void FundCumulativeNetValueTrendWidget::fetch_query_stock_zh_index_daily(const Q
             const bool plain = failure.stage == services::Stage::Body ||
                                failure.stage == services::Stage::Payload ||
                                failure.stage == services::Stage::Records;
-            index_failed(plain ? index_failure : failure.text);
+            services::Failure shown = failure;
+            shown.text = plain ? index_failure : failure.text;
+            const services::Failure told = trend_tab::with_reason(shown, reply->data());
+            index_failed(told.text, told.detail);
         });
     show_chart_sign();
 }
 
-void FundCumulativeNetValueTrendWidget::index_failed(const QString &text)
+void FundCumulativeNetValueTrendWidget::index_failed(const QString &text, const QString &reason)
 {
     index_line->show();
+    // "查询沪深300指数失败: 请求超时", as 资产详情's line says it.
+    QString plain = text;
+    if (plain.endsWith(QStringLiteral("。")))
+        plain.chop(1);
+    const QString said = reason.isEmpty() ? text : ViewLoad::failed_status(plain, reason);
     LoadTell tell;
-    // One line: the failure's text, and the click that asks for the index again.
-    tell.heading = text;
+    // One line: the failure's text with its reason, and the click that asks for the index again.
+    tell.heading = said;
     tell.box_parent = this;
     tell.may_raise_box = !detail_window::window_closed(this);
+    tell.status = said;
     index_load->failed(text, tell);
+    // The box keeps the failure's own text; the line and its tool tip say why as well.
+    if (said != text)
+        index_load->notice()->show_failed(said, said, true);
 }
 
 void FundCumulativeNetValueTrendWidget::fetch_fund_cumulative_net_value(const QString &code)
@@ -598,7 +615,7 @@ void FundCumulativeNetValueTrendWidget::fetch_fund_cumulative_net_value(const QS
             show_chart_sign();
             cumulative_failed_ = false;
             if (unit_failure_)
-                detail_window::load_failed(view_load, *unit_failure_, _upper_series != nullptr);
+                trend_tab::tell_failure(view_load, *unit_failure_, _upper_series != nullptr);
             else if (!unit_failed_)
                 detail_window::load_done(view_load);
             if (update_cumulative_net_value_history_local_db(code, history))
@@ -610,8 +627,8 @@ void FundCumulativeNetValueTrendWidget::fetch_fund_cumulative_net_value(const QS
             cumulative_in_flight_ = false;
             show_chart_sign();
             cumulative_failed_ = true;
-            detail_window::load_failed(view_load, failure, _upper_series != nullptr,
-                                       detail_window::TabBox::error());
+            trend_tab::tell_failure(view_load, trend_tab::with_reason(failure, cumulative_load_.data()),
+                                    _upper_series != nullptr, detail_window::TabBox::error());
         });
     show_chart_sign();
 }

@@ -127,7 +127,8 @@ private:
 
     void fetch_query_stock_zh_index_daily(const QString &symbol);
     // The index's failure, told on index_line (and in a box while the tab is in view).
-    void index_failed(const QString &text);
+    // The index's read failed: `text` in its box, and with `reason` (where there is one) on its line.
+    void index_failed(const QString &text, const QString &reason = {});
     // Downloads again what a failed visit could not get: the first tab's days while they failed or
     // none are stored, the cumulative history when its download failed or none is stored, and the
     // index while none is held.

@@ -2,6 +2,7 @@
 
 #include "detail_window_parts.h"
 #include "record_columns.h"
+#include "trend_tab_parts.h"
 
 #include "components/load_round.h"
 #include "components/remote_image_control.h"
@@ -38,6 +39,14 @@ detail_window::TabBox manager_failure_box(const services::Failure &failure)
     return failure.stage == services::Stage::Status || failure.stage == services::Stage::Envelope
                ? detail_window::TabBox::abnormal()
                : detail_window::TabBox::none();
+}
+
+// A failure of the profile or manager read with its reason. Those reads' calls name no failed
+// transfer of their own (a reply without a whole answer has no box): in place it says the reads'
+// text with the reason, not "未知错误" or what of a cut body could not be read.
+services::Failure intro_failure(const services::Failure &failure, QNetworkReply *reply)
+{
+    return trend_tab::with_reason(failure, reply, QStringLiteral("查询基金经理信息失败."));
 }
 
 // The columns of the current funds: position, code, abbreviation and the five period ranks ("--"
@@ -143,7 +152,7 @@ void FundManagerWidget::intro_read_ended(bool &failed_flag, bool &in_flight, boo
     in_flight = false;
     failed_flag = failure != nullptr;
     if (failure)
-        detail_window::load_failed(intro_view_load, *failure, shown, manager_failure_box(*failure));
+        trend_tab::tell_failure(intro_view_load, *failure, shown, manager_failure_box(*failure));
     else if (!profile_failed_ && !facts_failed_ && !profile_in_flight_ && !facts_in_flight_)
         detail_window::load_done(intro_view_load);
 }
@@ -184,7 +193,8 @@ void FundManagerWidget::request_query_fund_manager_basic_info(const QString &cod
         [this, generation](const services::Failure &failure) {
             if (!profile_generation_.is_current(generation))
                 return;
-            intro_read_ended(profile_failed_, profile_in_flight_, profile_shown_, &failure);
+            const services::Failure told = intro_failure(failure, profile_load_.data());
+            intro_read_ended(profile_failed_, profile_in_flight_, profile_shown_, &told);
         });
     // The sign over the view it shares with the facts read goes when the handlers say so, once
     // neither read runs: following this reply alone would take it away while the other runs.
@@ -210,7 +220,8 @@ void FundManagerWidget::request_query_get_fund_manager_by_fund_code(const QStrin
         [this, generation](const services::Failure &failure) {
             if (!manager_generation_.is_current(generation))
                 return;
-            intro_read_ended(facts_failed_, facts_in_flight_, facts_shown_, &failure);
+            const services::Failure told = intro_failure(failure, facts_load_.data());
+            intro_read_ended(facts_failed_, facts_in_flight_, facts_shown_, &told);
         });
     // Not followed either: see the profile read.
 }
@@ -232,8 +243,10 @@ void FundManagerWidget::request_query_get_fund_manager_current_funds_by_fund_cod
         [this, generation](const services::Failure &failure) {
             if (!funds_generation_.is_current(generation))
                 return;
-            detail_window::load_failed(funds_view_load, failure, manager_table->topLevelItemCount() > 0,
-                                       detail_window::TabBox::abnormal());
+            trend_tab::tell_failure(
+                funds_view_load,
+                trend_tab::with_reason(failure, funds_load_.data(), QStringLiteral("查询基金信息失败.")),
+                manager_table->topLevelItemCount() > 0, detail_window::TabBox::abnormal());
         });
     detail_window::follow(funds_view_load, funds_load_.data());
 }

@@ -2,6 +2,7 @@
 
 #include "detail_window_parts.h"
 #include "record_columns.h"
+#include "trend_tab_parts.h"
 
 #include "components/custom_tree_widget_item.h"
 #include "components/trend_chart.h"
@@ -94,10 +95,11 @@ void FundSplitWidget::request_query_fund_split_by_fund_code(const QString &code)
             if (!generation_.is_current(generation))
                 return;
             // An unreadable body, and data that is not a list of rows, have no box.
-            detail_window::load_failed(view_load, failure, split_table->topLevelItemCount() > 0,
-                                       failure.stage == services::Stage::Body
-                                           ? detail_window::TabBox::none()
-                                           : detail_window::TabBox::abnormal());
+            trend_tab::tell_failure(
+                view_load, trend_tab::with_reason(failure, load_.data(), QStringLiteral("查询基金拆分失败.")),
+                split_table->topLevelItemCount() > 0,
+                failure.stage == services::Stage::Body ? detail_window::TabBox::none()
+                                                       : detail_window::TabBox::abnormal());
         });
     detail_window::follow(view_load, load_.data());
 }

@@ -1,6 +1,9 @@
 #include "trend_tab_parts.h"
 
 #include "common/iso_day.h"
+#include "components/list_failure.h"
+#include "components/view_load.h"
+#include "services/transfer_reason.h"
 
 #include <QButtonGroup>
 #include <QChart>
@@ -8,6 +11,7 @@
 #include <QDate>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -15,6 +19,46 @@
 #include <algorithm>
 
 namespace trend_tab {
+
+services::Failure with_reason(const services::Failure &failure, QNetworkReply *reply, const QString &own_text)
+{
+    using services::Stage;
+    services::Failure told = failure;
+    if (!own_text.isEmpty() && (services::transfer_broken(reply) || failure.stage == Stage::Network)) {
+        told.text = own_text;
+        told.detail.clear();
+    }
+    if (told.text.isEmpty())
+        return told;
+    // A transfer that did not end whole is the reason, whatever step found the reply wanting (a
+    // call that judges the status first finds a cut body unreadable).
+    QString reason;
+    if (services::transfer_broken(reply))
+        reason = services::refusal_reason(reply);
+    else if (failure.stage == Stage::Network || failure.stage == Stage::Status)
+        reason = reply                        ? services::refusal_reason(reply)
+                 : failure.http_status >= 400 ? services::status_reason(failure.http_status)
+                                              : QString();
+    told.detail = reason.isEmpty() || told.text.contains(reason) ? QString() : reason;
+    return told;
+}
+
+void tell_failure(ViewLoad *load, const services::Failure &failure, bool had_figures,
+                  const detail_window::TabBox &box)
+{
+    if (!load)
+        return;
+    load->set_has_figures(had_figures);
+    LoadTell tell;
+    tell.box = box.box;
+    // A failure without a text of its own (an unreadable body) has no box; a closed window none.
+    tell.may_raise_box = box.boxed && !failure.text.isEmpty() && !detail_window::window_closed(load->page());
+    const QString text = failure.text.isEmpty() ? failure.detail : failure.text;
+    const QString said = failure.text.isEmpty() || failure.detail.isEmpty()
+                             ? text
+                             : ViewLoad::failed_status(failure.text, failure.detail);
+    tell_load_failure(load, text, said, tell);
+}
 
 const QStringList &range_texts()
 {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "detail_window_parts.h"
+
+#include "services/failure.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -10,13 +14,31 @@
 class QButtonGroup;
 class QChartView;
 class QHBoxLayout;
+class QNetworkReply;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
+class ViewLoad;
 
 // Pieces the two net-value trend tabs share: the eight range buttons with their duration keys,
-// the look of the buttons and the table, and the table fill.
+// the look of the buttons and the table, and the table fill; and how the detail window's tabs whose
+// calls have texts of their own ("查询基金拆分失败.") tell a failed load with its reason.
 namespace trend_tab {
+
+// `failure`, a failed load of `reply`, with the reason of its failed transfer or refusing status as
+// its detail ("服务器内部错误（HTTP 500）", "连接在完整应答前中断", "请求超时"); no detail where its
+// text says it already or has none to add (a body or envelope that refused). A failure without a text
+// keeps its detail. `reply` may be null (gone): the status the failure kept gives the reason then.
+// `own_text`, where given, is the tab's text of a read that did not come whole (cut, timed out, not
+// sent), for calls that name no such failure themselves (their failure says what of the body could not
+// be read, or "未知错误").
+services::Failure with_reason(const services::Failure &failure, QNetworkReply *reply,
+                              const QString &own_text = {});
+
+// Tells `failure` (as with_reason() gives it) of `load`, as detail_window::load_failed() does: its box
+// keeps the failure's own text; in place and on the status line it says "<text>: <reason>".
+void tell_failure(ViewLoad *load, const services::Failure &failure, bool had_figures,
+                  const detail_window::TabBox &box = detail_window::TabBox::none());
 
 // Button texts in order ("成立来", "1月", ... "5年") and the duration keys at the same positions.
 const QStringList &range_texts();

@@ -241,9 +241,11 @@ void FundUnitNetValueTrendWidget::download_failed(int generation, const services
     if (!generation_.is_current(generation))
         return;
     awaiting_rows_ = false;
-    detail_window::load_failed(view_load, failure, table_net_value->topLevelItemCount() > 0,
-                               detail_window::TabBox::error());
-    emit history_failed(failure);
+    // The cumulative tab, which reads these days, tells it with the same reason.
+    const services::Failure told = trend_tab::with_reason(failure, download_.data());
+    trend_tab::tell_failure(view_load, told, table_net_value->topLevelItemCount() > 0,
+                            detail_window::TabBox::error());
+    emit history_failed(told);
 }
 
 bool FundUnitNetValueTrendWidget::downloading() const

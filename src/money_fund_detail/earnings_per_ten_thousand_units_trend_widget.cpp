@@ -2,6 +2,7 @@
 
 #include "components/view_load.h"
 #include "fund_detail/detail_window_parts.h"
+#include "fund_detail/trend_tab_parts.h"
 #include "services/fund_history.h"
 
 #include <QMetaObject>
@@ -30,7 +31,7 @@ void MoneyFundEarningsPerTenThousandUnitsTrendWidget::fetch_money_fund_history_e
     in_flight_ = true;
     download_started();
     emit history_requested();
-    QNetworkReply *reply = services::download_money_fund_earnings(
+    download_ = services::download_money_fund_earnings(
         code, this,
         [this](bool written) {
             in_flight_ = false;
@@ -47,14 +48,14 @@ void MoneyFundEarningsPerTenThousandUnitsTrendWidget::fetch_money_fund_history_e
         },
         [this](const services::Failure &failure) {
             in_flight_ = false;
+            const services::Failure told = trend_tab::with_reason(failure, download_.data());
             // A reply without a readable list of days (JSON that is no envelope, no data, rows that
             // are not objects) has no box.
-            download_failed(failure, failure.stage == services::Stage::Payload
-                                         ? detail_window::TabBox::none()
-                                         : detail_window::TabBox::error());
-            emit history_failed(failure);
+            download_failed(told, failure.stage == services::Stage::Payload ? detail_window::TabBox::none()
+                                                                            : detail_window::TabBox::error());
+            emit history_failed(told);
         });
-    detail_window::follow(view_load, reply);
+    detail_window::follow(view_load, download_.data());
 }
 
 void MoneyFundEarningsPerTenThousandUnitsTrendWidget::update_money_fund_history_earnings_local_db(

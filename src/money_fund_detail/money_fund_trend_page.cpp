@@ -88,7 +88,7 @@ void MoneyFundTrendPage::download_done(bool show)
 
 void MoneyFundTrendPage::download_failed(const services::Failure &failure, const detail_window::TabBox &box)
 {
-    detail_window::load_failed(view_load, failure, table_net_value->topLevelItemCount() > 0, box);
+    trend_tab::tell_failure(view_load, failure, table_net_value->topLevelItemCount() > 0, box);
 }
 
 void MoneyFundTrendPage::build_empty_trend_chart()

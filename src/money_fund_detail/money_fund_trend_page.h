@@ -51,7 +51,8 @@ public:
     ViewLoad *view_load = nullptr; // over them: a failed download and its reload
 
     // The download of the stored days has started, ended with its days stored (`show`: the stored
-    // series is shown again, unless a period chosen since the failure is shown), or failed.
+    // series is shown again, unless a period chosen since the failure is shown), or failed (`failure`
+    // with its reason, as trend_tab::with_reason() gives it).
     void download_started();
     void download_done(bool show);
     void download_failed(const services::Failure &failure, const detail_window::TabBox &box = {});

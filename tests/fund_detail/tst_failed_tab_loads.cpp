@@ -111,10 +111,29 @@ bool loading_shown(QWidget *view)
 
 const QByteArray refusal = R"({"error":"维护中"})";
 
+// How the service fails a read: a refusing status, an answer cut half-way, or none at all.
+enum class Failing { Status500, Cut, Hang };
+
+void fail_path(LocalService &service, const QString &path, Failing failing)
+{
+    switch (failing) {
+    case Failing::Status500:
+        service.set_reply(path, 500, refusal);
+        break;
+    case Failing::Cut:
+        service.set_cut_after_half_body(path);
+        break;
+    case Failing::Hang:
+        service.set_no_answer(path);
+        break;
+    }
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(TabParts)
 Q_DECLARE_METATYPE(std::function<QTreeWidget *(QWidget *)>)
+Q_DECLARE_METATYPE(Failing)
 Q_DECLARE_METATYPE(std::function<void(FundDetailWidget &, int)>)
 Q_DECLARE_METATYPE(std::function<QList<QWidget *>(QWidget *)>)
 
@@ -128,6 +147,8 @@ private slots:
 
     void failed_tab_load_reloads_on_a_click_data();
     void failed_tab_load_reloads_on_a_click();
+    void failure_in_place_says_why_data();
+    void failure_in_place_says_why();
     void range_button_after_a_failed_trend_loads_again_data();
     void range_button_after_a_failed_trend_loads_again();
     void range_button_after_a_failed_cumulative_trend_loads_again();
@@ -189,6 +210,9 @@ void TestFailedTabLoads::failed_tab_load_reloads_on_a_click_data()
     // The service's own words and the status, after the call's own prefix where it has one.
     const QString status = QStringLiteral("维护中（HTTP 500）");
     const QString history = QStringLiteral("查询基金净值请求失败.");
+    // In place the tabs whose calls have texts of their own say the status's reason after them.
+    const QString refused = QStringLiteral(": 服务器内部错误（HTTP 500）");
+    const QString history_refused = QStringLiteral("查询基金净值请求失败") + refused;
     const QString holding = QStringLiteral("数据请求失败:维护中（HTTP 500）");
     QTest::newRow("单位净值走势")
         << "单位净值走势"
@@ -196,7 +220,7 @@ void TestFailedTabLoads::failed_tab_load_reloads_on_a_click_data()
         << TabParts{
                [](QWidget *page) { return as<FundUnitNetValueTrendWidget>(page)->figures; },
                [](QWidget *page) { return has_rows(as<FundUnitNetValueTrendWidget>(page)->table_net_value); }}
-        << history << history << 1;
+        << history_refused << history << 1;
     QTest::newRow("累计收益率走势")
         << "累计收益率走势"
         << "/fund/open_fund_history_net_value"
@@ -204,7 +228,7 @@ void TestFailedTabLoads::failed_tab_load_reloads_on_a_click_data()
                     [](QWidget *page) { return as<FundCumulativeNetValueTrendWidget>(page)->_upper_series; }}
         // The first tab's box, and this tab's own: the first tab's download again for this tab, out
         // of view, is told over this tab's figures only.
-        << history << history << 2;
+        << history_refused << history << 2;
     QTest::newRow("基金业绩")
         << "基金业绩"
         << "/fund/fund_individual_achievement_xq"
@@ -264,8 +288,7 @@ void TestFailedTabLoads::failed_tab_load_reloads_on_a_click_data()
         << TabParts{
                [](QWidget *page) { return as<fund_detail::FundSplitWidget>(page)->split_table; },
                [](QWidget *page) { return has_rows(as<fund_detail::FundSplitWidget>(page)->split_table); }}
-        << "查询基金拆分失败."
-        << "查询基金拆分失败." << 1;
+        << QStringLiteral("查询基金拆分失败") + refused << "查询基金拆分失败." << 1;
     QTest::newRow("基金经理 profile")
         << "基金经理"
         << "/fund/fund_manager_basic_info"
@@ -273,8 +296,7 @@ void TestFailedTabLoads::failed_tab_load_reloads_on_a_click_data()
                     [](QWidget *page) {
                         return !as<fund_detail::FundManagerWidget>(page)->label_intro->text().isEmpty();
                     }}
-        << "查询基金经理信息失败."
-        << "查询基金经理信息失败." << 1;
+        << QStringLiteral("查询基金经理信息失败") + refused << "查询基金经理信息失败." << 1;
     QTest::newRow("基金经理 facts")
         << "基金经理"
         << "/fund/get_fund_manager_by_fund_code"
@@ -282,8 +304,7 @@ void TestFailedTabLoads::failed_tab_load_reloads_on_a_click_data()
                     [](QWidget *page) {
                         return !as<fund_detail::FundManagerWidget>(page)->label_best_income->text().isEmpty();
                     }}
-        << "查询基金经理信息失败."
-        << "查询基金经理信息失败." << 1;
+        << QStringLiteral("查询基金经理信息失败") + refused << "查询基金经理信息失败." << 1;
     QTest::newRow("基金经理 funds")
         << "基金经理"
         << "/fund/get_fund_manager_current_funds_by_fund_code"
@@ -291,8 +312,7 @@ void TestFailedTabLoads::failed_tab_load_reloads_on_a_click_data()
                     [](QWidget *page) {
                         return has_rows(as<fund_detail::FundManagerWidget>(page)->manager_table);
                     }}
-        << "查询基金信息失败."
-        << "查询基金信息失败." << 1;
+        << QStringLiteral("查询基金信息失败") + refused << "查询基金信息失败." << 1;
     QTest::newRow("基金公告")
         << "基金公告"
         << "/fund/fund_announcement_all"
@@ -351,6 +371,90 @@ void TestFailedTabLoads::failed_tab_load_reloads_on_a_click()
     QCOMPARE(boxes_->texts().count(box.isEmpty() ? reason : box), box.isEmpty() ? 0 : boxes);
     detail_test::save_shot(*window, window->tabs_view->currentIndex(),
                            QStringLiteral("reloaded_") + QString::fromUtf8(QTest::currentDataTag()));
+}
+
+void TestFailedTabLoads::failure_in_place_says_why_data()
+{
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<TabParts>("parts");
+    QTest::addColumn<Failing>("failing");
+    QTest::addColumn<QString>("said"); // the text under the heading
+
+    const TabParts unit{[](QWidget *page) { return as<FundUnitNetValueTrendWidget>(page)->figures; }, {}};
+    const TabParts cumulative{
+        [](QWidget *page) { return as<FundCumulativeNetValueTrendWidget>(page)->figures; }, {}};
+    const TabParts split{[](QWidget *page) { return as<fund_detail::FundSplitWidget>(page)->split_table; },
+                         {}};
+    const TabParts intro{[](QWidget *page) { return as<fund_detail::FundManagerWidget>(page)->intro; }, {}};
+    const TabParts funds{
+        [](QWidget *page) { return as<fund_detail::FundManagerWidget>(page)->manager_table; }, {}};
+    const struct
+    {
+        const char *name;
+        QString tab;
+        QString path;
+        TabParts parts;
+        QString text;
+    } tabs[] = {
+        {"单位净值走势", QStringLiteral("单位净值走势"), QStringLiteral("/fund/open_fund_history_net_value"),
+         unit, QStringLiteral("查询基金净值请求失败")},
+        {"累计收益率走势", QStringLiteral("累计收益率走势"),
+         QStringLiteral("/fund/open_fund_history_net_value"), cumulative,
+         QStringLiteral("查询基金净值请求失败")},
+        {"基金拆分", QStringLiteral("基金拆分"), QStringLiteral("/fund/fund_split_by_fund_code"), split,
+         QStringLiteral("查询基金拆分失败")},
+        {"基金经理 profile", QStringLiteral("基金经理"), QStringLiteral("/fund/fund_manager_basic_info"),
+         intro, QStringLiteral("查询基金经理信息失败")},
+        {"基金经理 facts", QStringLiteral("基金经理"), QStringLiteral("/fund/get_fund_manager_by_fund_code"),
+         intro, QStringLiteral("查询基金经理信息失败")},
+        {"基金经理 funds", QStringLiteral("基金经理"),
+         QStringLiteral("/fund/get_fund_manager_current_funds_by_fund_code"), funds,
+         QStringLiteral("查询基金信息失败")},
+    };
+    const struct
+    {
+        const char *name;
+        Failing failing;
+        QString reason;
+    } faults[] = {
+        {"500", Failing::Status500, QStringLiteral("服务器内部错误（HTTP 500）")},
+        {"cut", Failing::Cut, QStringLiteral("连接在完整应答前中断")},
+        {"hang", Failing::Hang, QStringLiteral("请求超时")},
+    };
+    for (const auto &tab : tabs) {
+        for (const auto &fault : faults) {
+            QTest::addRow("%s %s", tab.name, fault.name) << tab.tab << tab.path << tab.parts << fault.failing
+                                                         << tab.text + QStringLiteral(": ") + fault.reason;
+        }
+    }
+}
+
+// A tab's failed load says in place why it failed (a refusing status, a cut answer, no answer in
+// time), after the tab's own text.
+void TestFailedTabLoads::failure_in_place_says_why()
+{
+    QFETCH(QString, tab);
+    QFETCH(QString, path);
+    QFETCH(TabParts, parts);
+    QFETCH(Failing, failing);
+    QFETCH(QString, said);
+    const int timeout = net::ServiceClient::default_timeout();
+    auto restore = qScopeGuard([timeout] { net::ServiceClient::set_default_timeout(timeout); });
+    net::ServiceClient::set_default_timeout(1500);
+    fail_path(service_->service(), path, failing);
+
+    auto *window = detail_test::open_window<FundDetailWidget>(code_, FundPrimaryClassification::OpenEndFund);
+    QVERIFY(window);
+    auto *first = qobject_cast<FundUnitNetValueTrendWidget *>(window->tabs_view->widget(0));
+    QVERIFY(first);
+    QTRY_VERIFY_WITH_TIMEOUT(!first->downloading() && !first->storing(), 10000);
+    if (window->tabs_view->tabText(window->tabs_view->currentIndex()) != tab)
+        QVERIFY(detail_test::click_tab(window->tabs_view, tab));
+    QWidget *view = parts.covered(window->tabs_view->currentWidget());
+    QVERIFY(view);
+    QTRY_VERIFY_WITH_TIMEOUT(failure_on(view) && loading_signs(view) == 0, 10000);
+    QCOMPARE(failure_on(view)->text(), failed_notice(said));
 }
 
 void TestFailedTabLoads::range_button_after_a_failed_trend_loads_again_data()
@@ -566,7 +670,8 @@ void TestFailedTabLoads::failed_index_told_under_the_chart()
     };
     QTRY_VERIFY_WITH_TIMEOUT(told(), 10000);
     ViewNotice *notice = told();
-    QCOMPARE(notice->text(), QStringLiteral("查询沪深300指数失败。 (点击此处重新载入)"));
+    QCOMPARE(notice->text(),
+             QStringLiteral("查询沪深300指数失败: 服务器内部错误（HTTP 500） (点击此处重新载入)"));
     QTRY_COMPARE(boxes_->texts(), QStringList{QStringLiteral("查询沪深300指数失败。")});
     // The fund line is drawn and nothing lies over it.
     QTRY_VERIFY_WITH_TIMEOUT(page->_upper_series && page->_upper_series->count() > 0, 10000);

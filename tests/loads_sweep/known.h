@@ -22,10 +22,6 @@ struct KnownFault
 
 inline QList<KnownFault> known_faults_of_the_program()
 {
-    const Known no_reason{Step::ReasonInPlace,
-                          "the failure in place says the page's own text (\"查询…请求失败.\") under its "
-                          "heading but not the reason (time-out, cut, HTTP 500): the reason goes to the "
-                          "status line only"};
     // The market-wide lists keep no chosen row through a 刷新 that fails.
     const Known list_row_lost_on_refresh{Step::SelectionKept,
                                          "the list's 刷新 fails; loaded again from its notice, its rows come "
@@ -44,22 +40,16 @@ inline QList<KnownFault> known_faults_of_the_program()
           QStringLiteral("/fund/fund_report_asset_allocation_cninfo")}},
         {QStringLiteral("menu/基金排行/"), {}, list_row_lost_on_refresh},
         {QStringLiteral("menu/基金净值/"), {}, list_row_lost_on_refresh},
-        {QStringLiteral("detail/单位净值走势"), {}, no_reason},
-        {QStringLiteral("exchange detail/单位净值走势"), {}, no_reason},
-        {QStringLiteral("money detail/基金收益走势"), {}, no_reason},
-        {QStringLiteral("detail/累计收益率走势"), {}, no_reason},
-        {QStringLiteral("detail/基金拆分"), {}, no_reason},
-        {QStringLiteral("detail/基金经理"), {}, no_reason},
-        {QStringLiteral("ledger/持仓明细/详情"),
-         QStringLiteral("/index/stock_zh_index_daily"),
-         {Step::FiguresBack,
-          "资产详情's 沪深300 line, asked again from its notice once the service answers, does not come "
-          "back within the sweep's wait, or its failure's box is counted after the click"}},
-        {QStringLiteral("ledger/持仓明细/加仓"),
+        // Turned away from 累计收益率走势, the user is on 单位净值走势, whose own download of the same
+        // route fails in view and brings its box there.
+        {QStringLiteral("detail/累计收益率走势"),
          QStringLiteral("/fund/open_fund_history_net_value"),
-         {Step::FiguresBack,
-          "加仓's net value, looked up again from the note beside its field once the service answers, "
-          "does not fill the field within the sweep's wait"}},
+         {Step::NoBoxOver,
+          "turned away from 累计收益率走势 the user is on 单位净值走势, which downloads the same days: its "
+          "own failure, in view, brings its box (\"查询基金净值请求失败.\") over the page the sweep "
+          "counts as another",
+          {},
+          true}},
     };
 }
 

@@ -388,13 +388,16 @@ inline QList<Row> ledger_dialog_rows()
         dialog_row<AssetDetailDialog>(detail, ledger + "{ledger}/transactions/fund/{code}",
                                       "资产详情 交易记录", asset_detail,
                                       [](AssetDetailDialog *dialog) { return dialog->transaction_tree; }),
-        // 业绩走势's 沪深300 line.
+        // 业绩走势's 沪深300 line: the index is held, and drawn beside the fund line where that is
+        // drawn (it is cut to the fund's stored days: a fund whose kind no list here gives has none).
         dialog_row<AssetDetailDialog>(
             detail, QStringLiteral("/index/stock_zh_index_daily"), "资产详情 沪深300", asset_detail,
             [](AssetDetailDialog *dialog) { return dialog->index_line; },
             [](QWidget *view) {
                 auto *dialog = ancestor<AssetDetailDialog>(view);
-                return dialog && dialog->compare_series && dialog->compare_series->count() > 0;
+                return dialog && !dialog->compare_index_hist.isEmpty() &&
+                       (!dialog->upper_series ||
+                        (dialog->compare_series && dialog->compare_series->count() > 0));
             }),
         dialog_row<GroupDetailDialog>(
             group_screen, ledger + "holding-groups/{group}", "管理分组 组合详情", group_detail,
@@ -405,13 +408,17 @@ inline QList<Row> ledger_dialog_rows()
             }),
         dialog_row<NewGroupDialog>(new_screen, ledger + "{ledger}/holdings/ungrouped", "管理分组 新增组合",
                                    new_group, [](NewGroupDialog *dialog) { return dialog->fund_list; }),
-        // The net value of the day, looked up as 加仓 opens: told on the note beside its field.
+        // The net value of the day, looked up as 加仓 opens: told on the note beside its field. Its
+        // answer is the value in the field, or the note that the day (today, whose value the service
+        // publishes only later) has none.
         dialog_row<TransactionDialog>(
             QStringLiteral("ledger/持仓明细/加仓"), QStringLiteral("/fund/open_fund_history_net_value"),
             "加仓 当日净值", add_to_holding, [](TransactionDialog *dialog) { return dialog->nav_note; },
             [](QWidget *view) {
                 auto *dialog = ancestor<TransactionDialog>(view);
-                return dialog && !dialog->nav_edit->text().isEmpty();
+                return dialog &&
+                       (!dialog->nav_edit->text().isEmpty() ||
+                        dialog->nav_note->text().endsWith(QStringLiteral(" 没有净值, 请输入当日净值")));
             }),
         dialog_reads_nothing(QStringLiteral("添加基金")),
         dialog_reads_nothing(QStringLiteral("赎回")),

@@ -6,6 +6,7 @@
 #include "money_fund_detail/seven_day_annualized_yield_trend_widget.h"
 
 #include "client_idle.h"
+#include "common/service_client.h"
 #include "components/fund_detail_opener.h"
 #include "components/msg_box.h"
 #include "components/view_notice.h"
@@ -91,6 +92,8 @@ private slots:
     void failed_overview_texts_load_again();
     void failed_download_loads_again_data();
     void failed_download_loads_again();
+    void failed_download_says_why_data();
+    void failed_download_says_why();
 
 private:
     std::unique_ptr<TestDatabase> database_;
@@ -461,6 +464,63 @@ void TestMoneyFundDetail::failed_download_loads_again_data()
 // The window the program opens for a money-market fund whose earnings download fails tells it over
 // the figures of both trend tabs (the yield tab reads the same days), keeps the box, and with the
 // service well again downloads on a click of the notice or a period button of either tab.
+void TestMoneyFundDetail::failed_download_says_why_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("500") << "500"
+                         << "服务器内部错误（HTTP 500）";
+    QTest::newRow("cut") << "cut"
+                         << "连接在完整应答前中断";
+    QTest::newRow("hang") << "hang"
+                          << "请求超时";
+}
+
+// The failed download says why on both tabs that read its days, after its own text.
+void TestMoneyFundDetail::failed_download_says_why()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
+    const int timeout = net::ServiceClient::default_timeout();
+    LocalService &service = service_->service();
+    if (fault == QStringLiteral("500"))
+        service.set_reply(history_path, 500, R"({"error":"维护中"})");
+    else if (fault == QStringLiteral("cut"))
+        service.set_cut_after_half_body(history_path);
+    else
+        service.set_no_answer(history_path);
+    net::ServiceClient::set_default_timeout(1500);
+    FundDetailWindows::install();
+    const auto restore = qScopeGuard([timeout] {
+        net::ServiceClient::set_default_timeout(timeout);
+        FundDetailOpener::set_handler({});
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<MoneyFundDetailWidget *>(widget))
+                widget->close();
+        }
+    });
+    FundDetailOpener::open(code_, FundPrimaryClassification::MoneyMarketFund);
+    MoneyFundDetailWidget *window = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *found = qobject_cast<MoneyFundDetailWidget *>(widget); found && found->isVisible())
+            window = found;
+    }
+    QVERIFY(window);
+    auto *earnings =
+        qobject_cast<MoneyFundEarningsPerTenThousandUnitsTrendWidget *>(window->tabs_view->widget(0));
+    auto *yield = qobject_cast<MoneyFundSevenDayAnnualizedYieldTrendWidget *>(window->tabs_view->widget(1));
+    QVERIFY(earnings && yield);
+    const QString failed = ViewNotice::load_failed_text() + QStringLiteral("\n查询基金万份收益请求失败: ") +
+                           reason + QStringLiteral("\n(点击此处重新载入)");
+    const auto notice_of = [](MoneyFundTrendPage *page) {
+        const ViewNotice *notice = ViewNotice::shown_on(page->figures);
+        return notice && notice->state() == ViewNotice::State::Failed ? notice->text() : QString();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!notice_of(earnings).isEmpty(), 10000);
+    QCOMPARE(notice_of(earnings), failed);
+    QCOMPARE(notice_of(yield), failed);
+}
+
 void TestMoneyFundDetail::failed_download_loads_again()
 {
     QFETCH(int, tab);
@@ -487,7 +547,8 @@ void TestMoneyFundDetail::failed_download_loads_again()
     auto *yield = qobject_cast<MoneyFundSevenDayAnnualizedYieldTrendWidget *>(window->tabs_view->widget(1));
     QVERIFY(earnings && yield);
     const QString failed =
-        ViewNotice::load_failed_text() + QStringLiteral("\n查询基金万份收益请求失败.\n(点击此处重新载入)");
+        ViewNotice::load_failed_text() +
+        QStringLiteral("\n查询基金万份收益请求失败: 服务器内部错误（HTTP 500）\n(点击此处重新载入)");
     const auto tells_failure = [failed](MoneyFundTrendPage *page) {
         const ViewNotice *notice = ViewNotice::shown_on(page->figures);
         return notice && notice->state() == ViewNotice::State::Failed && notice->text() == failed;
