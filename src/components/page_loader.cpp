@@ -1,5 +1,9 @@
 #include "components/page_loader.h"
 
+#include "components/row_keep.h"
+
+#include <QTreeWidget>
+
 #include "components/basic_widget.h"
 #include "components/list_failure.h"
 #include "components/next_page_footer.h"
@@ -44,6 +48,10 @@ void PageLoader::set_view(QWidget *list, ViewLoad *load)
 {
     list_ = list;
     view_load_ = load;
+    // A reload never resets the chosen row: a fund's row is known by its code, through a reload that
+    // fails and the click in place that loads again.
+    if (auto *tree = qobject_cast<QTreeWidget *>(list))
+        RowKeep::install(tree, RowKeep::by_fund_code());
 }
 
 void PageLoader::reload()

@@ -1,5 +1,7 @@
 #include "components/row_keep.h"
 
+#include "components/delegated_table.h"
+
 #include <QAbstractItemModel>
 #include <QItemSelectionModel>
 #include <QModelIndex>
@@ -63,6 +65,14 @@ QString RowKeep::texts_of(const QTreeWidgetItem *item)
         texts += QLatin1Char('\x1f');
     }
     return texts;
+}
+
+RowKeep::Key RowKeep::by_fund_code()
+{
+    return [](const QTreeWidgetItem *item) {
+        const QString code = DelegatedTable::row_fund_code(item);
+        return code.isEmpty() ? texts_of(item) : code;
+    };
 }
 
 QString RowKeep::key_of(const QTreeWidgetItem *item) const

@@ -29,6 +29,8 @@ public:
 
     // Every column's text of `item`.
     static QString texts_of(const QTreeWidgetItem *item);
+    // A fund list's key: the row's fund code, else every column's text.
+    static Key by_fund_code();
 
     // Whether a chosen row is remembered, waiting for its rows to come back.
     bool remembers() const { return remembered_; }

@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "components/list_failure.h"
+#include "components/row_keep.h"
 #include "services/market_stats.h"
 
 #include <QComboBox>
@@ -42,6 +43,8 @@ FundHeavilyHeldStockWidget::FundHeavilyHeldStockWidget(PageHost *host, QWidget *
     connect(refresh_button(), &QPushButton::clicked, this, &FundHeavilyHeldStockWidget::on_action_refresh);
     connect(table()->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &FundHeavilyHeldStockWidget::on_table_vscroll_bar_value_changed);
+    // Its pages come on scroll: a reload keeps the chosen stock as the list frames do.
+    RowKeep::install(table());
 }
 
 QStringList FundHeavilyHeldStockWidget::generate_quarter_end_dates(int start_year)

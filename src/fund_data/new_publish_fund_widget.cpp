@@ -5,6 +5,7 @@
 #include "components/delegated_table.h"
 #include "components/fund_list_cells.h"
 #include "components/list_failure.h"
+#include "components/row_keep.h"
 #include "components/view_load.h"
 #include "fund_data/directory_list.h"
 #include "fund_data/fund_list_rows.h"
@@ -140,6 +141,8 @@ void NewPublishFundWidget::init_ui()
     header->addWidget(btn_refresh);
 
     fund_table = build_fund_list_table();
+    // A reload never resets the chosen fund (kept by its code, through a 刷新 that fails).
+    RowKeep::install(fund_table, RowKeep::by_fund_code());
     // A failed load says so in place; a click loads the chosen kind again.
     ViewLoad::of(fund_table, this)->set_reload([this]() { on_action_refresh(); });
     stack_page(this, header, fund_table);

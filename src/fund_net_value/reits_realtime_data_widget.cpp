@@ -5,6 +5,7 @@
 #include "components/fitted_list_table.h"
 #include "components/fund_list_cells.h"
 #include "components/list_failure.h"
+#include "components/row_keep.h"
 #include "components/trend_chart.h"
 #include "components/view_load.h"
 #include "services/number_display.h"
@@ -115,6 +116,8 @@ void ReitsRealtimeDataWidget::_init_ui()
     connect(refresh_button, &QPushButton::clicked, this, [this]() { refresh(); });
     top->addWidget(refresh_button);
     fund_table = _build_fund_list_table();
+    // A reload never resets the chosen fund (kept by its code, through a 刷新 that fails).
+    RowKeep::install(fund_table, RowKeep::by_fund_code());
     // A failed load says so on the emptied list, with the reason; a click on it loads again.
     ViewLoad::of(fund_table, this)->set_reload([this]() { refresh(); });
     auto *layout = new QVBoxLayout(this);

@@ -397,6 +397,76 @@ private slots:
                                                   QStringLiteral("请求基金排行数据完毕."), in_place);
     }
 
+    // The user chooses a row, clicks 刷新, and the list's load fails; once the service answers again,
+    // the click on the failure in place loads the list, and the row chosen before is chosen again
+    // (known by its fund code), the fund-type button as it was.
+    void chosen_row_kept_through_a_failed_refresh_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("type"); // the fund-type button the user clicks first (empty: none)
+        QTest::addColumn<int>("row");
+        QTest::newRow("open, 股票型") << "open" << QStringLiteral("股票型") << 3;
+        QTest::newRow("money") << "money" << QString() << 5;
+        QTest::newRow("exchange") << "exchange" << QString() << 0;
+    }
+    void chosen_row_kept_through_a_failed_refresh()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, type);
+        QFETCH(int, row);
+        MsgBox::Recorder boxes;
+        auto page = make_page(kind, &host);
+        page->resize(1200, 500);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        page->refresh();
+        DelegatedTable *table = page->table();
+        QTRY_VERIFY(table->topLevelItemCount() > row);
+        QTRY_VERIFY(!page->is_loading());
+        if (!type.isEmpty()) {
+            QAbstractButton *button = nullptr;
+            for (QAbstractButton *b : page->fund_type_group()->buttons()) {
+                if (b->text() == type)
+                    button = b;
+            }
+            QVERIFY(button);
+            QTest::mouseClick(button, Qt::LeftButton);
+            QTRY_VERIFY(!page->is_loading());
+            QTRY_VERIFY(table->topLevelItemCount() > row);
+        }
+        const QString path = type.isEmpty() ? path_of(kind) : by_type_path;
+        // The user chooses the row with the mouse.
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                          table->visualItemRect(table->topLevelItem(row)).center());
+        QTRY_COMPARE(table->currentItem(), table->topLevelItem(row));
+        QVERIFY(table->currentItem()->isSelected());
+        const QString code = DelegatedTable::row_fund_code(table->currentItem());
+        QVERIFY(!code.isEmpty());
+        const QString checked =
+            page->fund_type_group() ? page->fund_type_group()->checkedButton()->text() : QString();
+
+        service->service().set_fault(path, list_page_test::answer(500, R"({"error":"boom"})"));
+        auto *refresh = page->findChild<QAbstractButton *>(QStringLiteral("refresh_button"));
+        QVERIFY(refresh);
+        QTest::mouseClick(refresh, Qt::LeftButton);
+        QTRY_VERIFY(ViewNotice::shown_on(table));
+        ViewNotice *notice = ViewNotice::shown_on(table);
+        QTRY_COMPARE(notice->state(), ViewNotice::State::Failed);
+        QCOMPARE(table->topLevelItemCount(), 0);
+
+        const int asked = service->service().request_count(path);
+        QTest::mouseClick(notice, Qt::LeftButton);
+        QTRY_COMPARE(service->service().request_count(path), asked + 1);
+        QTRY_VERIFY(table->topLevelItemCount() > row);
+        QVERIFY(!ViewNotice::shown_on(table));
+        QTRY_VERIFY(table->currentItem());
+        QCOMPARE(DelegatedTable::row_fund_code(table->currentItem()), code);
+        QVERIFY(table->currentItem()->isSelected());
+        QCOMPARE(table->selectedItems().size(), 1);
+        if (page->fund_type_group())
+            QCOMPARE(page->fund_type_group()->checkedButton()->text(), checked);
+    }
+
     // Scrolling to the end of the open-end funds' list (the kind with more than one page) with page 2
     // failing: marked below the rows, with a click that asks for it again.
     void failed_next_page_marked()

@@ -22,24 +22,7 @@ struct KnownFault
 
 inline QList<KnownFault> known_faults_of_the_program()
 {
-    // The market-wide lists keep no chosen row through a 刷新 that fails.
-    const Known list_row_lost_on_refresh{Step::SelectionKept,
-                                         "the list's 刷新 fails; loaded again from its notice, its rows come "
-                                         "back with none chosen: the row chosen before is lost",
-                                         {},
-                                         false,
-                                         false,
-                                         true};
     return {
-        // The market statistics pages keep it.
-        {QStringLiteral("menu/基金数据/"),
-         {},
-         list_row_lost_on_refresh,
-         {QStringLiteral("/fund/fund_scale_change_em"), QStringLiteral("/fund/fund_hold_structure_em"),
-          QStringLiteral("/fund/fund_report_industry_allocation_cninfo"),
-          QStringLiteral("/fund/fund_report_asset_allocation_cninfo")}},
-        {QStringLiteral("menu/基金排行/"), {}, list_row_lost_on_refresh},
-        {QStringLiteral("menu/基金净值/"), {}, list_row_lost_on_refresh},
         // Turned away from 累计收益率走势, the user is on 单位净值走势, whose own download of the same
         // route fails in view and brings its box there.
         {QStringLiteral("detail/累计收益率走势"),
