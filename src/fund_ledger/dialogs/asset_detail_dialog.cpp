@@ -877,19 +877,9 @@ void AssetDetailDialog::fetch_open_fund_history_net_value(const QString &code, c
     const int stamp = history_generation_.supersede(history_load_);
     chart_view_load_->set_has_figures(upper_series != nullptr);
     load_started(chart_view_load_);
-    history_load_ = services::download_fund_history(
-        indicator == QStringLiteral("累计净值走势") ? services::HistoryKind::OpenCumulative
-                                                    : services::HistoryKind::OpenUnit,
-        code, this,
-        [this, stamp](const services::StoredHistory &history) {
-            if (history_generation_.is_current(stamp))
-                handle_history_reply(history, false);
-        },
-        [this, stamp](const services::Failure &failure) {
-            if (history_generation_.is_current(stamp))
-                history_failed(failure);
-        },
-        history_texts());
+    download_history(indicator == QStringLiteral("累计净值走势") ? services::HistoryKind::OpenCumulative
+                                                                 : services::HistoryKind::OpenUnit,
+                     code, stamp, false);
 }
 
 void AssetDetailDialog::fetch_exchange_fund_history_net_value(const QString &code, const QString &start_date,
@@ -898,35 +888,31 @@ void AssetDetailDialog::fetch_exchange_fund_history_net_value(const QString &cod
     const int stamp = history_generation_.supersede(history_load_);
     chart_view_load_->set_has_figures(upper_series != nullptr);
     load_started(chart_view_load_);
-    history_load_ = services::download_fund_history(
-        services::HistoryKind::Exchange, code, this,
-        [this, stamp](const services::StoredHistory &history) {
-            if (history_generation_.is_current(stamp))
-                handle_history_reply(history, false);
-        },
-        [this, stamp](const services::Failure &failure) {
-            if (history_generation_.is_current(stamp))
-                history_failed(failure);
-        },
-        history_texts(), start_date, end_date);
+    download_history(services::HistoryKind::Exchange, code, stamp, false, start_date, end_date);
 }
 
 void AssetDetailDialog::fetch_fund_cumulative_net_value(const QString &code)
 {
     // The second download of the chart's load (its first has ended): the load goes on.
     cumulative_requested_ = true;
-    const int stamp = history_generation_.current();
+    download_history(services::HistoryKind::OpenCumulative, code, history_generation_.current(), true);
+}
+
+void AssetDetailDialog::download_history(services::HistoryKind kind, const QString &code, int stamp,
+                                         bool cumulative, const QString &start_date, const QString &end_date)
+{
+    // A download of the chart's series: its answer counts while its load (`stamp`) is the newest.
     history_load_ = services::download_fund_history(
-        services::HistoryKind::OpenCumulative, code, this,
-        [this, stamp](const services::StoredHistory &history) {
+        kind, code, this,
+        [this, stamp, cumulative](const services::StoredHistory &history) {
             if (history_generation_.is_current(stamp))
-                handle_history_reply(history, true);
+                handle_history_reply(history, cumulative);
         },
         [this, stamp](const services::Failure &failure) {
             if (history_generation_.is_current(stamp))
                 history_failed(failure);
         },
-        history_texts());
+        history_texts(), start_date, end_date);
 }
 
 void AssetDetailDialog::history_failed(const services::Failure &failure)

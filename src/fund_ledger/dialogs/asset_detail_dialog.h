@@ -170,6 +170,8 @@ private:
     void fetch_exchange_fund_history_net_value(const QString &code, const QString &start_date,
                                                const QString &end_date);
     void fetch_fund_cumulative_net_value(const QString &code);
+    void download_history(services::HistoryKind kind, const QString &code, int stamp, bool cumulative,
+                          const QString &start_date = {}, const QString &end_date = {});
     void handle_history_reply(const services::StoredHistory &history, bool cumulative);
     bool update_net_value_history_local_db(const services::StoredHistory &history, bool cumulative);
     void query_fund_history_unit_net_value(const QString &duration = QStringLiteral("all"));
