@@ -8,22 +8,25 @@
 #include <QNetworkReply>
 #include <QWidget>
 
-QString failure_with_reason(const services::Failure &failure, QNetworkReply *reply)
+QString failure_reason(const services::Failure &failure, QNetworkReply *reply, bool or_detail)
 {
     using services::Stage;
     // A transfer that did not end whole is the reason, whatever step found the reply wanting (a
     // call that judges the status first finds a cut body unreadable).
-    QString reason;
     if (services::transfer_broken(reply))
-        reason = services::refusal_reason(reply);
-    else if (failure.stage != Stage::Network && failure.stage != Stage::Status)
-        return failure.text;
-    else if (reply)
-        reason = services::refusal_reason(reply);
-    else if (failure.http_status >= 400)
-        reason = services::status_reason(failure.http_status);
-    else
-        reason = failure.detail;
+        return services::refusal_reason(reply);
+    if (failure.stage != Stage::Network && failure.stage != Stage::Status)
+        return {};
+    if (reply)
+        return services::refusal_reason(reply);
+    if (failure.http_status >= 400)
+        return services::status_reason(failure.http_status);
+    return or_detail ? failure.detail : QString();
+}
+
+QString failure_with_reason(const services::Failure &failure, QNetworkReply *reply)
+{
+    const QString reason = failure_reason(failure, reply);
     if (reason.isEmpty() || failure.text.contains(reason))
         return failure.text;
     return ViewLoad::failed_status(failure.text, reason);

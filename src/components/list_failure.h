@@ -16,6 +16,9 @@ class QNetworkReply;
 // status; a failure of the body or the envelope says its reason already. `reply` may be null (no
 // reply came, or it is gone): the status the failure kept gives the reason then, where it has one.
 QString failure_with_reason(const services::Failure &failure, QNetworkReply *reply);
+// That reason alone (empty where the failure's own text says it: a failure of the body or the
+// envelope). `or_detail`: without a reply or a status, the failure's detail stands for it.
+QString failure_reason(const services::Failure &failure, QNetworkReply *reply, bool or_detail = true);
 
 // Tells the failure of `load`: a box of `box_text` while ViewLoad's rule lets one come (else the
 // status line); in place (`load`'s notice: the heading, `text`, the click that loads again); and on

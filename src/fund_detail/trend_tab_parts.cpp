@@ -30,15 +30,7 @@ services::Failure with_reason(const services::Failure &failure, QNetworkReply *r
     }
     if (told.text.isEmpty())
         return told;
-    // A transfer that did not end whole is the reason, whatever step found the reply wanting (a
-    // call that judges the status first finds a cut body unreadable).
-    QString reason;
-    if (services::transfer_broken(reply))
-        reason = services::refusal_reason(reply);
-    else if (failure.stage == Stage::Network || failure.stage == Stage::Status)
-        reason = reply                        ? services::refusal_reason(reply)
-                 : failure.http_status >= 400 ? services::status_reason(failure.http_status)
-                                              : QString();
+    const QString reason = failure_reason(failure, reply, false);
     told.detail = reason.isEmpty() || told.text.contains(reason) ? QString() : reason;
     return told;
 }
